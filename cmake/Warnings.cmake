@@ -1,0 +1,31 @@
+# Shared compile settings for every target of the project.
+add_library(zd_options INTERFACE)
+target_compile_options(zd_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+  -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual
+  -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+if(ZD_WERROR)
+  target_compile_options(zd_options INTERFACE -Werror)
+endif()
+if(ZD_SANITIZE)
+  target_compile_options(zd_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                              -fno-sanitize-recover=undefined)
+  target_link_options(zd_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(ZD_TSAN)
+  target_compile_options(zd_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(zd_options INTERFACE -fsanitize=thread)
+endif()
+
+# Adds a library made of every source file of the current folder.
+function(zd_layer_library name)
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${_src})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC zd_options)
+endfunction()
+
+if(ZD_FUZZ)
+  target_compile_options(zd_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+  target_link_options(zd_options INTERFACE -fsanitize=address,undefined)
+endif()

@@ -1,0 +1,48 @@
+// Everything the program shares: options, run state, the lists and the services the engine
+// talks through. The desktop program and zelvo-sync each own one; tests make their own.
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include "core/bridge.h"
+#include "core/clock.h"
+#include "core/options.h"
+#include "core/records.h"
+#include "core/runstate.h"
+#include "core/strtab.h"
+
+namespace zd {
+
+inline constexpr const char* kDataVersion = "2.26a";
+
+// Locale pieces that texts need; the desktop program takes them from the system locale.
+struct LocaleFmt {
+    std::string decimalSep = ".";
+    std::string timeSep = ":";
+};
+
+struct App {
+    App(Bridge& b, const Clock& c) : bridge(b), clock(c) {}
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    Bridge& bridge;
+    const Clock& clock;
+    Options opt;
+    RunState run;
+    FormState form;
+    LocaleFmt fmt;
+    StrTab strtab;
+    std::string MsgCaption = BuiltinTable(0)[1];
+    std::string ProgDir;
+
+    ListZadan LisZadan;    // configured tasks, UI thread
+    ListZadan LisZapusk;   // run queue, under listMutex
+    ListZadany LisZadany;  // history, under listMutex
+    std::deque<std::string> LisVspOkn;  // pending popup reports, under listMutex
+    mutable std::mutex listMutex;
+};
+
+}  // namespace zd

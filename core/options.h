@@ -1,0 +1,46 @@
+// The user's options with their defaults, as the settings page and the data file keep them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zd {
+
+struct Options {
+    bool IspZvuk = true;
+    bool AutoZagr = false;
+    bool VTray = false;
+    bool ZapuskVseZadan = false;
+    bool ZapuskSegodZadan = true;
+    bool ZakrProgPoslSync = false;
+    bool PokPreduprOkn = true;
+    bool PreduprOknEdintich = false;
+    bool PokVspOkn = true;
+    bool VspOknEdintich = false;
+    std::int32_t VremPokVspOkn = 60;
+    bool UdalProshZadan = true;
+    bool NeUdal = false;
+    bool UdalvKorzin = false;
+    bool OsnPotok = true;
+    bool PokCopySkrytiPap = false;
+    bool CopyRandonFiles = false;
+    bool CopyRandonFilesPap = false;
+    bool CopyOnlyFiles = false;
+    bool NoCopyZamen = false;
+    std::int32_t NoCopyZamenI = 1024;
+    std::uint8_t SkinIndex = 81;
+    std::uint8_t LangIndex = 0;
+    std::string LangFile;
+
+    bool operator==(const Options&) const = default;
+};
+
+// What the main form keeps in the data file besides the options.
+struct FormState {
+    std::int32_t PaneWidth = 0;  // width of the left folder pane; 0 = the window's own choice
+    std::string CopyBtn1;        // the two paths typed on the synchronisation page
+    std::string CopyBtn2;
+    std::uint8_t AktivnStranica = 0;  // page open when saving
+};
+
+}  // namespace zd

@@ -1,0 +1,78 @@
+// The three records that the whole program shares, and the lists that own them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/datetime.h"
+
+namespace zd {
+
+struct AListFiles;
+// A folder's entries in scan order. A folder entry owns the list of its children.
+using SpisokFiles = std::vector<AListFiles>;
+using PLisFiles = AListFiles*;
+
+// One entry of a scanned tree or of the flat file list.
+struct AListFiles {
+    std::string Name;  // file or folder name; in the flat list the name it is stored under
+    std::string Path;  // empty in trees; the full source path in the flat list
+    // Last-write time on the two-second grid (see DosGridKey); entries compare by it.
+    std::int64_t Mtime = 0;
+    std::int64_t Size = -1;               // -1 marks a folder
+    std::unique_ptr<SpisokFiles> Papka;  // children of a folder, null for a file
+
+    bool IsFolder() const { return Size < 0; }
+    // The last-write time as a local TDateTime, for display.
+    TDateTime DT() const { return DosGridLocal(Mtime); }
+};
+
+struct AListZadan;
+using PLisZadan = AListZadan*;
+
+// One synchronisation task: a configured task or a queued copy of one.
+struct AListZadan {
+    std::string Otkuda;
+    std::string Kuda;
+    std::string Prim;
+    TDateTime Time = 0;
+    std::int32_t Date = 0;  // 10000 or more is a date; smaller means weekly
+    std::array<bool, 7> DnNedel{};  // Monday first
+    bool NaPause = false;
+    double Ostal = 0;
+    std::int64_t SizeO = -1;
+    std::int64_t SizeK = -1;
+    std::unique_ptr<SpisokFiles> LisO;
+    std::unique_ptr<SpisokFiles> LisOnlyF;
+    std::unique_ptr<SpisokFiles> LisK;
+    std::int32_t kud = 0;
+    std::int64_t kudRzm = 0;
+    std::int32_t kei = 0;
+    std::int64_t keiRzm = 0;
+    std::int32_t kzm = 0;
+    std::int64_t kzmRzm = 0;
+    bool pshl = false;
+    bool BilZadan = false;
+    bool RedTimZ = false;
+    PLisZadan OsnZadan = nullptr;
+
+    bool HasDate() const { return Date > 9999; }
+};
+
+// One synchronisation in the history.
+struct AListZadany {
+    TDateTime DT = 0;
+    TDateTime Vrem = -1.0;
+    std::int64_t Size = -1;
+    std::string Puti;
+    std::string Otkuda;
+    std::string Kuda;
+};
+
+using ListZadan = std::vector<std::unique_ptr<AListZadan>>;
+using ListZadany = std::vector<std::unique_ptr<AListZadany>>;
+
+}  // namespace zd

@@ -1,0 +1,38 @@
+// The interface's string table: entry N of the language in force. Readers on worker threads
+// see either the whole old table or the whole new one.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+namespace zd {
+
+inline constexpr int kStrTabSize = 169;
+
+// One of the three built-in tables (0 Russian, 1 Belarusian, 2 Ukrainian), 169 entries each.
+// Any other index gives the Russian table.
+const std::vector<std::string>& BuiltinTable(int langIndex);
+
+class StrTab {
+public:
+    StrTab();  // starts with the Russian table
+
+    // Entry n, or an empty text at or past the end.
+    std::string operator()(int n) const;
+    std::size_t Count() const;
+
+    void LoadBuiltin(int langIndex);
+    void LoadLines(std::vector<std::string> lines);
+
+    // Entry n when it is 1 to limit characters (UTF-16 code units) long.
+    std::optional<std::string> Fetch(int n, std::size_t limit) const;
+
+private:
+    mutable std::shared_mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+}  // namespace zd

@@ -1,0 +1,19 @@
+// UTF-8 <-> UTF-16 for the file formats that store UTF-16 text. Never fails: an invalid
+// UTF-8 byte becomes U+FFFD, and so does an unpaired surrogate on the way back.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zd {
+
+std::u16string Utf8ToUtf16(std::string_view s);
+std::string Utf16ToUtf8(std::u16string_view s);
+
+// Length of a UTF-8 text in UTF-16 code units (the "characters" of the stored formats).
+std::size_t Utf16Length(std::string_view s);
+// The first n UTF-16 code units of a UTF-8 text, never splitting a character in two.
+std::string Utf8Left(std::string_view s, std::size_t n);
+
+}  // namespace zd
