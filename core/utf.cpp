@@ -104,7 +104,7 @@ std::string Utf16ToUtf8(std::u16string_view s) {
 
 std::size_t Utf16Length(std::string_view s) {
     std::size_t n = 0;
-    for (std::size_t i = 0; i < s.size();) n += NextCodePoint(s, i) >= 0x10000 ? 2 : 1;
+    for (std::size_t i = 0; i < s.size();) n += NextCodePoint(s, i) >= 0x10000 ? 2u : 1u;
     return n;
 }
 
@@ -113,7 +113,7 @@ std::string Utf8Left(std::string_view s, std::size_t n) {
     std::size_t i = 0;
     while (i < s.size()) {
         std::size_t next = i;
-        const std::size_t w = NextCodePoint(s, next) >= 0x10000 ? 2 : 1;
+        const std::size_t w = NextCodePoint(s, next) >= 0x10000 ? 2u : 1u;
         if (units + w > n) break;
         units += w;
         i = next;

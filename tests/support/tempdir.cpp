@@ -1,5 +1,6 @@
 #include "tests/support/tempdir.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdlib>

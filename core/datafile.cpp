@@ -1,0 +1,226 @@
+#include "core/datafile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "core/helpers.h"
+#include "core/image_io.h"
+#include "core/lzss.h"
+#include "core/utf.h"
+
+namespace zd {
+
+namespace {
+
+constexpr std::size_t kMaxChars = 299;
+constexpr const char* kUnreadable = "Не могу открыть фаил данных.";
+
+std::string DataPath(const App& app) { return DobavSlash(app.ProgDir) + kDataFileName; }
+
+// Blanks and control characters off both ends, as the path boxes are stored.
+std::string TrimControls(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
+}
+
+void WriteOptionsHead(ImageWriter& w, const App& app) {
+    const Options& o = app.opt;
+    w.Version(kDataVersion);
+    w.Byte(o.SkinIndex);
+    w.Bool(o.IspZvuk);
+    w.Int32(o.VremPokVspOkn);
+    w.Bool(o.VTray);
+    w.Bool(o.AutoZagr);
+    w.Bool(o.ZapuskVseZadan);
+}
+
+void WriteOptionsTail(ImageWriter& w, const App& app) {
+    const Options& o = app.opt;
+    w.Byte(o.LangIndex);
+    w.Text(o.LangFile);
+    w.Bool(o.UdalProshZadan);
+    w.Bool(o.NeUdal);
+    w.Bool(o.UdalvKorzin);
+    w.Int32(app.form.PaneWidth);
+    w.Text(Utf8Left(TrimControls(app.form.CopyBtn1), kMaxChars));
+    w.Text(Utf8Left(TrimControls(app.form.CopyBtn2), kMaxChars));
+    w.Bool(o.VspOknEdintich);
+    w.Bool(o.PokVspOkn);
+    w.Bool(o.ZapuskSegodZadan);
+    w.Byte(app.form.AktivnStranica);
+    w.Bool(o.NoCopyZamen);
+    w.Int32(o.NoCopyZamenI);
+    w.Bool(o.OsnPotok);
+    w.Bool(o.PokPreduprOkn);
+    w.Bool(o.PreduprOknEdintich);
+    w.Bool(o.ZakrProgPoslSync);
+    w.Bool(o.PokCopySkrytiPap);
+    w.Bool(o.CopyRandonFiles);
+    w.Bool(o.CopyOnlyFiles);
+    w.Bool(o.CopyRandonFilesPap);
+    w.Zeros(2 + 16 + 24);
+    for (int i = 0; i < 4; ++i) w.Text(kDataVersion);
+    w.Byte(static_cast<std::uint8_t>(std::strlen(kDataVersion) + 1));
+}
+
+void ReadOptionsHead(ImageReader& r, Options& o) {
+    o.SkinIndex = r.Byte();
+    o.IspZvuk = r.Bool();
+    o.VremPokVspOkn = r.Int32();
+    o.VTray = r.Bool();
+    o.AutoZagr = r.Bool();
+    o.ZapuskVseZadan = r.Bool();
+}
+
+void ReadOptionsTail(ImageReader& r, Options& o, FormState& f) {
+    o.LangIndex = r.Byte();
+    o.LangFile = r.Text();
+    o.UdalProshZadan = r.Bool();
+    o.NeUdal = r.Bool();
+    o.UdalvKorzin = r.Bool();
+    f.PaneWidth = r.Int32();
+    f.CopyBtn1 = r.Text();
+    f.CopyBtn2 = r.Text();
+    o.VspOknEdintich = r.Bool();
+    o.PokVspOkn = r.Bool();
+    o.ZapuskSegodZadan = r.Bool();
+    f.AktivnStranica = r.Byte();
+    o.NoCopyZamen = r.Bool();
+    o.NoCopyZamenI = r.Int32();
+    o.OsnPotok = r.Bool();
+    o.PokPreduprOkn = r.Bool();
+    o.PreduprOknEdintich = r.Bool();
+    o.ZakrProgPoslSync = r.Bool();
+    o.PokCopySkrytiPap = r.Bool();
+    o.CopyRandonFiles = r.Bool();
+    o.CopyOnlyFiles = r.Bool();
+    o.CopyRandonFilesPap = r.Bool();
+    r.Skip(2 + 16 + 24);
+    for (int i = 0; i < 4; ++i) r.Text();
+}
+
+void WriteTask(ImageWriter& w, const AListZadan& t) {
+    w.Text(t.Otkuda);
+    w.Text(t.Kuda);
+    w.Text(t.Prim);
+    w.Double(t.Time);
+    w.Int32(t.Date);
+    w.Byte(MaskaDnei(t));
+    w.Bool(t.NaPause);
+}
+
+std::unique_ptr<AListZadan> ReadTask(ImageReader& r) {
+    auto t = std::make_unique<AListZadan>();
+    InitZadan(*t, false);
+    t->Otkuda = r.Text();
+    t->Kuda = r.Text();
+    t->Prim = r.Text();
+    t->Time = r.Double();
+    t->Date = r.Int32();
+    DniIzMaski(*t, r.Byte());
+    t->NaPause = r.Bool();
+    return t;
+}
+
+// Writes bytes to a new file next to path, flushes it to disk and renames it over path.
+// Returns 0 or the errno of the step that failed; the old file stays on failure.
+int ReplaceFile(const std::string& path, const std::uint8_t* data, std::size_t len) {
+    std::string tmp = path + ".XXXXXX";
+    const int fd = mkstemp(tmp.data());
+    if (fd < 0) return errno;
+    int err = 0;
+    for (std::size_t done = 0; done < len && err == 0;) {
+        const ssize_t n = write(fd, data + done, len - done);
+        if (n < 0 && errno != EINTR) err = errno;
+        if (n > 0) done += static_cast<std::size_t>(n);
+    }
+    if (err == 0 && fchmod(fd, 0644) != 0) err = errno;
+    if (err == 0 && fsync(fd) != 0) err = errno;
+    if (close(fd) != 0 && err == 0) err = errno;
+    if (err == 0 && rename(tmp.c_str(), path.c_str()) != 0) err = errno;
+    if (err != 0) unlink(tmp.c_str());
+    return err;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> BuildImage(App& app) {
+    for (auto& t : app.LisZadan) {
+        t->Otkuda = Utf8Left(t->Otkuda, kMaxChars);
+        t->Kuda = Utf8Left(t->Kuda, kMaxChars);
+        t->Prim = Utf8Left(t->Prim, kMaxChars);
+    }
+    app.opt.LangFile = Utf8Left(app.opt.LangFile, kMaxChars);
+
+    ImageWriter w;
+    WriteOptionsHead(w, app);
+    w.Int32(static_cast<std::int32_t>(app.LisZadan.size()) - 1);
+    for (const auto& t : app.LisZadan) WriteTask(w, *t);
+    WriteOptionsTail(w, app);
+    return w.Take();
+}
+
+bool ReadImage(App& app, const std::vector<std::uint8_t>& image) {
+    ImageReader r(image);
+    if (r.Version() != kDataVersion) return r.Ok();
+    Options o = app.opt;
+    FormState f = app.form;
+    ListZadan tasks;
+    ReadOptionsHead(r, o);
+    const std::int32_t last = r.Int32();
+    for (std::int32_t i = 0; i <= last && r.Ok(); ++i) tasks.push_back(ReadTask(r));
+    ReadOptionsTail(r, o, f);
+    if (!r.Ok()) return false;
+    app.opt = std::move(o);
+    app.form = std::move(f);
+    for (auto& t : tasks) app.LisZadan.push_back(std::move(t));
+    return true;
+}
+
+bool SohranitDannye(App& app) {
+    const std::vector<std::uint8_t> image = BuildImage(app);
+    std::vector<std::uint8_t> stream(image.size());
+    std::uint32_t streamLen = 0;
+    HS_LZSS_Compress codec;
+    const int res = codec.Compress(image.data(), stream.data(),
+                                   static_cast<std::uint32_t>(image.size()), &streamLen, 4);
+    if (res == 0) {
+        const int err = ReplaceFile(DataPath(app), stream.data(), streamLen);
+        if (err != 0) {
+            OknoPredupr(app, DataPath(app) + ": " + std::strerror(err), false, 1);
+            return false;
+        }
+    }
+    app.run.DannyeIzmeneny = false;
+    return true;
+}
+
+void ZagruzitDannye(App& app) {
+    std::ifstream in(DataPath(app), std::ios::binary);
+    if (!in) return;
+    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>()};
+    if (in.bad()) return;
+    HS_LZSS_Uncompress codec;
+    std::uint32_t len = 0;
+    const auto fileLen = static_cast<std::uint32_t>(file.size());
+    if (codec.GetUncompressedSize(file.data(), fileLen, &len) != 0) {
+        OknoPredupr(app, kUnreadable, true, 1);
+        return;
+    }
+    // A match token of 19 bits yields at most 18 bytes: anything announcing more is damaged.
+    if (len / 18 > static_cast<std::uint64_t>(fileLen) * 8 / 19 + 1) return;
+    std::vector<std::uint8_t> image(len);
+    if (codec.Uncompress(file.data(), fileLen, image.data()) == 0) ReadImage(app, image);
+    app.bridge.TaskListRepaint();
+}
+
+}  // namespace zd

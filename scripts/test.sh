@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the normal build with warnings as errors, an ASan + UBSan build,
+# a ThreadSanitizer build of the threaded engine tests, short fuzz runs and a format check.
+# Ends with one line "N passed, N failed".
+set -uo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh test || exit 1
+
+jobs=$(nproc)
+passed=0
+failed=0
+
+# Runs ctest in a build folder and adds its counts to the totals.
+run_ctest() {
+  local dir=$1; shift
+  local log
+  log=$(mktemp)
+  (cd "$dir" && ctest --output-on-failure --timeout 300 -j"$jobs" "$@") 2>&1 | tee "$log" | tail -n 25
+  local line total nfail
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+  if [ -z "$line" ]; then
+    failed=$((failed + 1))
+    echo "ctest in $dir printed no summary"
+  else
+    total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+    nfail=$(sed -E 's/.*, ([0-9]+) tests failed.*/\1/' <<<"$line")
+    passed=$((passed + total - nfail))
+    failed=$((failed + nfail))
+  fi
+  rm -f "$log"
+}
+
+# Configures and builds one variant; a failed build counts as one failure.
+build() {
+  local dir=$1; shift
+  if ! { cmake -S . -B "$dir" -G Ninja -DZD_WERROR=ON "$@" >/dev/null && cmake --build "$dir" -j"$jobs"; }; then
+    echo "build of $dir failed"
+    failed=$((failed + 1))
+    return 1
+  fi
+}
+
+echo "== format check"
+if ! git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror; then
+  failed=$((failed + 1))
+fi
+
+echo "== tests"
+build build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo && run_ctest build-test
+
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+build build-asan -DCMAKE_BUILD_TYPE=Debug -DZD_SANITIZE=ON -DZD_GUI=OFF && run_ctest build-asan
+
+echo "== threaded engine tests under ThreadSanitizer"
+build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_TSAN=ON -DZD_GUI=OFF &&
+  run_ctest build-tsan -R 'Thread|Queue|Concurr|StrTab'
+
+echo "== fuzzing (short runs)"
+if CC=clang CXX=clang++ build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_FUZZ=ON -DZD_GUI=OFF -DZD_TESTS=OFF; then
+  for f in build-fuzz/fuzz/fuzz_*; do
+    name=$(basename "$f")
+    corpus=$(mktemp -d)
+    cp -r "fuzz/corpus/${name#fuzz_}/." "$corpus/" 2>/dev/null || true
+    if "$f" -max_total_time=20 -rss_limit_mb=2048 "$corpus" >"build-fuzz/$name.log" 2>&1; then
+      passed=$((passed + 1)); echo "$name: ok"
+    else
+      failed=$((failed + 1)); echo "$name: FAILED"; tail -n 30 "build-fuzz/$name.log"
+    fi
+    rm -rf "$corpus"
+  done
+fi
+
+echo
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
