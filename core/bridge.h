@@ -48,6 +48,8 @@ public:
     virtual void FolderAppeared(const std::string& path) = 0;
     virtual void EnableRunControls(bool enable) = 0;
     virtual bool MainWindowVisible() = 0;
+    // Runs fn on the UI thread and returns when it has run (at once on the UI thread itself).
+    virtual void RunOnUi(const std::function<void()>& fn) = 0;
 };
 
 }  // namespace zd

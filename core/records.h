@@ -30,6 +30,14 @@ struct AListFiles {
     TDateTime DT() const { return DosGridLocal(Mtime); }
 };
 
+// One file operation of a run that failed: which path, what was attempted, why.
+struct FailedOp {
+    std::string path;
+    std::string op;
+    std::string error;
+};
+using SpisokSboev = std::vector<FailedOp>;
+
 struct AListZadan;
 using PLisZadan = AListZadan*;
 
@@ -58,6 +66,7 @@ struct AListZadan {
     bool BilZadan = false;
     bool RedTimZ = false;
     PLisZadan OsnZadan = nullptr;
+    SpisokSboev Sboi;  // failed operations of the current run
 
     bool HasDate() const { return Date > 9999; }
 };
@@ -70,6 +79,7 @@ struct AListZadany {
     std::string Puti;
     std::string Otkuda;
     std::string Kuda;
+    SpisokSboev Sboi;  // failed operations of that run
 };
 
 using ListZadan = std::vector<std::unique_ptr<AListZadan>>;

@@ -55,6 +55,11 @@ void FakeBridge::SetProgressPercent(int percent) { lastPercent = percent; }
 void FakeBridge::FolderAppeared(const std::string& path) { Record("folder:" + path); }
 void FakeBridge::EnableRunControls(bool enable) { Record(enable ? "controls:on" : "controls:off"); }
 
+void FakeBridge::RunOnUi(const std::function<void()>& fn) {
+    std::lock_guard lock(uiMutex_);
+    fn();
+}
+
 std::vector<std::string> FakeBridge::TakeEvents() {
     std::lock_guard lock(mutex_);
     return std::exchange(events_, {});

@@ -54,6 +54,7 @@ public:
     void FolderAppeared(const std::string& path) override;
     void EnableRunControls(bool enable) override;
     bool MainWindowVisible() override { return mainVisible; }
+    void RunOnUi(const std::function<void()>& fn) override;
 
     // Returns what was recorded so far and clears it.
     std::vector<std::string> TakeEvents();
@@ -71,6 +72,7 @@ public:
 private:
     void Record(std::string event);
     std::mutex mutex_;
+    std::recursive_mutex uiMutex_;  // RunOnUi calls run one at a time, as on a UI thread
     std::vector<std::string> events_;
     std::vector<Box> boxes_;
 };

@@ -1,0 +1,138 @@
+#include "sync/fileops.h"
+
+#include "core/helpers.h"
+#include "sync/scan.h"
+
+namespace zd {
+
+namespace {
+
+std::string WithoutSlash(const std::string& path) {
+    if (path.size() > 1 && path.back() == '/') return path.substr(0, path.size() - 1);
+    return path;
+}
+
+// Copies source to target, recording a failure; true on success.
+bool Copy(AListZadan* task, const std::string& source, const std::string& target,
+          const CopyOptions& options = {}) {
+    const OpResult r = Fs().CopyFile(source, target, options);
+    ZapisatSboi(task, source, r);
+    return r.ok;
+}
+
+}  // namespace
+
+void ZapisatSboi(AListZadan* task, const std::string& path, const OpResult& r) {
+    if (!task || r.ok || r.cancelled) return;
+    task->Sboi.push_back({path, r.operation, r.text});
+}
+
+bool CopyFail(App& app, AListZadan& task, const std::string& s, const std::string& f,
+              const AListFiles& e) {
+    const std::string t = f + e.Name;
+    if (!app.opt.CopyOnlyFiles) return Copy(&task, s + e.Name, t);
+    const auto target = Fs().Stat(t);
+    if (!target) return Copy(&task, e.Path, t);
+    const auto source = Fs().Stat(e.Path);
+    if (!source) return false;
+    if (source->MtimeKey() == target->MtimeKey() && source->size == target->size) return false;
+    std::string base, ext;
+    RazdelitImya(PoslKomponent(e.Path), base, ext);
+    for (unsigned n = 1;; ++n) {
+        const std::string numbered = f + base + "_" + std::to_string(n) + ext;
+        if (!Fs().Exists(numbered)) return Copy(&task, e.Path, numbered);
+    }
+}
+
+bool UdalvKorzinu(App&, const std::string& path, AListZadan* task) {
+    const OpResult r = Fs().MoveToTrash(WithoutSlash(path));
+    ZapisatSboi(task, path, r);
+    return r.ok;
+}
+
+bool UdalPapku(App&, const std::string& path, AListZadan* task) {
+    const bool ok = Fs().DeleteTree(WithoutSlash(path));
+    if (!ok) ZapisatSboi(task, path, OpResult::Failure("delete folder", ENOTEMPTY));
+    return ok;
+}
+
+void SozdatPapku(App& app, const std::string& path, bool refresh, const std::string& model,
+                 AListZadan* task) {
+    if (Fs().IsFolder(path)) return;
+    const OpResult r = Fs().CreateFolders(path);
+    if (!r.ok) {
+        ZapisatSboi(task, path, r);
+        if (app.opt.PokPreduprOkn) {
+            OknoPredupr(app, app.strtab(158) + ": " + "\n\n" + kPad15 + r.text, true, 0);
+        }
+        return;
+    }
+    if (!model.empty()) KopirAtrib(model, path);
+    if (refresh) app.bridge.FolderAppeared(path);
+}
+
+void KopirAtrib(const std::string& from, const std::string& to) {
+    Fs().CopyAttributes(from, to);
+}
+
+void ObnovProgress(App& app, std::int64_t bytes) {
+    const std::int64_t done = app.run.RazmerSdelano += bytes;
+    const std::int64_t total = app.run.RazmerVsego;
+    // With nothing to count (only empty files or folders) the gauge stays where it is at 0 %:
+    // reaching 100 % would close the progress window of a multi-threaded run too early.
+    int percent = 0;
+    if (total > 0) percent = static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100);
+    percent = std::clamp(percent, 0, 100);
+    app.run.ProcentSdelano = percent;
+    if (app.bridge.ProgressWindowVisible() || app.bridge.GaugeVisible()) {
+        app.bridge.SetProgressPercent(percent);
+        app.bridge.ProcessMessages();
+    }
+}
+
+TThread_CopyFile::TThread_CopyFile(App& app, std::string otcfz, std::string kdcfz,
+                                   const AListFiles& azfoz, AListZadan& azzadanz,
+                                   std::uint8_t ctscz)
+    : app_(app),
+      otcfz_(std::move(otcfz)),
+      kdcfz_(std::move(kdcfz)),
+      azfoz_(azfoz),
+      azzadanz_(azzadanz),
+      ctscz_(ctscz) {
+    app_.run.CopyFileGotov = false;
+    thread_ = std::thread([this] { Run(); });
+}
+
+TThread_CopyFile::~TThread_CopyFile() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void TThread_CopyFile::Wait() {
+    while (!Done()) ZhdatMs(app_, 50);
+    thread_.join();
+}
+
+void TThread_CopyFile::Run() {
+    SozdatPapku(app_, kdcfz_, true, otcfz_, &azzadanz_);
+    const std::string source = app_.opt.CopyOnlyFiles ? azfoz_.Path : otcfz_ + azfoz_.Name;
+    CopyOptions options;
+    options.cancel = [this] { return !app_.run.SyncIdet || app_.run.PrervatVse; };
+    const OpResult r = Fs().CopyFile(source, kdcfz_ + azfoz_.Name, options);
+    if (r.cancelled) {
+        app_.run.RazmerVsego -= azfoz_.Size;
+        ObnovProgress(app_, 0);
+    } else {
+        ZapisatSboi(&azzadanz_, source, r);
+        if (r.ok && ctscz_ == 1) {
+            azzadanz_.kei += 1;
+            azzadanz_.keiRzm += azfoz_.Size;
+        } else if (r.ok && ctscz_ == 2) {
+            azzadanz_.kzm += 1;
+            azzadanz_.kzmRzm += azfoz_.Size;
+        }
+    }
+    app_.run.CopyFileGotov = true;
+    done_.store(true, std::memory_order_release);
+}
+
+}  // namespace zd

@@ -1,0 +1,61 @@
+// The file operations behind the applying walks, and the progress count after each file.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "core/app.h"
+#include "platform/filesystem.h"
+
+namespace zd {
+
+// Files of this many bytes or more are copied by a TThread_CopyFile.
+inline constexpr std::int64_t kBigFile = 10000000;
+
+// Keeps a failed operation in the task's failure list (when a task is given).
+void ZapisatSboi(AListZadan* task, const std::string& path, const OpResult& r);
+
+// Copies a new file below the big-file size from S to F (both ending in '/'); true when a
+// copy was made. In copy-only-files mode a name already taken in F by another file is
+// stored under the first free numbered name.
+bool CopyFail(App& app, AListZadan& task, const std::string& s, const std::string& f,
+              const AListFiles& e);
+bool UdalvKorzinu(App& app, const std::string& path, AListZadan* task = nullptr);
+bool UdalPapku(App& app, const std::string& path, AListZadan* task = nullptr);
+// Makes sure the folder exists; a new folder takes model's attributes and is announced.
+void SozdatPapku(App& app, const std::string& path, bool refresh, const std::string& model,
+                 AListZadan* task = nullptr);
+void KopirAtrib(const std::string& from, const std::string& to);
+void ObnovProgress(App& app, std::int64_t bytes);
+
+// Copies one big file in a thread of its own; cancelled between chunks when the run stops.
+// A cancelled copy takes the file's size off RazmerVsego and leaves the target as it was.
+class TThread_CopyFile {
+public:
+    // ctscz: 1 counts a new file, 2 a changed one, anything else nowhere.
+    TThread_CopyFile(App& app, std::string otcfz, std::string kdcfz, const AListFiles& azfoz,
+                     AListZadan& azzadanz, std::uint8_t ctscz);
+    ~TThread_CopyFile();
+    TThread_CopyFile(const TThread_CopyFile&) = delete;
+    TThread_CopyFile& operator=(const TThread_CopyFile&) = delete;
+
+    bool Done() const { return done_.load(std::memory_order_acquire); }
+    // Waits for the end while the interface keeps running (50 ms steps).
+    void Wait();
+
+private:
+    void Run();
+
+    App& app_;
+    const std::string otcfz_;
+    const std::string kdcfz_;
+    const AListFiles& azfoz_;
+    AListZadan& azzadanz_;
+    const std::uint8_t ctscz_;
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+}  // namespace zd

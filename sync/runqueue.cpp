@@ -1,0 +1,210 @@
+#include "sync/runqueue.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "core/helpers.h"
+#include "platform/filesystem.h"
+#include "sync/fileops.h"
+#include "sync/scan.h"
+#include "sync/taskrun.h"
+
+namespace zd {
+
+namespace {
+
+// Worker threads of multi-threaded mode that have not ended yet.
+std::mutex gWorkersMutex;
+std::condition_variable gWorkersDone;
+int gWorkers = 0;
+
+// One queued task synchronised in a thread of its own; the thread frees itself.
+void TThread_CAF(App& app, std::unique_ptr<AListZadan> task, bool ruch, bool zapLy) {
+    {
+        std::lock_guard lock(gWorkersMutex);
+        ++gWorkers;
+    }
+    std::thread([&app, t = std::move(task), ruch, zapLy] {
+        SyncZadan(app, *t, ruch, zapLy);
+        std::lock_guard lock(gWorkersMutex);
+        if (--gWorkers == 0) gWorkersDone.notify_all();
+    }).detach();
+}
+
+AListZadan* FirstQueued(App& app) {
+    std::lock_guard lock(app.listMutex);
+    return app.LisZapusk.empty() ? nullptr : app.LisZapusk.front().get();
+}
+
+std::size_t QueueLength(App& app) {
+    std::lock_guard lock(app.listMutex);
+    return app.LisZapusk.size();
+}
+
+struct Sums {
+    std::int64_t kud = 0, kei = 0, kzm = 0, kudRzm = 0, keiRzm = 0, kzmRzm = 0;
+    bool pshl = false;
+
+    void Add(const AListZadan& t) {
+        kud += t.kud, kei += t.kei, kzm += t.kzm;
+        kudRzm += t.kudRzm, keiRzm += t.keiRzm, kzmRzm += t.kzmRzm;
+        pshl = pshl || t.pshl;
+    }
+};
+
+// Records and drops a queued task that needs nothing (or failed its pre-checks).
+void NothingToDo(App& app, AListZadan* t, const std::string& d, const std::string& result,
+                 bool ruch, bool zapLy, std::size_t n0, TDateTime passStart) {
+    if (Fs().IsFolder(t->Otkuda)) SozdatPapku(app, DobavSlash(KudaKopii(*t)), true, {});
+    const auto owned = UbratIzOcheredi(app, t);
+    DobavZadany(app, d + "  -  " + result, t->Otkuda, t->Kuda, zapLy, 0,
+                app.clock.Now() - passStart, passStart);
+    if (app.opt.VspOknEdintich) OtchetSync(app, t, d, result, 0, -1, -1.0, false);
+    if (ruch && n0 == 1) {
+        if (app.opt.PokPreduprOkn && app.opt.PreduprOknEdintich) {
+            OknoPredupr(app, d + "\n\n" + kPad15 + result, true, 0);
+        } else {
+            ZvukSignal(app);
+        }
+    }
+}
+
+std::string Question(const App& app, const Sums& s) {
+    auto line = [&](std::int64_t n, int msg, std::int64_t bytes) {
+        return std::to_string(n) + "  -  " + app.strtab(msg) + FormatRazmerSkob(app, bytes) + kPad15;
+    };
+    return app.strtab(133) + ": " + "\n\n" + kPad15 + line(s.kud, 134, s.kudRzm) + "\n" + kPad15 +
+           line(s.kei, 135, s.keiRzm) + "\n" + kPad15 + line(s.kzm, 136, s.kzmRzm);
+}
+
+// Analyses every queued task; false when the pass ends here.
+bool Analyse(App& app, bool ruch, bool zapLy, std::string& d, Sums& sums, std::size_t n0,
+             TDateTime passStart) {
+    std::size_t i = 0;
+    while (true) {
+        AListZadan* t = nullptr;
+        {
+            std::lock_guard lock(app.listMutex);
+            if (i >= app.LisZapusk.size()) return true;
+            t = app.LisZapusk[i].get();
+        }
+        if (t->OsnZadan) t->OsnZadan->BilZadan = true;
+        if (app.run.PrervatVse) {
+            OchistOchered(app);
+            return false;
+        }
+        if (QueueLength(app) > 1 || d.empty()) d = TekstPuti(t->Otkuda, t->Kuda, true);
+        std::string result;
+        AnalizZadan(app, *t, d, result);
+        sums.Add(*t);
+        if (t->kud + t->kei + t->kzm == 0) {
+            NothingToDo(app, t, d, result, ruch, zapLy, n0, passStart);
+        } else {
+            ++i;
+        }
+    }
+}
+
+void Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
+    const TDateTime passStart = app.clock.Now();
+    app.run.PrervatVse = false;
+    PereschetOstal(app);
+    const std::size_t n0 = QueueLength(app);
+    std::string d = text;
+    app.run.SetPutiZapuska({});
+    if (!app.bridge.ProgressWindowVisible() && !app.bridge.GaugeVisible()) app.run.RazmerVsego = 0;
+    Sums sums;
+    if (!Analyse(app, ruch, zapLy, d, sums, n0, passStart)) return;
+    if (QueueLength(app) == 0) return;
+    if (ruch) {
+        if (sums.kud + sums.kei + sums.kzm <= 0 || !OknoVopros(app, Question(app, sums), true)) {
+            OchistOchered(app);
+            return;
+        }
+    }
+    app.run.SyncIdet = true;
+    if (app.bridge.MainWindowVisible() && sums.pshl) PokazProgress(app);
+    while (AListZadan* t = FirstQueued(app)) {
+        if (app.run.PrervatVse) {
+            OchistOchered(app);
+            break;
+        }
+        if (QueueLength(app) > 1) d = TekstPuti(t->Otkuda, t->Kuda, true);
+        ZapuskZadan(app, t, ruch, zapLy);
+        if (!app.opt.OsnPotok) ZhdatMs(app, 200);
+    }
+    if (!app.opt.PokPreduprOkn && (ruch || app.bridge.MainWindowVisible())) ZvukSignal(app);
+    app.run.ZapuskVseNaStarte = false;
+    if (!app.opt.OsnPotok) return;
+    if (app.bridge.ProgressWindowVisible()) app.bridge.HideProgressWindow();
+    if (ruch && app.opt.PokPreduprOkn) {
+        if (app.run.SyncOstanovlena) {
+            OknoPredupr(app, d + "\n\n" + kPad15 + app.strtab(130), true, 1);
+        } else {
+            OknoPredupr(app, d + "\n\n" + kPad15 + app.strtab(137), false, 2);
+        }
+    }
+}
+
+}  // namespace
+
+void ZapuskOcheredi(App& app, bool ruch, bool zapLy, const std::string& text) {
+    app.run.OcheredIdet = true;
+    VklElementy(app, false);
+    Pass(app, ruch, zapLy, text);
+    VklElementy(app, true);
+    app.run.OcheredIdet = false;
+}
+
+void VklElementy(App& app, bool enable) {
+    if (!enable && !app.opt.OsnPotok) return;
+    app.bridge.EnableRunControls(enable);
+}
+
+void ZapuskZadan(App& app, AListZadan* task, bool ruch, bool zapLy) {
+    if (app.opt.OsnPotok) {
+        SyncZadan(app, *task, false, zapLy);
+        return;
+    }
+    // The thread owns its task from here on, so the run loop never offers it twice.
+    TThread_CAF(app, UbratIzOcheredi(app, task), ruch, zapLy);
+    ZhdatMs(app, 50);
+}
+
+void PokazProgress(App& app) {
+    app.run.SyncOstanovlena = false;
+    if (!app.bridge.GaugeVisible() && !app.bridge.ProgressWindowVisible()) {
+        app.run.RazmerSdelano = 0;
+        app.run.ProcentSdelano = 0;
+    }
+    app.bridge.ShowProgress();
+}
+
+std::unique_ptr<AListZadan> UbratIzOcheredi(App& app, AListZadan* task) {
+    std::lock_guard lock(app.listMutex);
+    auto& q = app.LisZapusk;
+    const auto it = std::find_if(q.begin(), q.end(), [&](const auto& p) { return p.get() == task; });
+    if (it == q.end()) return nullptr;
+    auto owned = std::move(*it);
+    q.erase(it);
+    return owned;
+}
+
+void OchistOchered(App& app) {
+    std::lock_guard lock(app.listMutex);
+    app.LisZapusk.clear();
+}
+
+int RunningWorkers() {
+    std::lock_guard lock(gWorkersMutex);
+    return gWorkers;
+}
+
+void WaitForWorkers() {
+    std::unique_lock lock(gWorkersMutex);
+    gWorkersDone.wait(lock, [] { return gWorkers == 0; });
+}
+
+}  // namespace zd

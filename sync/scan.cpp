@@ -1,0 +1,188 @@
+#include "sync/scan.h"
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/helpers.h"
+#include "platform/filesystem.h"
+
+namespace zd {
+
+namespace {
+
+// Keeps the flat list's names unique: the first entry of every name, and every name in use.
+class FlatNames {
+public:
+    explicit FlatNames(SpisokFiles& flat) : flat_(flat) {
+        for (std::size_t i = 0; i < flat.size(); ++i) Remember(flat[i].Name, i);
+    }
+
+    void Append(AListFiles entry) {
+        const auto first = first_.find(entry.Name);
+        if (first != first_.end()) {
+            const AListFiles& e = flat_[first->second];
+            if (e.Mtime != entry.Mtime || e.Size != entry.Size) entry.Name = FreeName(e.Name);
+        }
+        flat_.push_back(std::move(entry));
+        Remember(flat_.back().Name, flat_.size() - 1);
+    }
+
+private:
+    void Remember(const std::string& name, std::size_t pos) {
+        first_.emplace(name, pos);
+        used_.insert(name);
+    }
+    std::string FreeName(const std::string& name) const {
+        std::string base, ext;
+        RazdelitImya(name, base, ext);
+        for (unsigned n = 1;; ++n) {
+            std::string candidate = base + "_" + std::to_string(n) + ext;
+            if (!used_.count(candidate)) return candidate;
+        }
+    }
+
+    SpisokFiles& flat_;
+    std::unordered_map<std::string, std::size_t> first_;
+    std::unordered_set<std::string> used_;
+};
+
+struct ScanJob {
+    App& app;
+    FlatNames* flat;
+    bool dropTemps;
+    bool randomOrder;
+    bool hiddenFolders;
+    std::int64_t sizeLimit;  // files of this size or more are left out; <= 0: no limit
+    std::int64_t total = 0;
+
+    void Scan(const std::string& folder, SpisokFiles& tree);
+};
+
+void ScanJob::Scan(const std::string& folder, SpisokFiles& tree) {
+    const std::string p = DobavSlash(folder);
+    DirListing listing = Fs().ListFolder(folder);
+    tree.reserve(listing.entries.size());
+    for (DirEntry& e : listing.entries) {
+        if (e.kind != EntryKind::File && e.kind != EntryKind::Symlink) continue;
+        if (IsTempName(e.name)) {
+            if (dropTemps) Fs().DeleteFile(p + e.name);
+            continue;
+        }
+        if (sizeLimit > 0 && e.size >= sizeLimit) continue;
+        total += e.size;
+        AListFiles f;
+        f.Mtime = e.MtimeKey();
+        f.Size = e.size;
+        if (flat) {
+            AListFiles copy;
+            copy.Name = e.name;
+            copy.Path = p + e.name;
+            copy.Mtime = f.Mtime;
+            copy.Size = f.Size;
+            flat->Append(std::move(copy));
+        }
+        f.Name = std::move(e.name);
+        tree.push_back(std::move(f));
+    }
+    for (DirEntry& e : listing.entries) {
+        if (e.kind != EntryKind::Folder || (e.hidden && !hiddenFolders)) continue;
+        AListFiles d;
+        d.Name = std::move(e.name);
+        d.Mtime = e.MtimeKey();
+        d.Size = -1;
+        d.Papka = std::make_unique<SpisokFiles>();
+        tree.push_back(std::move(d));
+        Scan(p + tree.back().Name, *tree.back().Papka);
+    }
+    if (randomOrder) PeremeshatSpisok(tree);
+}
+
+}  // namespace
+
+void SkanPapki(App& app, const std::string& folder, SpisokFiles& tree, SpisokFiles* flat,
+               bool dropTemps) {
+    tree.clear();
+    std::optional<FlatNames> names;
+    if (flat) names.emplace(*flat);
+    const Options& o = app.opt;
+    ScanJob job{app,
+                names ? &*names : nullptr,
+                dropTemps,
+                o.CopyRandonFiles,
+                o.PokCopySkrytiPap,
+                o.NoCopyZamen ? std::int64_t{o.NoCopyZamenI} * 1048576 : 0};
+    job.Scan(folder, tree);
+    app.run.RazmerSkan = job.total;
+}
+
+std::int64_t RazmerPapki(App& app, const std::string& folder) {
+    std::int64_t total = 0;
+    const std::string p = DobavSlash(folder);
+    for (const DirEntry& e : Fs().ListFolder(folder).entries) {
+        if (e.kind == EntryKind::Folder) {
+            if (!e.hidden) total += RazmerPapki(app, p + e.name);
+        } else {
+            total += e.size;
+        }
+    }
+    app.bridge.ProcessMessages();
+    return total;
+}
+
+bool NeTochki(std::string_view name) { return name != "." && name != ".."; }
+
+const SpisokFiles* NaitiPapku(std::string_view name, const SpisokFiles* list) {
+    if (!list) return nullptr;
+    for (const AListFiles& e : *list)
+        if (e.IsFolder() && e.Name == name) return e.Papka.get();
+    return nullptr;
+}
+
+std::ptrdiff_t NaitiFail(const SpisokFiles& list, std::string_view name) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (!list[i].IsFolder() && list[i].Name == name) return static_cast<std::ptrdiff_t>(i);
+    return -1;
+}
+
+bool EstVSpiske(const AListFiles& entry, const SpisokFiles* list) {
+    if (!list) return false;
+    return std::any_of(list->begin(), list->end(),
+                       [&](const AListFiles& e) { return e.Name == entry.Name; });
+}
+
+void PeremeshatSpisok(SpisokFiles& list) {
+    std::mt19937_64 rng(static_cast<std::uint64_t>(
+        std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    for (std::size_t i = list.size(); i-- > 1;) {
+        const std::size_t j = std::uniform_int_distribution<std::size_t>(0, i)(rng);
+        if (j != i) std::swap(list[i], list[j]);
+    }
+}
+
+std::string PoslKomponent(const std::string& path) {
+    std::size_t end = path.size();
+    while (end > 0 && path[end - 1] == '/') --end;
+    const std::size_t slash = path.rfind('/', end == 0 ? 0 : end - 1);
+    const std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
+    return end > begin ? path.substr(begin, end - begin) : std::string();
+}
+
+std::string KudaKopii(const AListZadan& task) {
+    return DobavSlash(task.Kuda) + PoslKomponent(task.Otkuda);
+}
+
+void RazdelitImya(std::string_view name, std::string& base, std::string& ext) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) {
+        base = name;
+        ext.clear();
+    } else {
+        base = name.substr(0, dot);
+        ext = name.substr(dot);
+    }
+}
+
+}  // namespace zd

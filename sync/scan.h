@@ -1,0 +1,43 @@
+// Listing a source folder and its destination copy into trees, and the lookups the
+// comparison walks use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/app.h"
+
+namespace zd {
+
+// Lists folder into tree (files first, then folders, each in the order the file system gives)
+// and, when flat is given, appends every file to it under a unique name. The temporary files
+// of interrupted copies are never listed; with dropTemps they are deleted as they are found.
+// Sets RazmerSkan to the bytes listed. A folder that cannot be read yields no entries.
+void SkanPapki(App& app, const std::string& folder, SpisokFiles& tree, SpisokFiles* flat,
+               bool dropTemps = false);
+// Bytes of all files under folder, hidden ones included, not entering hidden subfolders.
+std::int64_t RazmerPapki(App& app, const std::string& folder);
+
+bool NeTochki(std::string_view name);
+// Children of the first folder entry called name, or null.
+const SpisokFiles* NaitiPapku(std::string_view name, const SpisokFiles* list);
+// Position of the first file entry called name, or -1.
+std::ptrdiff_t NaitiFail(const SpisokFiles& list, std::string_view name);
+// Whether list holds an entry of that name (file or folder).
+bool EstVSpiske(const AListFiles& entry, const SpisokFiles* list);
+void PeremeshatSpisok(SpisokFiles& list);
+
+// The text after the last '/' of a path without its trailing slashes ("" for "/").
+std::string PoslKomponent(const std::string& path);
+// The folder a task mirrors into: Kuda followed by the last component of Otkuda.
+std::string KudaKopii(const AListZadan& task);
+// A file name split at its last dot: "archive.tar.gz" gives "archive.tar" and ".gz".
+void RazdelitImya(std::string_view name, std::string& base, std::string& ext);
+
+// Frees a tree's entries at every depth, keeping the list object.
+inline void OsvoboditSpisok(std::unique_ptr<SpisokFiles>& list) {
+    if (list) list->clear();
+}
+
+}  // namespace zd

@@ -1,0 +1,259 @@
+#include "sync/taskrun.h"
+
+#include <cmath>
+#include <vector>
+
+#include "core/helpers.h"
+#include "platform/filesystem.h"
+#include "sync/fileops.h"
+#include "sync/runqueue.h"
+#include "sync/scan.h"
+#include "sync/walks.h"
+
+namespace zd {
+
+namespace {
+
+bool Fail(std::string& msg, std::string text, std::int64_t& size) {
+    msg = std::move(text);
+    size = -1;
+    return false;
+}
+
+// Whether the folder holds nothing at all (hidden entries count).
+bool EmptyFolder(const std::string& path) { return Fs().ListFolder(path).entries.empty(); }
+
+// After a run with nothing done: re-measure the configured task and take its sizes over.
+void RemeasureOrigin(App& app, AListZadan& task) {
+    if ((task.SizeO >= 0 && task.SizeK >= 0) || !task.OsnZadan) return;
+    app.bridge.RunOnUi([&] {
+        task.OsnZadan->BilZadan = true;
+        std::int64_t a = 0, b = 0;
+        ObnovRazmery(app, *task.OsnZadan, a, b);
+        task.SizeO = task.OsnZadan->SizeO;
+        task.SizeK = task.OsnZadan->SizeK;
+    });
+    app.bridge.TaskListRepaint();
+}
+
+const SpisokFiles* SourceList(const App& app, const AListZadan& task) {
+    return app.opt.CopyOnlyFiles ? task.LisOnlyF.get() : task.LisO.get();
+}
+
+std::string Counts(const App& app, const AListZadan& t) {
+    return "  -  " + app.strtab(142) + " = " + std::to_string(t.kud) +
+           FormatRazmerSkob(app, t.kudRzm) + ", " + app.strtab(143) + " = " +
+           std::to_string(t.kei) + FormatRazmerSkob(app, t.keiRzm) + ", " + app.strtab(144) +
+           " = " + std::to_string(t.kzm) + FormatRazmerSkob(app, t.kzmRzm);
+}
+
+void ScanBoth(App& app, AListZadan& task) {
+    for (auto* list : {&task.LisO, &task.LisOnlyF, &task.LisK})
+        if (!*list) *list = std::make_unique<SpisokFiles>();
+    const std::string dest = KudaKopii(task);
+    const bool destExists = Fs().IsFolder(dest);
+    // The destination copy is listed by a second thread while this one lists the source; it
+    // finishes last, so RazmerSkan ends as the destination's, as if scanned one after the other.
+    App* a = &app;
+    std::int64_t destBytes = 0;
+    std::thread destScan;
+    task.LisK->clear();
+    if (destExists) {
+        destScan = std::thread([a, &task, &dest, &destBytes] {
+            SkanPapki(*a, dest, *task.LisK, nullptr, true);
+            destBytes = a->run.RazmerSkan;
+        });
+    }
+    if (app.opt.CopyOnlyFiles) {
+        task.LisOnlyF->clear();
+        SkanPapki(app, task.Otkuda, *task.LisO, task.LisOnlyF.get());
+        if (app.opt.CopyRandonFiles && app.opt.CopyRandonFilesPap) PeremeshatSpisok(*task.LisOnlyF);
+    } else {
+        SkanPapki(app, task.Otkuda, *task.LisO, nullptr);
+    }
+    if (destScan.joinable()) {
+        destScan.join();
+        app.run.RazmerSkan = destBytes;
+    }
+}
+
+}  // namespace
+
+std::string NormalPath(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t i = 0;
+    while (i <= path.size()) {
+        const std::size_t slash = std::min(path.find('/', i), path.size());
+        const std::string part = path.substr(i, slash - i);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        i = slash + 1;
+    }
+    std::string out = path.starts_with('/') ? "/" : "";
+    for (std::size_t k = 0; k < parts.size(); ++k) out += (k ? "/" : "") + parts[k];
+    return out;
+}
+
+bool ProverkaZadan(App& app, AListZadan& task, bool keep, std::string& msg) {
+    if (task.Otkuda.empty() || task.Otkuda[0] != '/') return Fail(msg, app.strtab(118), task.SizeO);
+    if (task.Kuda.empty() || task.Kuda[0] != '/') return Fail(msg, app.strtab(119), task.SizeK);
+    const std::int64_t free = Fs().FreeSpace(task.Kuda);
+    if (free < 1) return Fail(msg, app.strtab(120), task.SizeK);
+    if (!Fs().IsFolder(task.Otkuda)) return Fail(msg, app.strtab(121), task.SizeO);
+    const std::string dest = KudaKopii(task);
+    if (NormalPath(dest) == NormalPath(task.Otkuda)) return Fail(msg, app.strtab(122), task.SizeK);
+    // An empty source beside a filled copy is most likely a drive that is not mounted:
+    // mirroring it would wipe the whole copy.
+    if (EmptyFolder(task.Otkuda) && Fs().IsFolder(dest) && !EmptyFolder(dest)) {
+        return Fail(msg, app.strtab(121), task.SizeO);
+    }
+    if (app.run.RazmerSkan + 99999 >= free) {
+        return Fail(msg, app.strtab(123) + "  " + Fs().MountPointOf(task.Kuda) + "  " + app.strtab(124),
+                    task.SizeK);
+    }
+    if (Fs().IsFolder(dest)) return true;
+    const OpResult r = Fs().CreateFolders(dest);
+    if (!r.ok) return Fail(msg, app.strtab(125) + "  " + dest, task.SizeK);
+    if (!keep) UdalPapku(app, dest);
+    return true;
+}
+
+void AnalizZadan(App& app, AListZadan& task, const std::string& display, std::string& result) {
+    if (!ProverkaZadan(app, task, false, result)) {
+        task.kud = task.kei = task.kzm = 0;
+        task.kudRzm = task.keiRzm = task.kzmRzm = 0;
+        task.pshl = false;
+        return;
+    }
+    app.run.AppendPutiZapuska("   " + display);
+    ScanBoth(app, task);
+    const SpisokFiles* sl = SourceList(app, task);
+    if (!app.opt.NeUdal) UdalLishnie(app, task, {}, Rezhim::Schet, task.LisK.get(), sl);
+    CopyNovye(app, task, {}, {}, Rezhim::Schet, task.LisK.get(), sl);
+    ZamenIzmen(app, task, {}, {}, Rezhim::Schet, task.LisK.get(), sl);
+    task.pshl = task.kud + task.kei + task.kzm > 300 || app.run.RazmerVsego > 30000000;
+    if (task.kud + task.kei + task.kzm != 0) return;
+    RemeasureOrigin(app, task);
+    if (task.SizeO == task.SizeK) result = app.strtab(131);
+}
+
+void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
+    const TDateTime start = app.clock.Now();
+    const auto owned = UbratIzOcheredi(app, &task);  // kept alive until the run ends
+    if (app.run.PrervatVse) return;
+    const std::string d = TekstPuti(task.Otkuda, task.Kuda, true);
+    AListZadany* h = DobavZadany(app, d, task.Otkuda, task.Kuda, fromHistory, -1, -1.0, start);
+    const SpisokFiles* sl = SourceList(app, task);
+    const SpisokFiles* dl = task.LisK.get();
+    const std::int32_t nud = task.kud, nei = task.kei, nzm = task.kzm;
+    task.kud = task.kei = task.kzm = 0;
+    task.kudRzm = task.keiRzm = task.kzmRzm = 0;
+    task.Sboi.clear();
+    std::int64_t deleted = 0, copied = 0;
+    TDateTime duration = 0;
+    std::string r;
+    if (nud + nei + nzm > 0) {
+        app.run.SyncIdet = true;
+        const std::string s = DobavSlash(task.Otkuda);
+        std::string f = KudaKopii(task);
+        if (app.opt.CopyOnlyFiles) {
+            f = DobavSlash(task.Kuda);
+        } else {
+            SozdatPapku(app, f, true, s, &task);
+        }
+        if (app.opt.NeUdal || nud <= 0 || app.run.PrervatVse) {
+            task.kud = 0;
+        } else {
+            UdalLishnie(app, task, f, Rezhim::Primen, dl, sl);
+        }
+        if (app.run.SyncIdet && nei > 0 && !app.run.PrervatVse) {
+            CopyNovye(app, task, s, f, Rezhim::Primen, dl, sl);
+        } else {
+            task.kei = 0;
+        }
+        if (app.run.SyncIdet && nzm > 0 && !app.run.PrervatVse) {
+            ZamenIzmen(app, task, s, f, Rezhim::Primen, dl, sl);
+        } else {
+            task.kzm = 0;
+        }
+        duration = app.clock.Now() - start;
+        deleted = task.kudRzm;
+        copied = task.keiRzm + task.kzmRzm;
+        OtchetSync(app, &task, d, {}, deleted, copied, duration,
+                   app.run.SyncOstanovlena || app.run.PrervatVse);
+        r = app.run.SyncIdet ? d : d + "  -  " + app.strtab(130);
+    }
+    if (deleted + copied == 0) {
+        RemeasureOrigin(app, task);
+        if (task.SizeO == task.SizeK) r = d + "  -  " + app.strtab(131);
+    }
+    r += Counts(app, task);
+    {
+        std::lock_guard lock(app.listMutex);
+        h->Sboi = task.Sboi;
+    }
+    ZavershZadany(app, h, r, deleted + copied, duration);
+    OsvoboditSpisok(task.LisO);
+    OsvoboditSpisok(task.LisOnlyF);
+    OsvoboditSpisok(task.LisK);
+    if (task.OsnZadan) {
+        // The configured task belongs to the interface thread.
+        app.bridge.RunOnUi([&] {
+            task.OsnZadan->BilZadan = true;
+            std::int64_t a = 0, b = 0;
+            ObnovRazmery(app, *task.OsnZadan, a, b);
+        });
+    }
+}
+
+void OtchetSync(App& app, const AListZadan* task, const std::string& display,
+                const std::string& result, std::int64_t deleted, std::int64_t copied,
+                TDateTime duration, bool interrupted) {
+    if (!app.opt.PokVspOkn) return;
+    std::string header;
+    if (task && task->HasDate()) {
+        header = TekstDataVremyaPolnyi(app, task->Date + task->Time);
+    } else if (task) {
+        const int wd = DayOfWeekIso(app.clock.Now());
+        header = app.strtab(55) + " " + app.strtab(55 + wd) + " " +
+                 FormatHhNnSs(task->Time, app.fmt.timeSep);
+    }
+    if (interrupted) header += "  -  " + app.strtab(126);
+    std::string text = "<b>" + header + "<br>" + display + "</b>" + "<br>";
+    if (deleted + copied > 0 && task) {
+        text += "<br>" + app.strtab(127) + ": " + FormatHhNnSs(duration, app.fmt.timeSep);
+        if (deleted > 0) {
+            text += "<br>" + app.strtab(128) + " = " + std::to_string(task->kud) + "  ( " +
+                    FormatRazmer(app, deleted) + " )";
+        }
+        if (copied > 0) {
+            text += "<br>" + app.strtab(129) + " = " + std::to_string(task->kei) + " / " +
+                    std::to_string(task->kzm) + "  ( " + FormatRazmer(app, copied) + " )";
+        }
+    } else {
+        text = "<b>" + text + "</b>" + "<br>" + result;
+    }
+    DobavOtchet(app, text);
+}
+
+void ObnovRazmery(App& app, AListZadan& task, std::int64_t& sourceTotal,
+                  std::int64_t& destTotal) {
+    task.SizeO = 0;
+    task.SizeK = 0;
+    std::string ignored;
+    ProverkaZadan(app, task, false, ignored);
+    if (task.SizeO >= 0 && Fs().IsFolder(task.Otkuda)) {
+        task.SizeO = RazmerPapki(app, task.Otkuda);
+        sourceTotal += task.SizeO;
+    }
+    const std::string dest = KudaKopii(task);
+    if (task.SizeK >= 0 && Fs().IsFolder(dest)) {
+        task.SizeK = RazmerPapki(app, dest);
+        destTotal += task.SizeK;
+    }
+}
+
+}  // namespace zd

@@ -1,0 +1,27 @@
+// One queued task from its pre-checks to its report: ProverkaZadan, AnalizZadan, SyncZadan,
+// OtchetSync and ObnovRazmery.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/app.h"
+
+namespace zd {
+
+// Whether the task can be analysed; on failure msg holds the reason. keep leaves a
+// destination copy that the check created.
+bool ProverkaZadan(App& app, AListZadan& task, bool keep, std::string& msg);
+void AnalizZadan(App& app, AListZadan& task, const std::string& display, std::string& result);
+void SyncZadan(App& app, AListZadan& task, bool manual, bool fromHistory);
+// Queues a popup report; task may be null.
+void OtchetSync(App& app, const AListZadan* task, const std::string& display,
+                const std::string& result, std::int64_t deleted, std::int64_t copied,
+                TDateTime duration, bool interrupted);
+void ObnovRazmery(App& app, AListZadan& task, std::int64_t& sourceTotal,
+                  std::int64_t& destTotal);
+
+// A path with trailing "/", "." and ".." components resolved, for comparing two paths.
+std::string NormalPath(const std::string& path);
+
+}  // namespace zd

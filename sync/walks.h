@@ -1,0 +1,23 @@
+// The three comparison walks. In counting mode they count the extra, new and changed entries
+// into the task and RazmerVsego; in applying mode they delete, copy and replace them.
+#pragma once
+
+#include <string>
+
+#include "core/app.h"
+
+namespace zd {
+
+enum class Rezhim { Schet, Primen };  // counting, applying
+
+// Extras of dl (in destination folder f) against sl.
+void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
+                 const SpisokFiles* dl, const SpisokFiles* sl);
+// New entries of sl (in source folder s) against dl (in destination folder f).
+void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::string& f,
+               Rezhim mode, const SpisokFiles* dl, const SpisokFiles* sl);
+// Changed files of sl against dl.
+void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::string& f,
+                Rezhim mode, const SpisokFiles* dl, const SpisokFiles* sl);
+
+}  // namespace zd
