@@ -38,9 +38,9 @@ struct App {
     std::string MsgCaption = BuiltinTable(0)[1];
     std::string ProgDir;
 
-    ListZadan LisZadan;    // configured tasks, UI thread
-    ListZadan LisZapusk;   // run queue, under listMutex
-    ListZadany LisZadany;  // history, under listMutex
+    ListZadan LisZadan;                 // configured tasks, UI thread
+    ListZadan LisZapusk;                // run queue, under listMutex
+    ListZadany LisZadany;               // history, under listMutex
     std::deque<std::string> LisVspOkn;  // pending popup reports, under listMutex
     mutable std::mutex listMutex;
 };

@@ -16,7 +16,7 @@ enum class Sound { Information, Exclamation };
 enum class Buttons { Ok, YesNo };
 
 class Bridge {
-public:
+  public:
     virtual ~Bridge() = default;
 
     // Handles pending interface events once (a no-op off the UI thread).

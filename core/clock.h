@@ -8,7 +8,7 @@
 namespace zd {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual TDateTime Now() const = 0;
     // A millisecond counter that may wrap around.
@@ -16,7 +16,7 @@ public:
 };
 
 class SystemClock final : public Clock {
-public:
+  public:
     TDateTime Now() const override;
     std::uint32_t TickMs() const override;
 };

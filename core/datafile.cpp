@@ -21,13 +21,17 @@ namespace {
 constexpr std::size_t kMaxChars = 299;
 constexpr const char* kUnreadable = "Не могу открыть фаил данных.";
 
-std::string DataPath(const App& app) { return DobavSlash(app.ProgDir) + kDataFileName; }
+std::string DataPath(const App& app) {
+    return DobavSlash(app.ProgDir) + kDataFileName;
+}
 
 // Blanks and control characters off both ends, as the path boxes are stored.
 std::string TrimControls(const std::string& s) {
     std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
+        --e;
     return s.substr(b, e - b);
 }
 
@@ -67,7 +71,8 @@ void WriteOptionsTail(ImageWriter& w, const App& app) {
     w.Bool(o.CopyOnlyFiles);
     w.Bool(o.CopyRandonFilesPap);
     w.Zeros(2 + 16 + 24);
-    for (int i = 0; i < 4; ++i) w.Text(kDataVersion);
+    for (int i = 0; i < 4; ++i)
+        w.Text(kDataVersion);
     w.Byte(static_cast<std::uint8_t>(std::strlen(kDataVersion) + 1));
 }
 
@@ -104,7 +109,8 @@ void ReadOptionsTail(ImageReader& r, Options& o, FormState& f) {
     o.CopyOnlyFiles = r.Bool();
     o.CopyRandonFilesPap = r.Bool();
     r.Skip(2 + 16 + 24);
-    for (int i = 0; i < 4; ++i) r.Text();
+    for (int i = 0; i < 4; ++i)
+        r.Text();
 }
 
 void WriteTask(ImageWriter& w, const AListZadan& t) {
@@ -163,7 +169,8 @@ std::vector<std::uint8_t> BuildImage(App& app) {
     ImageWriter w;
     WriteOptionsHead(w, app);
     w.Int32(static_cast<std::int32_t>(app.LisZadan.size()) - 1);
-    for (const auto& t : app.LisZadan) WriteTask(w, *t);
+    for (const auto& t : app.LisZadan)
+        WriteTask(w, *t);
     WriteOptionsTail(w, app);
     return w.Take();
 }
@@ -176,12 +183,14 @@ bool ReadImage(App& app, const std::vector<std::uint8_t>& image) {
     ListZadan tasks;
     ReadOptionsHead(r, o);
     const std::int32_t last = r.Int32();
-    for (std::int32_t i = 0; i <= last && r.Ok(); ++i) tasks.push_back(ReadTask(r));
+    for (std::int32_t i = 0; i <= last && r.Ok(); ++i)
+        tasks.push_back(ReadTask(r));
     ReadOptionsTail(r, o, f);
     if (!r.Ok()) return false;
     app.opt = std::move(o);
     app.form = std::move(f);
-    for (auto& t : tasks) app.LisZadan.push_back(std::move(t));
+    for (auto& t : tasks)
+        app.LisZadan.push_back(std::move(t));
     return true;
 }
 

@@ -70,8 +70,8 @@ TDateTime FromUnixLocal(std::int64_t unixSec, int msec) {
     const auto tt = static_cast<std::time_t>(unixSec);
     std::tm tmv{};
     if (!localtime_r(&tt, &tmv)) return 0.0;
-    CivilTime c{tmv.tm_year + 1900, tmv.tm_mon + 1, tmv.tm_mday,
-                tmv.tm_hour,        tmv.tm_min,     tmv.tm_sec,  msec};
+    CivilTime c{tmv.tm_year + 1900, tmv.tm_mon + 1, tmv.tm_mday, tmv.tm_hour,
+                tmv.tm_min,         tmv.tm_sec,     msec};
     return EncodeDateTime(c);
 }
 
@@ -102,7 +102,9 @@ std::int64_t DosGridKey(std::int64_t unixSec) {
     return unixSec - (unixSec & 1);
 }
 
-TDateTime DosGridLocal(std::int64_t key) { return FromUnixLocal(key); }
+TDateTime DosGridLocal(std::int64_t key) {
+    return FromUnixLocal(key);
+}
 
 std::string FormatDdMmYyyy(TDateTime dt) {
     const CivilTime c = DecodeDateTime(dt);

@@ -41,8 +41,8 @@ std::int64_t DosGridKey(std::int64_t unixSec);
 TDateTime DosGridLocal(std::int64_t key);
 
 // Formatting. timeSep stands for the ':' of the patterns; every other character is literal.
-std::string FormatDdMmYyyy(TDateTime dt);                          // dd.mm.yyyy
-std::string FormatHhNn(TDateTime dt, const std::string& timeSep);  // hh:nn
+std::string FormatDdMmYyyy(TDateTime dt);                            // dd.mm.yyyy
+std::string FormatHhNn(TDateTime dt, const std::string& timeSep);    // hh:nn
 std::string FormatHhNnSs(TDateTime dt, const std::string& timeSep);  // hh:nn:ss
 std::string FormatNnSs(TDateTime dt, const std::string& timeSep);    // nn:ss
 

@@ -11,7 +11,9 @@ void ZvukSignal(App& app) {
     if (app.opt.IspZvuk) app.bridge.Beep(Sound::Information);
 }
 
-void OtmetitIzmen(App& app) { app.run.DannyeIzmeneny = true; }
+void OtmetitIzmen(App& app) {
+    app.run.DannyeIzmeneny = true;
+}
 
 std::string DobavSlash(const std::string& path) {
     if (path.empty() || path.back() == '/') return path;
@@ -32,7 +34,8 @@ std::string Format2(const App& app, double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f", v);
     std::string s = buf;
-    while (s.back() == '0') s.pop_back();
+    while (s.back() == '0')
+        s.pop_back();
     if (s.back() == '.') {
         s.pop_back();
     } else {
@@ -75,7 +78,8 @@ std::uint8_t MaskaDnei(const AListZadan& task) {
 }
 
 void DniIzMaski(AListZadan& task, std::uint8_t mask) {
-    for (unsigned i = 1; i <= 7; ++i) task.DnNedel[i - 1] = (mask >> i) & 1u;
+    for (unsigned i = 1; i <= 7; ++i)
+        task.DnNedel[i - 1] = (mask >> i) & 1u;
 }
 
 void PereschetOstal(App& app) {

@@ -13,13 +13,15 @@ void ImageWriter::Word(std::uint16_t v) {
 
 void ImageWriter::Int32(std::int32_t v) {
     const auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) Byte(static_cast<std::uint8_t>(u >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        Byte(static_cast<std::uint8_t>(u >> (8 * i)));
 }
 
 void ImageWriter::Double(double v) {
     std::uint64_t u = 0;
     std::memcpy(&u, &v, sizeof u);
-    for (int i = 0; i < 8; ++i) Byte(static_cast<std::uint8_t>(u >> (8 * i)));
+    for (int i = 0; i < 8; ++i)
+        Byte(static_cast<std::uint8_t>(u >> (8 * i)));
 }
 
 void ImageWriter::Text(const std::string& utf8) {
@@ -27,7 +29,8 @@ void ImageWriter::Text(const std::string& utf8) {
     const std::size_t n = units.size();
     Word(static_cast<std::uint16_t>(4 * n));
     if (n == 0) return;
-    for (char16_t u : units) Word(u);
+    for (char16_t u : units)
+        Word(u);
     Word(0);
     Zeros(2 * n - 2);
 }
@@ -35,7 +38,8 @@ void ImageWriter::Text(const std::string& utf8) {
 void ImageWriter::Version(const std::string& v) {
     Byte(static_cast<std::uint8_t>(v.size() + 1));
     Byte(static_cast<std::uint8_t>(v.size()));
-    for (char c : v) Byte(static_cast<std::uint8_t>(c));
+    for (char c : v)
+        Byte(static_cast<std::uint8_t>(c));
 }
 
 bool ImageReader::Have(std::size_t n) {
@@ -44,19 +48,23 @@ bool ImageReader::Have(std::size_t n) {
     return false;
 }
 
-std::uint8_t ImageReader::Byte() { return Have(1) ? data_[pos_++] : 0; }
+std::uint8_t ImageReader::Byte() {
+    return Have(1) ? data_[pos_++] : 0;
+}
 
 std::int32_t ImageReader::Int32() {
     if (!Have(4)) return 0;
     std::uint32_t u = 0;
-    for (unsigned i = 0; i < 4; ++i) u |= std::uint32_t{data_[pos_++]} << (8 * i);
+    for (unsigned i = 0; i < 4; ++i)
+        u |= std::uint32_t{data_[pos_++]} << (8 * i);
     return static_cast<std::int32_t>(u);
 }
 
 double ImageReader::Double() {
     if (!Have(8)) return 0;
     std::uint64_t u = 0;
-    for (unsigned i = 0; i < 8; ++i) u |= std::uint64_t{data_[pos_++]} << (8 * i);
+    for (unsigned i = 0; i < 8; ++i)
+        u |= std::uint64_t{data_[pos_++]} << (8 * i);
     double v = 0;
     std::memcpy(&v, &u, sizeof v);
     return v;

@@ -8,7 +8,7 @@
 namespace zd {
 
 class ImageWriter {
-public:
+  public:
     void Byte(std::uint8_t v) { buf_.push_back(v); }
     void Bool(bool v) { Byte(v ? 1 : 0); }
     void Int32(std::int32_t v);
@@ -20,14 +20,14 @@ public:
     void Version(const std::string& v);
     std::vector<std::uint8_t> Take() { return std::move(buf_); }
 
-private:
+  private:
     void Word(std::uint16_t v);
     std::vector<std::uint8_t> buf_;
 };
 
 // Reads fields in order. Reading past the end yields zeros and clears Ok() for good.
 class ImageReader {
-public:
+  public:
     explicit ImageReader(const std::vector<std::uint8_t>& data) : data_(data) {}
     bool Ok() const { return ok_; }
     std::uint8_t Byte();
@@ -38,7 +38,7 @@ public:
     std::string Text();
     std::string Version();
 
-private:
+  private:
     bool Have(std::size_t n);
     const std::vector<std::uint8_t>& data_;
     std::size_t pos_ = 0;

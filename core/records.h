@@ -22,7 +22,7 @@ struct AListFiles {
     std::string Path;  // empty in trees; the full source path in the flat list
     // Last-write time on the two-second grid (see DosGridKey); entries compare by it.
     std::int64_t Mtime = 0;
-    std::int64_t Size = -1;               // -1 marks a folder
+    std::int64_t Size = -1;              // -1 marks a folder
     std::unique_ptr<SpisokFiles> Papka;  // children of a folder, null for a file
 
     bool IsFolder() const { return Size < 0; }
@@ -47,7 +47,7 @@ struct AListZadan {
     std::string Kuda;
     std::string Prim;
     TDateTime Time = 0;
-    std::int32_t Date = 0;  // 10000 or more is a date; smaller means weekly
+    std::int32_t Date = 0;          // 10000 or more is a date; smaller means weekly
     std::array<bool, 7> DnNedel{};  // Monday first
     bool NaPause = false;
     double Ostal = 0;

@@ -38,7 +38,7 @@ struct RunState {
         putiZapuska_ += s;
     }
 
-private:
+  private:
     mutable std::mutex putiMutex_;
     std::string putiZapuska_;
 };

@@ -19,7 +19,9 @@ std::size_t StrTab::Count() const {
     return lines_.size();
 }
 
-void StrTab::LoadBuiltin(int langIndex) { LoadLines(BuiltinTable(langIndex)); }
+void StrTab::LoadBuiltin(int langIndex) {
+    LoadLines(BuiltinTable(langIndex));
+}
 
 void StrTab::LoadLines(std::vector<std::string> lines) {
     std::unique_lock lock(mutex_);

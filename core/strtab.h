@@ -17,7 +17,7 @@ inline constexpr int kStrTabSize = 169;
 const std::vector<std::string>& BuiltinTable(int langIndex);
 
 class StrTab {
-public:
+  public:
     StrTab();  // starts with the Russian table
 
     // Entry n, or an empty text at or past the end.
@@ -30,7 +30,7 @@ public:
     // Entry n when it is 1 to limit characters (UTF-16 code units) long.
     std::optional<std::string> Fetch(int n, std::size_t limit) const;
 
-private:
+  private:
     mutable std::shared_mutex mutex_;
     std::vector<std::string> lines_;
 };

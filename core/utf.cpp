@@ -104,7 +104,8 @@ std::string Utf16ToUtf8(std::u16string_view s) {
 
 std::size_t Utf16Length(std::string_view s) {
     std::size_t n = 0;
-    for (std::size_t i = 0; i < s.size();) n += NextCodePoint(s, i) >= 0x10000 ? 2u : 1u;
+    for (std::size_t i = 0; i < s.size();)
+        n += NextCodePoint(s, i) >= 0x10000 ? 2u : 1u;
     return n;
 }
 

@@ -81,7 +81,8 @@ void ObnovProgress(App& app, std::int64_t bytes) {
     // With nothing to count (only empty files or folders) the gauge stays where it is at 0 %:
     // reaching 100 % would close the progress window of a multi-threaded run too early.
     int percent = 0;
-    if (total > 0) percent = static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100);
+    if (total > 0)
+        percent = static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100);
     percent = std::clamp(percent, 0, 100);
     app.run.ProcentSdelano = percent;
     if (app.bridge.ProgressWindowVisible() || app.bridge.GaugeVisible()) {
@@ -108,7 +109,8 @@ TThread_CopyFile::~TThread_CopyFile() {
 }
 
 void TThread_CopyFile::Wait() {
-    while (!Done()) ZhdatMs(app_, 50);
+    while (!Done())
+        ZhdatMs(app_, 50);
     thread_.join();
 }
 

@@ -33,7 +33,7 @@ void ObnovProgress(App& app, std::int64_t bytes);
 // Copies one big file in a thread of its own; cancelled between chunks when the run stops.
 // A cancelled copy takes the file's size off RazmerVsego and leaves the target as it was.
 class TThread_CopyFile {
-public:
+  public:
     // ctscz: 1 counts a new file, 2 a changed one, anything else nowhere.
     TThread_CopyFile(App& app, std::string otcfz, std::string kdcfz, const AListFiles& azfoz,
                      AListZadan& azzadanz, std::uint8_t ctscz);
@@ -45,7 +45,7 @@ public:
     // Waits for the end while the interface keeps running (50 ms steps).
     void Wait();
 
-private:
+  private:
     void Run();
 
     App& app_;

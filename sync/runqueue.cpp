@@ -73,7 +73,8 @@ void NothingToDo(App& app, AListZadan* t, const std::string& d, const std::strin
 
 std::string Question(const App& app, const Sums& s) {
     auto line = [&](std::int64_t n, int msg, std::int64_t bytes) {
-        return std::to_string(n) + "  -  " + app.strtab(msg) + FormatRazmerSkob(app, bytes) + kPad15;
+        return std::to_string(n) + "  -  " + app.strtab(msg) + FormatRazmerSkob(app, bytes) +
+               kPad15;
     };
     return app.strtab(133) + ": " + "\n\n" + kPad15 + line(s.kud, 134, s.kudRzm) + "\n" + kPad15 +
            line(s.kei, 135, s.keiRzm) + "\n" + kPad15 + line(s.kzm, 136, s.kzmRzm);
@@ -185,7 +186,8 @@ void PokazProgress(App& app) {
 std::unique_ptr<AListZadan> UbratIzOcheredi(App& app, AListZadan* task) {
     std::lock_guard lock(app.listMutex);
     auto& q = app.LisZapusk;
-    const auto it = std::find_if(q.begin(), q.end(), [&](const auto& p) { return p.get() == task; });
+    const auto it =
+        std::find_if(q.begin(), q.end(), [&](const auto& p) { return p.get() == task; });
     if (it == q.end()) return nullptr;
     auto owned = std::move(*it);
     q.erase(it);

@@ -15,9 +15,10 @@ namespace {
 
 // Keeps the flat list's names unique: the first entry of every name, and every name in use.
 class FlatNames {
-public:
+  public:
     explicit FlatNames(SpisokFiles& flat) : flat_(flat) {
-        for (std::size_t i = 0; i < flat.size(); ++i) Remember(flat[i].Name, i);
+        for (std::size_t i = 0; i < flat.size(); ++i)
+            Remember(flat[i].Name, i);
     }
 
     void Append(AListFiles entry) {
@@ -30,7 +31,7 @@ public:
         Remember(flat_.back().Name, flat_.size() - 1);
     }
 
-private:
+  private:
     void Remember(const std::string& name, std::size_t pos) {
         first_.emplace(name, pos);
         used_.insert(name);
@@ -132,7 +133,9 @@ std::int64_t RazmerPapki(App& app, const std::string& folder) {
     return total;
 }
 
-bool NeTochki(std::string_view name) { return name != "." && name != ".."; }
+bool NeTochki(std::string_view name) {
+    return name != "." && name != "..";
+}
 
 const SpisokFiles* NaitiPapku(std::string_view name, const SpisokFiles* list) {
     if (!list) return nullptr;
@@ -164,7 +167,8 @@ void PeremeshatSpisok(SpisokFiles& list) {
 
 std::string PoslKomponent(const std::string& path) {
     std::size_t end = path.size();
-    while (end > 0 && path[end - 1] == '/') --end;
+    while (end > 0 && path[end - 1] == '/')
+        --end;
     const std::size_t slash = path.rfind('/', end == 0 ? 0 : end - 1);
     const std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
     return end > begin ? path.substr(begin, end - begin) : std::string();

@@ -21,7 +21,9 @@ bool Fail(std::string& msg, std::string text, std::int64_t& size) {
 }
 
 // Whether the folder holds nothing at all (hidden entries count).
-bool EmptyFolder(const std::string& path) { return Fs().ListFolder(path).entries.empty(); }
+bool EmptyFolder(const std::string& path) {
+    return Fs().ListFolder(path).entries.empty();
+}
 
 // After a run with nothing done: re-measure the configured task and take its sizes over.
 void RemeasureOrigin(App& app, AListZadan& task) {
@@ -93,7 +95,8 @@ std::string NormalPath(const std::string& path) {
         i = slash + 1;
     }
     std::string out = path.starts_with('/') ? "/" : "";
-    for (std::size_t k = 0; k < parts.size(); ++k) out += (k ? "/" : "") + parts[k];
+    for (std::size_t k = 0; k < parts.size(); ++k)
+        out += (k ? "/" : "") + parts[k];
     return out;
 }
 
@@ -111,7 +114,8 @@ bool ProverkaZadan(App& app, AListZadan& task, bool keep, std::string& msg) {
         return Fail(msg, app.strtab(121), task.SizeO);
     }
     if (app.run.RazmerSkan + 99999 >= free) {
-        return Fail(msg, app.strtab(123) + "  " + Fs().MountPointOf(task.Kuda) + "  " + app.strtab(124),
+        return Fail(msg,
+                    app.strtab(123) + "  " + Fs().MountPointOf(task.Kuda) + "  " + app.strtab(124),
                     task.SizeK);
     }
     if (Fs().IsFolder(dest)) return true;
@@ -188,7 +192,8 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
     }
     if (deleted + copied == 0) {
         RemeasureOrigin(app, task);
-        if (task.SizeO == task.SizeK) r = d + "  -  " + app.strtab(131);
+        // An interrupted run never claims the folders are identical.
+        if (task.SizeO == task.SizeK && app.run.SyncIdet) r = d + "  -  " + app.strtab(131);
     }
     r += Counts(app, task);
     {
@@ -239,8 +244,7 @@ void OtchetSync(App& app, const AListZadan* task, const std::string& display,
     DobavOtchet(app, text);
 }
 
-void ObnovRazmery(App& app, AListZadan& task, std::int64_t& sourceTotal,
-                  std::int64_t& destTotal) {
+void ObnovRazmery(App& app, AListZadan& task, std::int64_t& sourceTotal, std::int64_t& destTotal) {
     task.SizeO = 0;
     task.SizeK = 0;
     std::string ignored;

@@ -18,8 +18,7 @@ void SyncZadan(App& app, AListZadan& task, bool manual, bool fromHistory);
 void OtchetSync(App& app, const AListZadan* task, const std::string& display,
                 const std::string& result, std::int64_t deleted, std::int64_t copied,
                 TDateTime duration, bool interrupted);
-void ObnovRazmery(App& app, AListZadan& task, std::int64_t& sourceTotal,
-                  std::int64_t& destTotal);
+void ObnovRazmery(App& app, AListZadan& task, std::int64_t& sourceTotal, std::int64_t& destTotal);
 
 // A path with trailing "/", "." and ".." components resolved, for comparing two paths.
 std::string NormalPath(const std::string& path);

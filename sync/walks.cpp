@@ -14,7 +14,7 @@ namespace {
 // Where the entries of one folder's list stand by name, built once per folder so that
 // comparing two folders costs the sum of their sizes, not the product.
 class NameIndex {
-public:
+  public:
     explicit NameIndex(const SpisokFiles* list) {
         if (!list) return;
         slots_.reserve(list->size());
@@ -33,7 +33,7 @@ public:
         return f ? f->Papka.get() : nullptr;
     }
 
-private:
+  private:
     struct Slot {
         const AListFiles* any = nullptr;
         const AListFiles* folder = nullptr;
@@ -47,7 +47,9 @@ private:
     std::unordered_map<std::string_view, Slot> slots_;
 };
 
-bool Stopped(const App& app) { return !app.run.SyncIdet || app.run.PrervatVse; }
+bool Stopped(const App& app) {
+    return !app.run.SyncIdet || app.run.PrervatVse;
+}
 
 // Holds the walk before a file while the run is paused; false when the run was stopped
 // meanwhile.
@@ -128,8 +130,8 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
     }
 }
 
-void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::string& f,
-               Rezhim mode, const SpisokFiles* dl, const SpisokFiles* sl) {
+void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::string& f, Rezhim mode,
+               const SpisokFiles* dl, const SpisokFiles* sl) {
     if (!sl) return;
     const bool apply = mode == Rezhim::Primen;
     const bool onlyFiles = app.opt.CopyOnlyFiles;
@@ -168,8 +170,8 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
     }
 }
 
-void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::string& f,
-                Rezhim mode, const SpisokFiles* dl, const SpisokFiles* sl) {
+void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::string& f, Rezhim mode,
+                const SpisokFiles* dl, const SpisokFiles* sl) {
     if (!sl) return;
     const bool apply = mode == Rezhim::Primen;
     const bool onlyFiles = app.opt.CopyOnlyFiles;

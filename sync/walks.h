@@ -14,10 +14,10 @@ enum class Rezhim { Schet, Primen };  // counting, applying
 void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
                  const SpisokFiles* dl, const SpisokFiles* sl);
 // New entries of sl (in source folder s) against dl (in destination folder f).
-void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::string& f,
-               Rezhim mode, const SpisokFiles* dl, const SpisokFiles* sl);
+void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::string& f, Rezhim mode,
+               const SpisokFiles* dl, const SpisokFiles* sl);
 // Changed files of sl against dl.
-void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::string& f,
-                Rezhim mode, const SpisokFiles* dl, const SpisokFiles* sl);
+void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::string& f, Rezhim mode,
+                const SpisokFiles* dl, const SpisokFiles* sl);
 
 }  // namespace zd

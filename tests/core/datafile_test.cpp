@@ -56,7 +56,7 @@ TEST_F(DataFileTest, EmptyImageLayout) {
     EXPECT_EQ(Bytes(img.begin(), img.begin() + 7), (Bytes{6, 5, '2', '.', '2', '6', 'a'}));
     EXPECT_EQ(img[7], 81);  // skin
     EXPECT_EQ(Bytes(img.begin() + 16, img.begin() + 20), (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(img[20], 0);                                  // LangIndex follows at once
+    EXPECT_EQ(img[20], 0);  // LangIndex follows at once
     EXPECT_EQ(Bytes(img.begin() + 21, img.begin() + 23), (Bytes{0, 0}));  // empty LangFile
     EXPECT_EQ(img.back(), 6);
 }
@@ -104,7 +104,8 @@ TEST_F(DataFileTest, SaveAndLoadGiveBackOptionsTasksAndFormState) {
     dated.Date = 45500;
     dated.Time = 0.5;
     std::string note;
-    for (int i = 0; i < 350; ++i) note += "ё";
+    for (int i = 0; i < 350; ++i)
+        note += "ё";
     dated.Prim = note;
     app.run.DannyeIzmeneny = true;
 
@@ -144,7 +145,9 @@ TEST_F(DataFileTest, UnreadableFilesLeaveDefaults) {
     auto compress = [&](Bytes img) {
         Bytes out(img.size());
         std::uint32_t n = 0;
-        EXPECT_EQ(codec.Compress(img.data(), out.data(), static_cast<std::uint32_t>(img.size()), &n, 4), 0);
+        EXPECT_EQ(
+            codec.Compress(img.data(), out.data(), static_cast<std::uint32_t>(img.size()), &n, 4),
+            0);
         out.resize(n);
         return out;
     };
@@ -181,7 +184,8 @@ TEST_F(DataFileTest, UnreadableFilesLeaveDefaults) {
 }
 
 TEST_F(DataFileTest, DamagedFilesNeverCrash) {
-    for (int i = 0; i < 20; ++i) AddTask("/source/" + std::to_string(i), "/dest");
+    for (int i = 0; i < 20; ++i)
+        AddTask("/source/" + std::to_string(i), "/dest");
     ASSERT_TRUE(SohranitDannye(app));
     const Bytes good = ReadFile();
     for (std::size_t len = 0; len < good.size(); len += 7) {

@@ -35,7 +35,8 @@ TEST_F(HelpersTest, FormatRazmerUnitsAndSeparator) {
         {1073741824, "1 Гб"},
         {1610612736 + 10737418, "1,51 Гб"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FormatRazmer(app, c.bytes), c.text) << c.bytes;
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatRazmer(app, c.bytes), c.text) << c.bytes;
     EXPECT_EQ(FormatRazmerSkob(app, 0), "");
     EXPECT_EQ(FormatRazmerSkob(app, -1), "");
     EXPECT_EQ(FormatRazmerSkob(app, 2048), "  ( 2 Кб )");
@@ -89,11 +90,11 @@ TEST_F(HelpersTest, PereschetOstalDatedWeeklyAndEmpty) {
         app.LisZadan.push_back(std::move(t));
     };
     add(static_cast<std::int32_t>(today) + 1, 12.0 / 24, 0);  // tomorrow 12:00
-    add(0, 11.0 / 24, 1u << 3);                              // Wednesday 11:00: in one hour
-    add(0, 9.0 / 24, 1u << 3);                               // Wednesday 09:00: next week
-    add(0, 9.0 / 24, 1u << 4);                               // Thursday 09:00
-    add(0, 9.0 / 24, 0);                                     // no day at all
-    add(static_cast<std::int32_t>(today) - 1, 0.5, 0);       // in the past
+    add(0, 11.0 / 24, 1u << 3);                               // Wednesday 11:00: in one hour
+    add(0, 9.0 / 24, 1u << 3);                                // Wednesday 09:00: next week
+    add(0, 9.0 / 24, 1u << 4);                                // Thursday 09:00
+    add(0, 9.0 / 24, 0);                                      // no day at all
+    add(static_cast<std::int32_t>(today) - 1, 0.5, 0);        // in the past
     PereschetOstal(app);
     EXPECT_NEAR(app.LisZadan[0]->Ostal, 1 + 2.0 / 24, 1e-9);
     EXPECT_NEAR(app.LisZadan[1]->Ostal, 1.0 / 24, 1e-9);
@@ -112,7 +113,8 @@ TEST_F(HelpersTest, HistoryEntryAddedThenCompleted) {
     EXPECT_EQ(h->Puti, "done");
     EXPECT_EQ(h->Size, 10);
     const auto events = bridge.TakeEvents();
-    EXPECT_EQ(events, (std::vector<std::string>{"history+:/a  ->  /b:fromHistory", "history=:done"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"history+:/a  ->  /b:fromHistory", "history=:done"}));
     EXPECT_GE(bridge.processed, 2);
 }
 
@@ -156,7 +158,8 @@ TEST_F(HelpersTest, DialogsPadTextAndObeyWarningOption) {
 
 TEST_F(HelpersTest, ReportsAreCutAt255Characters) {
     std::string longReport;
-    for (int i = 0; i < 300; ++i) longReport += "ж";
+    for (int i = 0; i < 300; ++i)
+        longReport += "ж";
     DobavOtchet(app, longReport);
     ASSERT_EQ(app.LisVspOkn.size(), 1u);
     EXPECT_EQ(app.LisVspOkn.front(), longReport.substr(0, 255 * 2));

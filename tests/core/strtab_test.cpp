@@ -56,7 +56,8 @@ TEST(StrTab, ReadersSeeWholeEntriesWhileTheTableIsReplaced) {
             ASSERT_TRUE(s == "Внимание" || s == "Увага" || s.empty());
         }
     });
-    for (int i = 0; i < 2000; ++i) t.LoadBuiltin(i % 3);
+    for (int i = 0; i < 2000; ++i)
+        t.LoadBuiltin(i % 3);
     stop = true;
     reader.join();
 }

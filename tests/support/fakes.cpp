@@ -33,9 +33,15 @@ void FakeBridge::HistoryAdded(AListZadany* entry, bool fromHistory) {
     Record("history+:" + entry->Puti + (fromHistory ? ":fromHistory" : ""));
 }
 
-void FakeBridge::HistoryChanged(AListZadany* entry) { Record("history=:" + entry->Puti); }
-void FakeBridge::TaskListRepaint() { Record("repaint"); }
-void FakeBridge::ReportQueued() { Record("report"); }
+void FakeBridge::HistoryChanged(AListZadany* entry) {
+    Record("history=:" + entry->Puti);
+}
+void FakeBridge::TaskListRepaint() {
+    Record("repaint");
+}
+void FakeBridge::ReportQueued() {
+    Record("report");
+}
 
 void FakeBridge::ShowProgress() {
     progressVisible = true;
@@ -51,9 +57,15 @@ void FakeBridge::SetProgressLabels(const std::string* pair, const std::string& f
     Record("labels:" + (pair ? *pair : std::string("-")) + "|" + file);
 }
 
-void FakeBridge::SetProgressPercent(int percent) { lastPercent = percent; }
-void FakeBridge::FolderAppeared(const std::string& path) { Record("folder:" + path); }
-void FakeBridge::EnableRunControls(bool enable) { Record(enable ? "controls:on" : "controls:off"); }
+void FakeBridge::SetProgressPercent(int percent) {
+    lastPercent = percent;
+}
+void FakeBridge::FolderAppeared(const std::string& path) {
+    Record("folder:" + path);
+}
+void FakeBridge::EnableRunControls(bool enable) {
+    Record(enable ? "controls:on" : "controls:off");
+}
 
 void FakeBridge::RunOnUi(const std::function<void()>& fn) {
     std::lock_guard lock(uiMutex_);

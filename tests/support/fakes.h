@@ -13,7 +13,7 @@
 namespace zd::test {
 
 class FakeClock final : public Clock {
-public:
+  public:
     explicit FakeClock(TDateTime now = 45000.5) : now_(now) {}
     TDateTime Now() const override { return now_.load(); }
     // Every read of the tick advances it, so waits end without sleeping.
@@ -22,7 +22,7 @@ public:
     void SetTickStep(std::uint32_t step) { step_ = step; }
     void SetTick(std::uint32_t tick) { tick_ = tick; }
 
-private:
+  private:
     std::atomic<TDateTime> now_;
     mutable std::atomic<std::uint32_t> tick_{0};
     std::atomic<std::uint32_t> step_{10};
@@ -30,7 +30,7 @@ private:
 
 // Records every call; message boxes answer from a script (yes when it runs out).
 class FakeBridge : public Bridge {
-public:
+  public:
     struct Box {
         std::string text, caption;
         int picture;
@@ -69,7 +69,7 @@ public:
     // Called from ProcessMessages, so a test can act "while the interface runs".
     std::function<void()> onProcess;
 
-private:
+  private:
     void Record(std::string event);
     std::mutex mutex_;
     std::recursive_mutex uiMutex_;  // RunOnUi calls run one at a time, as on a UI thread

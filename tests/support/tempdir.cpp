@@ -41,6 +41,8 @@ void TempDir::SetMtime(const std::string& rel, long long unixSec) const {
     utimensat(AT_FDCWD, p.c_str(), ts, AT_SYMLINK_NOFOLLOW);
 }
 
-void TempDir::Mkdir(const std::string& rel) const { fs::create_directories(fs::path(path_) / rel); }
+void TempDir::Mkdir(const std::string& rel) const {
+    fs::create_directories(fs::path(path_) / rel);
+}
 
 }  // namespace zd::test

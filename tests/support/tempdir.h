@@ -6,7 +6,7 @@
 namespace zd::test {
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -21,7 +21,7 @@ public:
     void SetMtime(const std::string& rel, long long unixSec) const;
     void Mkdir(const std::string& rel) const;
 
-private:
+  private:
     std::string path_;
 };
 

@@ -1,0 +1,342 @@
+#include "sync/walks.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "platform/faulty_filesystem.h"
+#include "sync/fileops.h"
+#include "sync/scan.h"
+#include "sync/taskrun.h"
+#include "tests/support/test_home.h"
+#include "tests/sync/sync_fixture.h"
+
+namespace zd {
+namespace {
+
+constexpr long long kT = 1700000000;  // an even second
+
+class Walks : public test::SyncFixture {
+  public:
+    // Scans s and d and runs the three walks in counting mode.
+    AListZadan Count() {
+        AListZadan t;
+        InitZadan(t, false);
+        SpisokFiles src, dst;
+        SkanPapki(app, dir / "s", src, nullptr);
+        SkanPapki(app, dir / "d", dst, nullptr);
+        UdalLishnie(app, t, {}, Rezhim::Schet, &dst, &src);
+        CopyNovye(app, t, {}, {}, Rezhim::Schet, &dst, &src);
+        ZamenIzmen(app, t, {}, {}, Rezhim::Schet, &dst, &src);
+        return t;
+    }
+    void File(const std::string& rel, const std::string& content, long long mtime = kT) {
+        dir.Write(rel, content);
+        dir.SetMtime(rel, mtime);
+    }
+    // Runs the queued task from "s" into "d" as a scheduled pass.
+    AListZadany& Mirror() {
+        app.opt.PokPreduprOkn = false;
+        Queue("s", "d");
+        std::string result;
+        AListZadan& t = *app.LisZapusk.back();
+        AnalizZadan(app, t, "", result);
+        SyncZadan(app, t, false, false);
+        return *app.LisZadany.back();
+    }
+};
+
+TEST_F(Walks, CountingFindsExtraNewAndChanged) {
+    struct Case {
+        const char* what;
+        std::function<void(Walks&)> setup;
+        int kud, kei, kzm;
+        std::int64_t kudRzm, keiRzm, kzmRzm;
+    };
+    const Case cases[] = {
+        {"letter case differs",
+         [](Walks& w) {
+             w.File("s/a.txt", "12");
+             w.File("d/A.TXT", "123");
+         },
+         1, 1, 0, 3, 2, 0},
+        {"one second apart on the same two-second step",
+         [](Walks& w) {
+             w.File("s/f", "x", kT);
+             w.File("d/f", "x", kT + 1);
+         },
+         0, 0, 0, 0, 0, 0},
+        {"one second apart across a step",
+         [](Walks& w) {
+             w.File("s/f", "x", kT + 1);
+             w.File("d/f", "x", kT + 2);
+         },
+         0, 0, 1, 0, 0, 1},
+        {"an empty new folder",
+         [](Walks& w) {
+             w.dir.Mkdir("s/empty");
+             w.dir.Mkdir("d");
+         },
+         0, 1, 0, 0, 0, 0},
+        {"an extra folder of two folders and five files",
+         [](Walks& w) {
+             w.dir.Mkdir("s");
+             for (const char* f : {"d/x/1", "d/x/2", "d/x/3", "d/x/y/4", "d/x/y/5"})
+                 w.File(f, "abc");
+         },
+         7, 0, 0, 15, 0, 0},
+        {"a destination folder named like a source file",
+         [](Walks& w) {
+             w.File("s/n", "data");
+             w.dir.Mkdir("d/n");
+         },
+         1, 0, 1, 0, 0, 4},
+        {"a destination file named like a source folder",
+         [](Walks& w) {
+             w.File("s/n/inside", "data");
+             w.File("d/n", "old");
+         },
+         1, 2, 0, 3, 4, 0},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir / "s");
+        std::filesystem::remove_all(dir / "d");
+        c.setup(*this);
+        app.run.RazmerVsego = 0;
+        const AListZadan t = Count();
+        EXPECT_EQ(t.kud, c.kud) << c.what;
+        EXPECT_EQ(t.kei, c.kei) << c.what;
+        EXPECT_EQ(t.kzm, c.kzm) << c.what;
+        EXPECT_EQ(t.kudRzm, c.kudRzm) << c.what;
+        EXPECT_EQ(t.keiRzm, c.keiRzm) << c.what;
+        EXPECT_EQ(t.kzmRzm, c.kzmRzm) << c.what;
+        EXPECT_EQ(app.run.RazmerVsego, c.kudRzm + c.keiRzm + c.kzmRzm) << c.what;
+    }
+}
+
+TEST_F(Walks, ApplyingMakesTheCopyIdentical) {
+    File("s/keep", "same");
+    File("s/changed", "new content", kT + 10);
+    File("s/new/deep/file", "n");
+    File("s/odd name\n\\ with bytes \xff", "odd");
+    File("s/" + std::string(255, 'L'), "long");
+    symlink("keep", (dir / "s/link").c_str());
+    File("d/s/keep", "same");
+    File("d/s/changed", "old");
+    File("d/s/extra/x", "1");
+    File("d/s/extra-file", "22");
+    const AListZadany& h = Mirror();
+    EXPECT_EQ(Read("d/s/changed"), "new content");
+    EXPECT_EQ(Read("d/s/new/deep/file"), "n");
+    EXPECT_EQ(Read("d/s/odd name\n\\ with bytes \xff"), "odd");
+    EXPECT_EQ(Read("d/s/" + std::string(255, 'L')), "long");
+    char target[16] = {};
+    EXPECT_EQ(readlink((dir / "d/s/link").c_str(), target, sizeof target), 4);
+    EXPECT_FALSE(Exists("d/s/extra"));
+    EXPECT_FALSE(Exists("d/s/extra-file"));
+    struct stat st;
+    ASSERT_EQ(stat((dir / "d/s/changed").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, kT + 10);
+    EXPECT_TRUE(h.Sboi.empty());
+    // A second run finds nothing to do.
+    Queue("s", "d");
+    std::string result;
+    AnalizZadan(app, *app.LisZapusk.back(), "", result);
+    EXPECT_EQ(app.LisZapusk.back()->kud + app.LisZapusk.back()->kei + app.LisZapusk.back()->kzm, 0);
+}
+
+TEST_F(Walks, ExtraFolderGoesWithReadOnlyFilesButNotWhatLinksPointTo) {
+    File("s/f", "x");
+    File("d/s/f", "x");
+    File("d/s/extra/ro", "r");
+    chmod((dir / "d/s/extra/ro").c_str(), 0444);
+    chmod((dir / "d/s/extra").c_str(), 0555);
+    File("outside/precious", "keep me");
+    symlink((dir / "outside").c_str(), (dir / "d/s/extra/link").c_str());
+    Mirror();
+    EXPECT_FALSE(Exists("d/s/extra"));
+    EXPECT_EQ(Read("outside/precious"), "keep me");
+}
+
+// Records which thread each copy ran on.
+class ThreadRecordingFs : public LinuxFileSystem {
+  public:
+    OpResult CopyFile(const std::string& s, const std::string& t, const CopyOptions& o) override {
+        threads.push_back(std::this_thread::get_id());
+        return LinuxFileSystem::CopyFile(s, t, o);
+    }
+    std::vector<std::thread::id> threads;
+};
+
+TEST_F(Walks, BigFilesAreCopiedInTheirOwnThread) {
+    for (const auto& [name, size] : {std::pair{"small", 9999999}, std::pair{"big", 10000000}}) {
+        std::filesystem::remove_all(dir / "s");
+        std::filesystem::remove_all(dir / "d");
+        File(std::string("s/") + name, std::string(static_cast<std::size_t>(size), 'b'));
+        ThreadRecordingFs fs;
+        ScopedFs scoped(fs);
+        const AListZadany& h = Mirror();
+        ASSERT_EQ(fs.threads.size(), 1u) << name;
+        EXPECT_EQ(fs.threads[0] == std::this_thread::get_id(), size < 10000000) << name;
+        EXPECT_EQ(Read(std::string("d/s/") + name).size(), static_cast<std::size_t>(size));
+        EXPECT_NE(h.Puti.find("добавлено = 1"), std::string::npos) << h.Puti;
+    }
+}
+
+// Stops the run as soon as a big copy starts, so the copy sees the stop between chunks.
+class StopOnCopyFs : public LinuxFileSystem {
+  public:
+    explicit StopOnCopyFs(App& a) : app(a) {}
+    OpResult CopyFile(const std::string& s, const std::string& t, const CopyOptions& o) override {
+        if (o.cancel) app.run.SyncIdet = false;
+        return LinuxFileSystem::CopyFile(s, t, o);
+    }
+    App& app;
+};
+
+TEST_F(Walks, StoppedBigCopyLeavesTheOldTargetAndUncountsItsSize) {
+    const std::string big(12 * 1024 * 1024, 'n');
+    File("s/big", big, kT + 100);
+    File("d/s/big", "old version");
+    StopOnCopyFs fs(app);
+    ScopedFs scoped(fs);
+    const AListZadany& h = Mirror();
+    EXPECT_EQ(Read("d/s/big"), "old version");
+    EXPECT_EQ(app.run.RazmerVsego, 0);
+    EXPECT_NE(h.Puti.find("Синхронизация прервана"), std::string::npos) << h.Puti;
+    EXPECT_NE(h.Puti.find("заменено = 0"), std::string::npos) << h.Puti;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "d/s"))
+        EXPECT_EQ(e.path().filename(), "big");
+}
+
+TEST_F(Walks, PauseHoldsTheRunAndAbortEndsIt) {
+    File("s/a", "1");
+    File("s/b", "2");
+    app.run.PauzaVse = true;
+    int ticks = 0;
+    bridge.onProcess = [&] {
+        if (++ticks == 3) {
+            EXPECT_FALSE(Exists("d/s/a"));  // held before the first file
+            app.run.PauzaVse = false;
+        }
+    };
+    Mirror();
+    EXPECT_TRUE(Exists("d/s/a") && Exists("d/s/b"));
+
+    std::filesystem::remove_all(dir / "d");
+    app.run.PauzaVse = true;
+    ticks = 0;
+    bridge.onProcess = [&] {
+        if (++ticks == 3) app.run.PrervatVse = true;
+    };
+    Queue("s", "d");
+    std::string result;
+    AListZadan& t = *app.LisZapusk.back();
+    AnalizZadan(app, t, "", result);
+    app.run.SyncIdet = true;
+    CopyNovye(app, t, dir / "s", dir / "d/s", Rezhim::Primen, t.LisK.get(), t.LisO.get());
+    EXPECT_FALSE(Exists("d/s/a"));
+    EXPECT_EQ(t.kei, 2);  // the analysed count; nothing was copied
+    app.run.PauzaVse = false;
+    app.run.PrervatVse = false;
+}
+
+TEST_F(Walks, FailuresAreRecordedAndLeaveTargetsWhole) {
+    File("s/full", std::string(100000, 'f'), kT + 10);
+    File("d/s/full", "previous");
+    File("s/renamed", "r", kT + 10);
+    File("d/s/renamed", "previous");
+    File("s/gone", "g");
+    File("d/s/locked", "l");
+    FaultyFileSystem fs;
+    fs.VanishBeforeCopy("gone");
+    fs.RefuseRemoval("locked");
+    ScopedFs scoped(fs);
+    app.opt.PokPreduprOkn = false;
+    Queue("s", "d");
+    std::string result;
+    AListZadan& t = *app.LisZapusk.back();
+    AnalizZadan(app, t, "", result);
+    // Copies run in list order: "gone" is new (copied first), then the two replacements.
+    fs.FailCopy(2, FaultyFileSystem::CopyStep::Write, ENOSPC);
+    fs.FailCopy(3, FaultyFileSystem::CopyStep::Rename, EIO);
+    SyncZadan(app, t, false, false);
+    const AListZadany& h = *app.LisZadany.back();
+    EXPECT_EQ(Read("d/s/full"), "previous");
+    EXPECT_EQ(Read("d/s/renamed"), "previous");
+    EXPECT_TRUE(Exists("d/s/locked"));
+    EXPECT_FALSE(Exists("d/s/gone"));
+    ASSERT_EQ(h.Sboi.size(), 4u) << h.Puti;
+    std::string errors;
+    for (const auto& f : h.Sboi)
+        errors += f.op + ":" + f.error + "\n";
+    EXPECT_NE(errors.find(strerror(ENOSPC)), std::string::npos) << errors;
+    EXPECT_NE(errors.find(strerror(EACCES)), std::string::npos) << errors;
+    EXPECT_NE(errors.find(strerror(ENOENT)), std::string::npos) << errors;
+    EXPECT_NE(errors.find(strerror(EIO)), std::string::npos) << errors;
+    // Deletions count as attempted; failed copies do not count.
+    EXPECT_NE(h.Puti.find("удалено = 1"), std::string::npos) << h.Puti;
+    EXPECT_NE(h.Puti.find("добавлено = 0, заменено = 0"), std::string::npos) << h.Puti;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "d/s"))
+        EXPECT_FALSE(IsTempName(e.path().filename().string())) << e.path();
+}
+
+TEST_F(Walks, CopyOnlyFilesGathersIntoKudaAndNumbersClashes) {
+    app.opt.CopyOnlyFiles = true;
+    File("s/x.txt", "first", kT);  // a folder's own files come before its subfolders'
+    File("s/b/x.txt", "second", kT + 10);
+    File("d/same.txt", "same", kT);
+    File("s/c/same.txt", "same", kT);
+    File("d/differs.txt", "old", kT);
+    File("s/differs.txt", "new!", kT + 20);
+    File("d/s/stray", "not touched: the delete walk deletes nothing in this mode");
+    Mirror();
+    EXPECT_EQ(Read("d/x.txt"), "first");
+    EXPECT_EQ(Read("d/x_1.txt"), "second");
+    EXPECT_EQ(Read("d/same.txt"), "same");
+    EXPECT_FALSE(Exists("d/same_1.txt"));
+    EXPECT_EQ(Read("d/differs.txt"), "old");
+    EXPECT_EQ(Read("d/differs_1.txt"), "new!");
+    EXPECT_TRUE(Exists("d/s/stray"));
+}
+
+TEST_F(Walks, TrashReceivesDeletedEntries) {
+    File("s/f", "x");
+    File("d/s/f", "x");
+    File("d/s/old", "o");
+    File("d/s/olddir/inner", "i");
+    app.opt.UdalvKorzin = true;
+    const AListZadany& h = Mirror();
+    EXPECT_FALSE(Exists("d/s/old"));
+    EXPECT_FALSE(Exists("d/s/olddir"));
+    EXPECT_TRUE(h.Sboi.empty());
+    const std::string files = test::TestHome::DataHome() + "/Trash/files/";
+    EXPECT_TRUE(std::filesystem::exists(files + "old"));
+    EXPECT_TRUE(std::filesystem::exists(files + "inner"));  // the folder's files go one by one
+    EXPECT_TRUE(std::filesystem::exists(files + "olddir"));
+}
+
+TEST(ObnovProgressTest, PercentIsTruncatedClampedAndZeroWithoutWork) {
+    test::FakeBridge bridge;
+    test::FakeClock clock;
+    App app(bridge, clock);
+    bridge.progressVisible = true;
+    const struct {
+        std::int64_t total, done;
+        int percent;
+    } cases[] = {{0, 0, 0}, {0, 50, 0}, {3, 1, 33}, {3, 2, 66}, {100, 100, 100}, {10, 20, 100}};
+    for (const auto& c : cases) {
+        app.run.RazmerVsego = c.total;
+        app.run.RazmerSdelano = 0;
+        ObnovProgress(app, c.done);
+        EXPECT_EQ(app.run.ProcentSdelano, c.percent) << c.total << " " << c.done;
+        EXPECT_EQ(bridge.lastPercent, c.percent);
+    }
+}
+
+}  // namespace
+}  // namespace zd
