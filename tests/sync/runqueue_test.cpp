@@ -1,0 +1,161 @@
+#include "sync/runqueue.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/sync/sync_fixture.h"
+
+namespace zd {
+namespace {
+
+class Queue : public test::SyncFixture {
+  public:
+    Queue() {
+        app.opt.PokVspOkn = false;
+        dir.Write("same/f", "x");
+        dir.Write("d/same/f", "x");
+        dir.SetMtime("same/f", 1700000000);
+        dir.SetMtime("d/same/f", 1700000000);
+        dir.Write("work/new", "12345");
+        dir.Write("work2/new", "1");
+    }
+    std::vector<std::string> Boxes(Buttons b) {
+        std::vector<std::string> out;
+        for (const auto& box : bridge.TakeBoxes())
+            if (box.buttons == b) out.push_back(box.text);
+        return out;
+    }
+    bool Has(const std::vector<std::string>& events, const std::string& e) {
+        return std::find(events.begin(), events.end(), e) != events.end();
+    }
+    std::string Display(const std::string& s) { return TekstPuti(dir / s, dir / "d", true); }
+};
+
+TEST_F(Queue, ManualIdenticalTaskWarnsOrBeeps) {
+    for (const bool warn : {true, false}) {
+        app.opt.PreduprOknEdintich = warn;
+        Queue::SyncFixture::Queue("same", "d");
+        ZapuskOcheredi(app, true, false, "");
+        EXPECT_TRUE(Boxes(Buttons::YesNo).empty());
+        const auto events = bridge.TakeEvents();
+        EXPECT_EQ(app.LisZadany.back()->Puti, Display("same") + "  -  Папки идентичны");
+        EXPECT_EQ(app.LisZadany.back()->Size, 0);
+        EXPECT_EQ(Has(events, "box:ok"), warn);
+        EXPECT_EQ(Has(events, "beep:info"), !warn);
+        EXPECT_EQ(events.front(), "controls:off");
+        EXPECT_EQ(events.back(), "controls:on");
+    }
+}
+
+TEST_F(Queue, OnlyTasksWithWorkAreAskedAboutAndRun) {
+    Queue::SyncFixture::Queue("same", "d");
+    Queue::SyncFixture::Queue("nope", "d");
+    Queue::SyncFixture::Queue("work", "d");
+    bridge.answers = {true};
+    ZapuskOcheredi(app, true, false, "");
+    const auto questions = Boxes(Buttons::YesNo);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find("0  -  лишних"), std::string::npos) << questions[0];
+    EXPECT_NE(questions[0].find("1  -  новых  ( 5 байт )"), std::string::npos) << questions[0];
+    ASSERT_EQ(app.LisZadany.size(), 3u);
+    EXPECT_EQ(app.LisZadany[0]->Size, 0);
+    EXPECT_EQ(app.LisZadany[1]->Puti, Display("nope") + "  -  Исходная папка не существует");
+    EXPECT_FALSE(Exists("d/nope"));
+    EXPECT_EQ(Read("d/work/new"), "12345");
+    EXPECT_TRUE(app.LisZapusk.empty());
+    EXPECT_FALSE(app.run.OcheredIdet);
+}
+
+TEST_F(Queue, AnswerNoDropsTheQueue) {
+    app.run.ZapuskVseNaStarte = true;
+    Queue::SyncFixture::Queue("work", "d");
+    bridge.answers = {false};
+    ZapuskOcheredi(app, true, false, "");
+    EXPECT_TRUE(app.LisZapusk.empty());
+    EXPECT_TRUE(app.run.ZapuskVseNaStarte);
+    EXPECT_FALSE(Exists("d/work/new"));
+    EXPECT_TRUE(app.LisZadany.empty());
+}
+
+TEST_F(Queue, ScheduledPassNeverAsksNorWarns) {
+    app.run.ZapuskVseNaStarte = true;
+    Queue::SyncFixture::Queue("work", "d");
+    ZapuskOcheredi(app, false, false, "");
+    EXPECT_TRUE(bridge.TakeBoxes().empty());
+    EXPECT_EQ(Read("d/work/new"), "12345");
+    EXPECT_FALSE(app.run.ZapuskVseNaStarte);
+}
+
+TEST_F(Queue, WithoutWarningWindowsAManualPassOnlyBeeps) {
+    app.opt.PokPreduprOkn = false;
+    Queue::SyncFixture::Queue("work", "d");
+    ZapuskOcheredi(app, true, false, "");
+    EXPECT_TRUE(bridge.TakeBoxes().empty());
+    EXPECT_TRUE(Has(bridge.TakeEvents(), "beep:info"));
+    EXPECT_TRUE(Exists("d/work/new"));
+}
+
+TEST_F(Queue, FinalWarningShowsTheSecondTasksText) {
+    dir.Write("work3/new", "3");
+    for (const char* s : {"work", "work2", "work3"})
+        Queue::SyncFixture::Queue(s, "d");
+    ZapuskOcheredi(app, true, false, "");
+    const auto oks = Boxes(Buttons::Ok);
+    ASSERT_EQ(oks.size(), 1u);
+    EXPECT_NE(oks[0].find(Display("work2") + "\n\n" + kPad15 + "Синхронизация завершена"),
+              std::string::npos)
+        << oks[0];
+    EXPECT_TRUE(Exists("d/work3/new"));
+}
+
+TEST_F(Queue, LargeRunOpensTheProgressOnlyWhenTheWindowIsVisible) {
+    for (int i = 0; i < 301; ++i)
+        dir.Write("many/" + std::to_string(i), "");
+    for (const bool visible : {false, true}) {
+        bridge.mainVisible = visible;
+        std::filesystem::remove_all(dir / "d/many");
+        Queue::SyncFixture::Queue("many", "d");
+        ZapuskOcheredi(app, false, false, "");
+        EXPECT_EQ(Has(bridge.TakeEvents(), "progress:show"), visible);
+        EXPECT_FALSE(bridge.progressVisible);  // hidden again at the end
+    }
+}
+
+TEST_F(Queue, AbortDuringAnalysisDropsEverything) {
+    dir.Write("deep/sub/f", "x");  // the walks let the interface run after each folder
+    Queue::SyncFixture::Queue("deep", "d");
+    Queue::SyncFixture::Queue("work2", "d");
+    bridge.onProcess = [&] { app.run.PrervatVse = true; };
+    ZapuskOcheredi(app, true, false, "");
+    EXPECT_TRUE(app.LisZapusk.empty());
+    EXPECT_TRUE(app.LisZadany.empty());
+    EXPECT_FALSE(Exists("d/work2/new"));
+}
+
+TEST_F(Queue, ThreadedModeRunsEveryTaskInAWorker) {
+    app.opt.OsnPotok = false;
+    for (int i = 0; i < 4; ++i)
+        dir.Write("t" + std::to_string(i) + "/sub/f", std::string(1000, 'x'));
+    AListZadan configured;
+    InitZadan(configured, false);
+    configured.Otkuda = dir / "t0";
+    configured.Kuda = dir / "d";
+    for (int i = 0; i < 4; ++i) {
+        AListZadan& t = Queue::SyncFixture::Queue("t" + std::to_string(i), "d");
+        if (i == 0) t.OsnZadan = &configured;
+    }
+    ZapuskOcheredi(app, true, false, "");
+    WaitForWorkers();
+    EXPECT_EQ(RunningWorkers(), 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(Exists("d/t" + std::to_string(i) + "/sub/f")) << i;
+    std::lock_guard lock(app.listMutex);
+    EXPECT_EQ(app.LisZadany.size(), 4u);
+    for (const auto& h : app.LisZadany)
+        EXPECT_GE(h->Size, 1000);
+    EXPECT_TRUE(configured.BilZadan);
+    EXPECT_EQ(configured.SizeK, 1000);
+}
+
+}  // namespace
+}  // namespace zd

@@ -1,0 +1,184 @@
+#include "sync/taskrun.h"
+
+#include <filesystem>
+
+#include "platform/linux_filesystem.h"
+#include "sync/runqueue.h"
+#include "tests/sync/sync_fixture.h"
+
+namespace zd {
+namespace {
+
+// The real file system with a chosen amount of free space.
+class FreeSpaceFs : public LinuxFileSystem {
+  public:
+    std::int64_t FreeSpace(const std::string& path) override {
+        return free < -1 ? LinuxFileSystem::FreeSpace(path) : free;
+    }
+    std::int64_t free = -2;  // -2: the real answer
+};
+
+class TaskRun : public test::SyncFixture {
+  public:
+    TaskRun() : scoped(fs) {}
+    AListZadan Task(const std::string& from, const std::string& to) {
+        AListZadan t;
+        InitZadan(t, false);
+        t.Otkuda = from;
+        t.Kuda = to;
+        return t;
+    }
+    FreeSpaceFs fs;
+    ScopedFs scoped;
+};
+
+TEST_F(TaskRun, PreChecksInOrder) {
+    dir.Write("src/file", "x");
+    dir.Mkdir("empty");
+    dir.Write("full/empty/old", "backup");
+    const std::string src = dir / "src";
+    struct Case {
+        const char* what;
+        std::string from, to;
+        std::int64_t free;
+        std::string message;
+        bool sourceSide;
+    };
+    const Case cases[] = {
+        {"relative source", "D:", "relative", 1000000, "Отсутствует путь источника", true},
+        {"empty destination", src, "", 1000000, "Отсутствует путь приёмника", false},
+        {"no volume", src, dir / "dst", -1, "Резервный диск не существует", false},
+        {"missing source", dir / "nope", dir / "dst", 1000000, "Исходная папка не существует",
+         true},
+        {"into itself", src, dir.path(), 1000000, "Нельзя копировать саму в себя", false},
+        {"into itself, dotted", src + "/", dir.path() + "/./x/..", 1000000,
+         "Нельзя копировать саму в себя", false},
+        {"50,000 bytes free", src, dir / "dst", 50000, "На диске  ", false},
+        {"an empty source beside a filled copy", dir / "empty", dir / "full", 1000000,
+         "Исходная папка не существует", true},
+    };
+    for (const Case& c : cases) {
+        fs.free = c.free;
+        app.run.RazmerSkan = 0;
+        AListZadan t = Task(c.from, c.to);
+        t.SizeO = t.SizeK = 7;
+        std::string msg;
+        EXPECT_FALSE(ProverkaZadan(app, t, false, msg)) << c.what;
+        EXPECT_EQ(msg.rfind(c.message, 0), 0u) << c.what << ": " << msg;
+        EXPECT_EQ(c.sourceSide ? t.SizeO : t.SizeK, -1) << c.what;
+        EXPECT_EQ(c.sourceSide ? t.SizeK : t.SizeO, 7) << c.what;
+    }
+    // The free-space message names the volume's mount point.
+    fs.free = 50000;
+    AListZadan t = Task(src, dir / "dst");
+    std::string msg;
+    ProverkaZadan(app, t, false, msg);
+    EXPECT_EQ(msg,
+              "На диске  " + LinuxFileSystem().MountPointOf(dir.path()) + "  не хватает места");
+
+    fs.free = 100000;
+    t = Task(src, dir / "src/sub");  // below the source is allowed
+    EXPECT_TRUE(ProverkaZadan(app, t, false, msg)) << msg;
+    EXPECT_FALSE(Exists("src/sub/src"));  // made and removed again
+    EXPECT_TRUE(Exists("src/sub"));       // parents stay
+}
+
+TEST_F(TaskRun, ResultTextsAndReports) {
+    dir.Write("s/a", "12345");
+    dir.Write("d/s/old", "xy");
+    AListZadan& t = Queue("s", "d");
+    t.Time = 0.5;
+    std::string result;
+    AnalizZadan(app, t, "", result);
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(app.run.PutiZapuska(), "   ");
+    SyncZadan(app, t, false, false);
+    const std::string d = TekstPuti(dir / "s", dir / "d", true);
+    ASSERT_EQ(app.LisZadany.size(), 1u);
+    EXPECT_EQ(app.LisZadany[0]->Puti,
+              d + "  -  удалено = 1  ( 2 байт ), добавлено = 1  ( 5 байт ), заменено = 0");
+    EXPECT_EQ(app.LisZadany[0]->Size, 7);
+    ASSERT_EQ(app.LisVspOkn.size(), 1u);
+    const std::string weekday = app.strtab(55 + DayOfWeekIso(clock.Now()));
+    EXPECT_EQ(app.LisVspOkn[0].rfind(
+                  "<b>Сегодня " + weekday + " 12:00:00<br>" + d +
+                      "</b><br><br>Синхронизация длилась: 00:00:00<br>Удалено файлов = 1  ( 2 байт "
+                      ")<br>Скопировано / заменено файлов = 1 / 0  ( 5 байт )",
+                  0),
+              0u)
+        << app.LisVspOkn[0];
+    EXPECT_TRUE(app.LisZapusk.empty());
+}
+
+TEST_F(TaskRun, IdenticalAfterOnlyEmptyFilesAndDatedHeader) {
+    dir.Write("s/empty", "");
+    dir.Mkdir("d/s");
+    AListZadan configured = Task(dir / "s", dir / "d");
+    AListZadan& t = Queue("s", "d");
+    t.OsnZadan = &configured;
+    t.Date = static_cast<std::int32_t>(DaysFromCivil(2024, 1, 5));
+    t.Time = (14 * 3600 + 3 * 60 + 27) / 86400.0;
+    std::string result;
+    AnalizZadan(app, t, "", result);
+    SyncZadan(app, t, false, false);
+    const std::string d = TekstPuti(dir / "s", dir / "d", true);
+    EXPECT_EQ(app.LisZadany[0]->Puti,
+              d + "  -  Папки идентичны  -  удалено = 0, добавлено = 1, заменено = 0");
+    EXPECT_TRUE(configured.BilZadan);
+    EXPECT_EQ(configured.SizeO, 0);
+    EXPECT_EQ(app.LisVspOkn[0], "<b><b>05.01.2024   14:03:27<br>" + d + "</b><br></b><br>");
+}
+
+TEST_F(TaskRun, InterruptedRunSkipsLaterPhases) {
+    dir.Write("s/a", "1");
+    dir.Write("s/b", "2");
+    dir.Write("s/changed", "new!");
+    dir.Write("d/s/changed", "old");
+    AListZadan& t = Queue("s", "d");
+    std::string result;
+    AnalizZadan(app, t, "", result);
+    // The progress window is closed while the first new file is handled.
+    bridge.progressVisible = true;
+    bridge.onProcess = [&] {
+        if (Exists("d/s/a") || Exists("d/s/b")) {
+            app.run.SyncIdet = false;
+            app.run.SyncOstanovlena = true;
+        }
+    };
+    SyncZadan(app, t, false, false);
+    EXPECT_EQ(Read("d/s/changed"), "old");
+    const std::string& text = app.LisZadany[0]->Puti;
+    EXPECT_NE(text.find("  -  Синхронизация прервана  -  удалено = 0, добавлено = 1"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(app.LisVspOkn[0].find("  -  Прервано<br>"), std::string::npos);
+    app.run.SyncOstanovlena = false;
+}
+
+TEST_F(TaskRun, SizesOfAConfiguredTask) {
+    dir.Write("s/a", "123");
+    dir.Write("s/.hidden/h", "1234");
+    dir.Write("d/s/a", "12");
+    AListZadan t = Task(dir / "s", dir / "d");
+    std::int64_t a = 10, b = 20;
+    ObnovRazmery(app, t, a, b);
+    EXPECT_EQ(t.SizeO, 3);
+    EXPECT_EQ(t.SizeK, 2);
+    EXPECT_EQ(a, 13);
+    EXPECT_EQ(b, 22);
+    t = Task(dir / "missing", dir / "d");
+    ObnovRazmery(app, t, a, b);
+    EXPECT_EQ(t.SizeO, -1);
+}
+
+TEST(NormalPathTest, ResolvesDotsAndSlashes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/a/b/", "/a/b"}, {"/a/./b", "/a/b"}, {"/a/b/..", "/a"},
+        {"/", "/"},        {"/..", "/"},       {"//a//b", "/a/b"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(NormalPath(in), out) << in;
+}
+
+}  // namespace
+}  // namespace zd
