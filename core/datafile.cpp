@@ -217,7 +217,10 @@ void ZagruzitDannye(App& app) {
     if (!in) return;
     const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in),
                                          std::istreambuf_iterator<char>()};
-    if (in.bad()) return;
+    if (!in.bad()) ZagruzitIzBaitov(app, file);
+}
+
+void ZagruzitIzBaitov(App& app, const std::vector<std::uint8_t>& file) {
     HS_LZSS_Uncompress codec;
     std::uint32_t len = 0;
     const auto fileLen = static_cast<std::uint32_t>(file.size());

@@ -24,5 +24,7 @@ bool ReadImage(App& app, const std::vector<std::uint8_t>& image);
 bool SohranitDannye(App& app);
 // Reads the data file once at start-up; a missing or unreadable file leaves the defaults.
 void ZagruzitDannye(App& app);
+// The same for the bytes of a data file already read.
+void ZagruzitIzBaitov(App& app, const std::vector<std::uint8_t>& file);
 
 }  // namespace zd

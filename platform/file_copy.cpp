@@ -1,0 +1,209 @@
+// Copying one file: into a hidden temporary file beside the target, then renamed over it, so
+// that the target is either the old file or the whole new one.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <vector>
+
+#include "platform/linux_filesystem.h"
+#include "platform/posix_util.h"
+#include "platform/temp_names.h"
+
+namespace zd {
+namespace {
+
+using posix::UniqueFd;
+
+constexpr std::int64_t kChunk = 4 << 20;
+constexpr std::size_t kBufferSize = 256 << 10;
+constexpr int kTempAttempts = 16;
+
+// Moves bytes from one descriptor to another: inside the kernel while it is willing, by read
+// and write once it is not.
+class ChunkMover {
+  public:
+    // Bytes moved (0 at the end of the source), or -1 with errno.
+    ssize_t Move(int in, int out, std::size_t want) {
+        if (inKernel_) {
+            ssize_t n;
+            do {
+                n = ::copy_file_range(in, nullptr, out, nullptr, want, 0);
+            } while (n < 0 && errno == EINTR);
+            if (n > 0) return n;
+            if (n < 0 && !KernelRefused(errno)) return -1;
+            // Refused, or 0 before the end (virtual file systems): carry on by hand.
+            inKernel_ = false;
+        }
+        return ReadWrite(in, out, want);
+    }
+
+  private:
+    static bool KernelRefused(int err) {
+        return err == EXDEV || err == EOPNOTSUPP || err == ENOSYS || err == EINVAL;
+    }
+
+    static ssize_t ReadWrite(int in, int out, std::size_t want) {
+        thread_local std::vector<char> buffer(kBufferSize);
+        ssize_t got;
+        do {
+            got = ::read(in, buffer.data(), std::min(want, buffer.size()));
+        } while (got < 0 && errno == EINTR);
+        for (ssize_t put = 0; put < got;) {
+            const ssize_t n =
+                ::write(out, buffer.data() + put, static_cast<std::size_t>(got - put));
+            if (n > 0) {
+                put += n;
+            } else if (n == 0) {
+                errno = ENOSPC;
+                return -1;
+            } else if (errno != EINTR) {
+                return -1;
+            }
+        }
+        return got;
+    }
+
+    bool inKernel_ = true;
+};
+
+// A temporary entry that is removed again unless it was renamed over its target.
+class PendingTemp {
+  public:
+    PendingTemp() = default;
+    ~PendingTemp() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    PendingTemp(const PendingTemp&) = delete;
+    PendingTemp& operator=(const PendingTemp&) = delete;
+
+    // Emptied by whoever renames the entry away.
+    std::string& path() { return path_; }
+    void Adopt(std::string path) { path_ = std::move(path); }
+
+  private:
+    std::string path_;
+};
+
+// Makes a temporary entry in the target's folder with make(path), which answers -1 with errno
+// on failure; a name already taken is retried with another. Returns make's answer.
+template <class Make>
+int CreateTemp(const std::string& target, PendingTemp& temp, Make make) {
+    const std::string_view name = posix::LastComponent(target);
+    const std::string folder = target.substr(0, target.size() - name.size());  // with its '/'
+    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+        std::string path = folder + MakeTempName(name);
+        const int rc = make(path.c_str());
+        if (rc >= 0) {
+            temp.Adopt(std::move(path));
+            return rc;
+        }
+        if (errno != EEXIST) break;
+    }
+    return -1;
+}
+
+// The target text of a symlink; sizeHint is its lstat size.
+bool ReadLink(const std::string& path, std::int64_t sizeHint, std::string& text) {
+    text.resize(std::max<std::size_t>(static_cast<std::size_t>(sizeHint) + 1, 64));
+    for (;;) {
+        const ssize_t n = ::readlink(path.c_str(), text.data(), text.size());
+        if (n < 0) return false;
+        if (static_cast<std::size_t>(n) < text.size()) {
+            text.resize(static_cast<std::size_t>(n));
+            return true;
+        }
+        text.resize(text.size() * 2);  // the link grew since lstat
+    }
+}
+
+OpResult Fail(std::string_view operation, int err) {
+    return OpResult::Failure(operation, err);
+}
+
+}  // namespace
+
+OpResult LinuxFileSystem::CopyFile(const std::string& source, const std::string& target,
+                                   const CopyOptions& options) {
+    if (posix::LastComponent(target).empty()) return Fail("create", EISDIR);
+    // O_NOFOLLOW turns a symlink source into ELOOP, which sends it down the symlink path without
+    // an extra lstat for every plain file. O_NONBLOCK keeps a FIFO that took a file's place from
+    // hanging the copy; plain files ignore it.
+    UniqueFd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!in) return errno == ELOOP ? CopySymlink(source, target) : Fail("open", errno);
+    return CopyRegular(in.get(), target, options);
+}
+
+OpResult LinuxFileSystem::CopyRegular(int in, const std::string& target,
+                                      const CopyOptions& options) {
+    struct stat st {};
+    if (::fstat(in, &st) != 0) return Fail("open", errno);
+    if (!S_ISREG(st.st_mode)) return Fail("open", S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP);
+
+    const auto makeFile = [](const char* path) {
+        return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    };
+    PendingTemp temp;
+    UniqueFd out(CreateTemp(target, temp, makeFile));
+    if (!out) return Fail("create", errno);
+
+    ChunkMover mover;
+    const std::int64_t size = st.st_size;
+    for (std::int64_t done = 0; done < size;) {
+        if (done > 0 && options.cancel && options.cancel()) return OpResult::Cancelled();
+        const auto want = static_cast<std::size_t>(std::min(size - done, kChunk));
+        const ssize_t n = mover.Move(in, out.get(), want);
+        if (n < 0) return Fail("copy", errno);
+        if (n == 0) break;  // the source shrank meanwhile: what was there is the copy
+        done += n;
+        if (const int err = OnCopyChunk(target, done)) return Fail("write", err);
+        if (options.progress) options.progress(done);
+    }
+
+    if (::fchmod(out.get(), st.st_mode & 07777) != 0) return Fail("chmod", errno);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::futimens(out.get(), times) != 0) return Fail("utime", errno);
+    if (const int err = out.Close()) return Fail("close", err);
+    return CommitTemp(temp.path(), target);
+}
+
+OpResult LinuxFileSystem::CopySymlink(const std::string& source, const std::string& target) {
+    struct stat st {};
+    if (::lstat(source.c_str(), &st) != 0) return Fail("open", errno);
+    if (!S_ISLNK(st.st_mode)) return Fail("open", ELOOP);  // a loop among the folders above
+    std::string text;
+    if (!ReadLink(source, st.st_size, text)) return Fail("readlink", errno);
+
+    const auto makeLink = [&](const char* path) { return ::symlink(text.c_str(), path); };
+    PendingTemp temp;
+    if (CreateTemp(target, temp, makeLink) < 0) return Fail("symlink", errno);
+    if (const int err = OnCopyChunk(target, static_cast<std::int64_t>(text.size())))
+        return Fail("write", err);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::utimensat(AT_FDCWD, temp.path().c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        return Fail("utime", errno);
+    return CommitTemp(temp.path(), target);
+}
+
+OpResult LinuxFileSystem::CommitTemp(std::string& tempPath, const std::string& target) {
+    if (const int err = OnCopyRename(target)) return Fail("rename", err);
+    if (::rename(tempPath.c_str(), target.c_str()) != 0) return Fail("rename", errno);
+    tempPath.clear();
+    return OpResult::Success();
+}
+
+int LinuxFileSystem::OnCopyChunk(const std::string&, std::int64_t) {
+    return 0;
+}
+int LinuxFileSystem::OnCopyRename(const std::string&) {
+    return 0;
+}
+int LinuxFileSystem::OnRemove(std::string_view) {
+    return 0;
+}
+
+}  // namespace zd

@@ -1,0 +1,61 @@
+// The small operations on single paths: delete a file, create folders, copy permission bits.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/linux_filesystem.h"
+#include "platform/posix_util.h"
+
+namespace zd {
+namespace {
+
+// Creates one folder; an existing folder (or a symlink to one) counts as made. 0 or the errno.
+int MakeFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) == 0) return 0;
+    const int err = errno;
+    struct stat st {};
+    if (err == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
+    return err;
+}
+
+}  // namespace
+
+OpResult LinuxFileSystem::DeleteFile(const std::string& path) {
+    int err = OnRemove(posix::LastComponent(path));
+    if (!err && ::unlink(path.c_str()) != 0) err = errno;
+    return err ? OpResult::Failure("unlink", err) : OpResult::Success();
+}
+
+OpResult LinuxFileSystem::CreateFolders(const std::string& path) {
+    const std::string_view wanted = posix::TrimTrailingSlashes(path);
+    if (wanted.empty()) return OpResult::Failure("mkdir", ENOENT);
+    // Go up until a folder can be made or exists, then make the rest on the way down.
+    std::vector<std::size_t> missing;  // lengths of the prefixes still to make, deepest first
+    std::string current(wanted);
+    int err;
+    while ((err = MakeFolder(current)) == ENOENT) {
+        std::string parent = posix::ParentOf(current);
+        if (parent.empty()) break;
+        missing.push_back(current.size());
+        current = std::move(parent);
+    }
+    for (auto it = missing.rbegin(); !err && it != missing.rend(); ++it)
+        err = MakeFolder(std::string(wanted.substr(0, *it)));
+    return err ? OpResult::Failure("mkdir", err) : OpResult::Success();
+}
+
+OpResult LinuxFileSystem::CopyAttributes(const std::string& from, const std::string& to) {
+    struct stat src {
+    }, dst{};
+    if (::lstat(from.c_str(), &src) != 0 || ::lstat(to.c_str(), &dst) != 0)
+        return OpResult::Failure("stat", errno);
+    const mode_t mode = src.st_mode & 07777;
+    if (S_ISLNK(src.st_mode) || S_ISLNK(dst.st_mode) || (dst.st_mode & 07777) == mode)
+        return OpResult::Success();
+    if (::chmod(to.c_str(), mode) != 0) return OpResult::Failure("chmod", errno);
+    return OpResult::Success();
+}
+
+}  // namespace zd
