@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -23,6 +24,17 @@ struct LocaleFmt {
     std::string timeSep = ":";
 };
 
+// Watches the queued tasks of a run, for front ends that report on each task (zelvo-sync).
+// Unset by default. Called on the thread that works on the task.
+struct RunObserver {
+    // A task was analysed: its counts say what the run would do. passed is false when it
+    // failed its pre-checks; result then holds the reason.
+    std::function<void(const AListZadan& task, const std::string& result, bool passed)> analysed;
+    // A task's history entry got its final text: the task's counts say what was done and
+    // the entry's Sboi what failed. The task's trees are still there.
+    std::function<void(const AListZadan& task, const AListZadany& entry)> finished;
+};
+
 struct App {
     App(Bridge& b, const Clock& c) : bridge(b), clock(c) {}
     App(const App&) = delete;
@@ -37,6 +49,7 @@ struct App {
     StrTab strtab;
     std::string MsgCaption = BuiltinTable(0)[1];
     std::string ProgDir;
+    RunObserver observer;
 
     ListZadan LisZadan;                 // configured tasks, UI thread
     ListZadan LisZapusk;                // run queue, under listMutex

@@ -100,24 +100,23 @@ void PereschetOstal(App& app) {
     }
 }
 
-AListZadany* DobavZadany(App& app, const std::string& text, const std::string& otkuda,
+PLisZadany DobavZadany(App& app, const std::string& text, const std::string& otkuda,
                          const std::string& kuda, bool fromHistory, std::int64_t size,
                          TDateTime duration, TDateTime start) {
-    auto entry = std::make_unique<AListZadany>();
+    auto entry = std::make_shared<AListZadany>();
     entry->Puti = text;
     entry->Otkuda = otkuda;
     entry->Kuda = kuda;
     entry->Size = size;
     entry->Vrem = duration;
     entry->DT = start;
-    AListZadany* p = entry.get();
     {
         std::lock_guard lock(app.listMutex);
-        app.LisZadany.push_back(std::move(entry));
+        app.LisZadany.push_back(entry);
     }
-    app.bridge.HistoryAdded(p, fromHistory);
+    app.bridge.HistoryAdded(entry.get(), fromHistory);
     app.bridge.ProcessMessages();
-    return p;
+    return entry;
 }
 
 void ZavershZadany(App& app, AListZadany* entry, const std::string& text, std::int64_t size,

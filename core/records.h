@@ -83,6 +83,8 @@ struct AListZadany {
 };
 
 using ListZadan = std::vector<std::unique_ptr<AListZadan>>;
-using ListZadany = std::vector<std::unique_ptr<AListZadany>>;
+// Shared: a run keeps its entry alive after the user cleared the history.
+using PLisZadany = std::shared_ptr<AListZadany>;
+using ListZadany = std::vector<PLisZadany>;
 
 }  // namespace zd

@@ -59,8 +59,9 @@ void NothingToDo(App& app, AListZadan* t, const std::string& d, const std::strin
                  bool ruch, bool zapLy, std::size_t n0, TDateTime passStart) {
     if (Fs().IsFolder(t->Otkuda)) SozdatPapku(app, DobavSlash(KudaKopii(*t)), true, {});
     const auto owned = UbratIzOcheredi(app, t);
-    DobavZadany(app, d + "  -  " + result, t->Otkuda, t->Kuda, zapLy, 0,
-                app.clock.Now() - passStart, passStart);
+    const PLisZadany h = DobavZadany(app, d + "  -  " + result, t->Otkuda, t->Kuda, zapLy, 0,
+                                       app.clock.Now() - passStart, passStart);
+    if (app.observer.finished) app.observer.finished(*t, *h);
     if (app.opt.VspOknEdintich) OtchetSync(app, t, d, result, 0, -1, -1.0, false);
     if (ruch && n0 == 1) {
         if (app.opt.PokPreduprOkn && app.opt.PreduprOknEdintich) {

@@ -125,12 +125,15 @@ bool ProverkaZadan(App& app, AListZadan& task, bool keep, std::string& msg) {
     return true;
 }
 
-void AnalizZadan(App& app, AListZadan& task, const std::string& display, std::string& result) {
+namespace {
+
+// AnalizZadan without the observer; false when the task failed its pre-checks.
+bool Analyse(App& app, AListZadan& task, const std::string& display, std::string& result) {
     if (!ProverkaZadan(app, task, false, result)) {
         task.kud = task.kei = task.kzm = 0;
         task.kudRzm = task.keiRzm = task.kzmRzm = 0;
         task.pshl = false;
-        return;
+        return false;
     }
     app.run.AppendPutiZapuska("   " + display);
     ScanBoth(app, task);
@@ -139,9 +142,17 @@ void AnalizZadan(App& app, AListZadan& task, const std::string& display, std::st
     CopyNovye(app, task, {}, {}, Rezhim::Schet, task.LisK.get(), sl);
     ZamenIzmen(app, task, {}, {}, Rezhim::Schet, task.LisK.get(), sl);
     task.pshl = task.kud + task.kei + task.kzm > 300 || app.run.RazmerVsego > 30000000;
-    if (task.kud + task.kei + task.kzm != 0) return;
+    if (task.kud + task.kei + task.kzm != 0) return true;
     RemeasureOrigin(app, task);
     if (task.SizeO == task.SizeK) result = app.strtab(131);
+    return true;
+}
+
+}  // namespace
+
+void AnalizZadan(App& app, AListZadan& task, const std::string& display, std::string& result) {
+    const bool passed = Analyse(app, task, display, result);
+    if (app.observer.analysed) app.observer.analysed(task, result, passed);
 }
 
 void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
@@ -149,7 +160,7 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
     const auto owned = UbratIzOcheredi(app, &task);  // kept alive until the run ends
     if (app.run.PrervatVse) return;
     const std::string d = TekstPuti(task.Otkuda, task.Kuda, true);
-    AListZadany* h = DobavZadany(app, d, task.Otkuda, task.Kuda, fromHistory, -1, -1.0, start);
+    const PLisZadany h = DobavZadany(app, d, task.Otkuda, task.Kuda, fromHistory, -1, -1.0, start);
     const SpisokFiles* sl = SourceList(app, task);
     const SpisokFiles* dl = task.LisK.get();
     const std::int32_t nud = task.kud, nei = task.kei, nzm = task.kzm;
@@ -200,7 +211,8 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
         std::lock_guard lock(app.listMutex);
         h->Sboi = task.Sboi;
     }
-    ZavershZadany(app, h, r, deleted + copied, duration);
+    ZavershZadany(app, h.get(), r, deleted + copied, duration);
+    if (app.observer.finished) app.observer.finished(task, *h);
     OsvoboditSpisok(task.LisO);
     OsvoboditSpisok(task.LisOnlyF);
     OsvoboditSpisok(task.LisK);

@@ -105,11 +105,11 @@ TEST_F(HelpersTest, PereschetOstalDatedWeeklyAndEmpty) {
 }
 
 TEST_F(HelpersTest, HistoryEntryAddedThenCompleted) {
-    AListZadany* h = DobavZadany(app, "/a  ->  /b", "/a", "/b", true, -1, -1.0, 45000.25);
+    const PLisZadany h = DobavZadany(app, "/a  ->  /b", "/a", "/b", true, -1, -1.0, 45000.25);
     ASSERT_EQ(app.LisZadany.size(), 1u);
     EXPECT_EQ(h->Size, -1);
     EXPECT_EQ(h->DT, 45000.25);
-    ZavershZadany(app, h, "done", 10, 0.001);
+    ZavershZadany(app, h.get(), "done", 10, 0.001);
     EXPECT_EQ(h->Puti, "done");
     EXPECT_EQ(h->Size, 10);
     const auto events = bridge.TakeEvents();
