@@ -29,3 +29,13 @@ if(ZD_FUZZ)
   target_compile_options(zd_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
   target_link_options(zd_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# A Qt layer: every source of the current folder, with moc.
+function(zd_qt_library name)
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER _src EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${name} STATIC ${_src})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC zd_options Qt6::Widgets Qt6::DBus)
+endfunction()

@@ -2,6 +2,7 @@
 // talks through. The desktop program and zelvo-sync each own one; tests make their own.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -36,7 +37,10 @@ struct RunObserver {
 };
 
 struct App {
-    App(Bridge& b, const Clock& c) : bridge(b), clock(c) {}
+    App(Bridge& b, const Clock& c) : bridge(b), clock(c) {
+        for (std::size_t i = 0; i < 7; ++i) DayNames[i] = BuiltinTable(0)[56 + i];
+        for (std::size_t i = 0; i < 12; ++i) MonthNames[i] = BuiltinTable(0)[64 + i];
+    }
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
@@ -51,11 +55,17 @@ struct App {
     std::string ProgDir;
     RunObserver observer;
 
+    // Names used in dates, filled from the string table when a language is applied.
+    std::array<std::string, 7> DayNames;     // Monday first
+    std::array<std::string, 12> MonthNames;  // January first
+
     ListZadan LisZadan;                 // configured tasks, UI thread
     ListZadan LisZapusk;                // run queue, under listMutex
     ListZadany LisZadany;               // history, under listMutex
     std::deque<std::string> LisVspOkn;  // pending popup reports, under listMutex
     mutable std::mutex listMutex;
+    // Tasks taken out of LisZadan while a run may still refer to them (UI thread).
+    ListZadan Udalennye;
 };
 
 }  // namespace zd

@@ -1,7 +1,9 @@
 #include "core/helpers.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 #include "core/utf.h"
 
@@ -22,9 +24,12 @@ std::string DobavSlash(const std::string& path) {
 
 void ZhdatMs(App& app, std::uint32_t ms) {
     const std::uint32_t start = app.clock.TickMs();
-    do {
+    while (true) {
         app.bridge.ProcessMessages();
-    } while (static_cast<std::uint32_t>(app.clock.TickMs() - start) < ms);
+        if (static_cast<std::uint32_t>(app.clock.TickMs() - start) >= ms) break;
+        // The interface handles its events in batches; do not spin between them.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 namespace {

@@ -1,0 +1,135 @@
+#include "sync/scheduler.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/datafile.h"
+#include "core/helpers.h"
+#include "sync/runqueue.h"
+#include "sync/scan.h"
+
+namespace zd {
+
+namespace {
+
+constexpr double kMinute = 1.0 / 1440;
+
+void FreeTrees(AListZadan& t) {
+    OsvoboditSpisok(t.LisO);
+    OsvoboditSpisok(t.LisOnlyF);
+    OsvoboditSpisok(t.LisK);
+}
+
+}  // namespace
+
+bool JdetSrok(const App& app, const AListZadan& t) {
+    const TDateTime now = app.clock.Now();
+    const double today = std::floor(now);
+    const bool isToday = t.DnNedel[static_cast<std::size_t>(DayOfWeekIso(now) - 1)] ||
+                         (t.HasDate() && t.Date == static_cast<std::int32_t>(today));
+    const bool a = app.opt.ZapuskVseZadan && app.opt.ZapuskSegodZadan && isToday &&
+                   t.Time < now - today;
+    const double frac = t.Ostal - std::trunc(t.Ostal);
+    const bool b = isToday && frac >= 1439.0 / 1440;
+    const bool c = t.HasDate() && -kMinute <= t.Ostal && t.Ostal <= 0;
+    return a || b || c || app.run.ZapuskVseNaStarte;
+}
+
+AListZadan& NovyZapusk(App& app) {
+    auto t = std::make_unique<AListZadan>();
+    InitZadan(*t, false);
+    const TDateTime now = app.clock.Now();
+    t->Date = static_cast<std::int32_t>(std::floor(now));
+    t->Time = now - std::floor(now);
+    std::lock_guard lock(app.listMutex);
+    app.LisZapusk.push_back(std::move(t));
+    return *app.LisZapusk.back();
+}
+
+bool VOchered(App& app, AListZadan& task, bool withSchedule) {
+    if (app.run.OcheredIdet) return false;
+    AListZadan& e = NovyZapusk(app);
+    e.Otkuda = task.Otkuda;
+    e.Kuda = task.Kuda;
+    e.OsnZadan = &task;
+    if (withSchedule) {
+        e.Date = task.Date;
+        e.Time = task.Time;
+    }
+    return true;
+}
+
+TikResult TikStatus(App& app) {
+    PereschetOstal(app);
+    TikResult r;
+    for (std::size_t i = 0; i < app.LisZadan.size(); ++i) {
+        AListZadan* t = app.LisZadan[i].get();
+        if (app.opt.UdalProshZadan && !t->NaPause && t->HasDate() && t->Ostal < 0) {
+            FreeTrees(*t);
+            UdalitZadan(app, i);
+            --i;
+            r.removed = true;
+            app.bridge.TaskListRepaint();
+        }
+        if (!t->BilZadan && !t->NaPause && JdetSrok(app, *t) && VOchered(app, *t, true)) {
+            r.queued = true;
+        }
+        if (t->Ostal >= 0 && t->Ostal < kMinute) t->BilZadan = false;
+    }
+    if (r.removed) SohranitDannye(app);
+    if (r.queued) ZapuskOcheredi(app, false, false, {});
+    OsvoboditUdalennye(app);
+    return r;
+}
+
+bool PoraZakryt(const App& app) {
+    return app.opt.ZapuskVseZadan && app.opt.ZakrProgPoslSync &&
+           app.run.RazmerSdelano >= app.run.RazmerVsego;
+}
+
+void UdalitZadan(App& app, std::size_t index) {
+    app.Udalennye.push_back(std::move(app.LisZadan[index]));
+    app.LisZadan.erase(app.LisZadan.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void OsvoboditUdalennye(App& app) {
+    if (app.run.OcheredIdet || RunningWorkers() > 0) return;
+    {
+        std::lock_guard lock(app.listMutex);
+        if (!app.LisZapusk.empty()) return;
+    }
+    app.Udalennye.clear();
+}
+
+bool ZapuskVse(App& app) {
+    app.run.PrervatVse = false;
+    bool queued = false;
+    for (auto& t : app.LisZadan) {
+        if (app.run.PrervatVse) break;
+        if (!t->NaPause) queued = VOchered(app, *t, false) || queued;
+    }
+    if (queued) ZapuskOcheredi(app, true, false, {});
+    return queued;
+}
+
+void PrervatVseKoman(App& app) {
+    app.run.SyncOstanovlena = true;
+    app.run.PrervatVse = true;
+    app.run.SyncIdet = false;
+    VklElementy(app, true);
+    ZvukSignal(app);
+}
+
+std::string TekstStatus(const App& app) {
+    const TDateTime now = app.clock.Now();
+    const CivilTime c = DecodeDateTime(now);
+    char day[8];
+    std::snprintf(day, sizeof day, "%02d", c.day);
+    const std::string date = std::string(day) + " " + app.MonthNames[static_cast<std::size_t>(c.month - 1)] +
+                             " " + std::to_string(c.year) + " " + app.strtab(425);
+    return " " + app.strtab(55) + " " + " " +
+           app.DayNames[static_cast<std::size_t>(DayOfWeekIso(now) - 1)] + "  " + date + "  " +
+           FormatHhNnSs(now, app.fmt.timeSep);
+}
+
+}  // namespace zd

@@ -1,0 +1,50 @@
+#include "tasks/dialogs.h"
+
+#include <QMessageBox>
+
+#include "tasks/faces.h"
+
+namespace zd {
+
+Answer MessageBoxDialogs::Show(QWidget* parent, const QString& text, const QString& caption,
+                               int picture, BoxButtons buttons) {
+    QMessageBox box(parent);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    box.setIconPixmap(FacePixmap(picture, 64));
+    switch (buttons) {
+        case BoxButtons::Ok:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+        case BoxButtons::YesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setEscapeButton(QMessageBox::No);
+            break;
+        case BoxButtons::YesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            box.setEscapeButton(QMessageBox::Cancel);
+            break;
+    }
+    switch (box.exec()) {
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        case QMessageBox::Cancel:
+            return Answer::Cancel;
+        default:
+            return buttons == BoxButtons::Ok ? Answer::Ok : Answer::No;
+    }
+}
+
+Answer ScriptedDialogs::Show(QWidget*, const QString& text, const QString& caption, int picture,
+                             BoxButtons buttons) {
+    shown.push_back({text, caption, picture, buttons});
+    if (buttons == BoxButtons::Ok) return Answer::Ok;
+    if (answers.empty()) return Answer::Yes;
+    const Answer a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+}  // namespace zd

@@ -1,0 +1,45 @@
+// Every modal message box of the program goes through one DialogService, so tests can script
+// the answers.
+#pragma once
+
+#include <QString>
+#include <deque>
+
+class QWidget;
+
+namespace zd {
+
+enum class Answer { Ok, Yes, No, Cancel };
+enum class BoxButtons { Ok, YesNo, YesNoCancel };
+
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+    // picture: 0 neutral face, 1 frightened face, 2 laughing face.
+    virtual Answer Show(QWidget* parent, const QString& text, const QString& caption, int picture,
+                        BoxButtons buttons) = 0;
+};
+
+// Real message boxes with the three face pictures.
+class MessageBoxDialogs final : public DialogService {
+public:
+    Answer Show(QWidget* parent, const QString& text, const QString& caption, int picture,
+                BoxButtons buttons) override;
+};
+
+// Answers from a script (Yes, or Ok, once it runs out) and remembers what was asked.
+class ScriptedDialogs final : public DialogService {
+public:
+    struct Shown {
+        QString text, caption;
+        int picture;
+        BoxButtons buttons;
+    };
+    Answer Show(QWidget* parent, const QString& text, const QString& caption, int picture,
+                BoxButtons buttons) override;
+
+    std::deque<Answer> answers;
+    std::deque<Shown> shown;
+};
+
+}  // namespace zd
