@@ -27,8 +27,8 @@ bool JdetSrok(const App& app, const AListZadan& t) {
     const double today = std::floor(now);
     const bool isToday = t.DnNedel[static_cast<std::size_t>(DayOfWeekIso(now) - 1)] ||
                          (t.HasDate() && t.Date == static_cast<std::int32_t>(today));
-    const bool a = app.opt.ZapuskVseZadan && app.opt.ZapuskSegodZadan && isToday &&
-                   t.Time < now - today;
+    const bool a =
+        app.opt.ZapuskVseZadan && app.opt.ZapuskSegodZadan && isToday && t.Time < now - today;
     const double frac = t.Ostal - std::trunc(t.Ostal);
     const bool b = isToday && frac >= 1439.0 / 1440;
     const bool c = t.HasDate() && -kMinute <= t.Ostal && t.Ostal <= 0;
@@ -125,8 +125,9 @@ std::string TekstStatus(const App& app) {
     const CivilTime c = DecodeDateTime(now);
     char day[8];
     std::snprintf(day, sizeof day, "%02d", c.day);
-    const std::string date = std::string(day) + " " + app.MonthNames[static_cast<std::size_t>(c.month - 1)] +
-                             " " + std::to_string(c.year) + " " + app.strtab(425);
+    const std::string date = std::string(day) + " " +
+                             app.MonthNames[static_cast<std::size_t>(c.month - 1)] + " " +
+                             std::to_string(c.year) + " " + app.strtab(425);
     return " " + app.strtab(55) + " " + " " +
            app.DayNames[static_cast<std::size_t>(DayOfWeekIso(now) - 1)] + "  " + date + "  " +
            FormatHhNnSs(now, app.fmt.timeSep);
