@@ -3,7 +3,8 @@ add_library(zd_options INTERFACE)
 target_compile_options(zd_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
   -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual
-  -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+  -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+# (No -Wnull-dereference: at -O2 GCC 12 reports it inside libstdc++ and Qt headers.)
 if(ZD_WERROR)
   target_compile_options(zd_options INTERFACE -Werror)
 endif()

@@ -1,5 +1,7 @@
 #include "sync/fileops.h"
 
+#include <chrono>
+
 #include "core/helpers.h"
 #include "sync/scan.h"
 
@@ -109,8 +111,15 @@ TThread_CopyFile::~TThread_CopyFile() {
 }
 
 void TThread_CopyFile::Wait() {
-    while (!Done())
-        ZhdatMs(app_, 50);
+    // Not ZhdatMs: its 50 ms steps, spun through, would hold every big file up to 50 ms
+    // past its end and keep a core busy meanwhile.
+    std::unique_lock lock(doneMutex_);
+    while (!doneCv_.wait_for(lock, std::chrono::milliseconds(20), [this] { return Done(); })) {
+        lock.unlock();
+        app_.bridge.ProcessMessages();
+        lock.lock();
+    }
+    lock.unlock();
     thread_.join();
 }
 
@@ -134,7 +143,11 @@ void TThread_CopyFile::Run() {
         }
     }
     app_.run.CopyFileGotov = true;
-    done_.store(true, std::memory_order_release);
+    {
+        std::lock_guard lock(doneMutex_);
+        done_.store(true, std::memory_order_release);
+    }
+    doneCv_.notify_all();
 }
 
 }  // namespace zd

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -42,7 +44,8 @@ class TThread_CopyFile {
     TThread_CopyFile& operator=(const TThread_CopyFile&) = delete;
 
     bool Done() const { return done_.load(std::memory_order_acquire); }
-    // Waits for the end while the interface keeps running (50 ms steps).
+    // Waits for the end while the interface keeps running (its messages handled every
+    // 20 ms); returns as soon as the copy ends.
     void Wait();
 
   private:
@@ -55,6 +58,8 @@ class TThread_CopyFile {
     AListZadan& azzadanz_;
     const std::uint8_t ctscz_;
     std::atomic<bool> done_{false};
+    std::mutex doneMutex_;
+    std::condition_variable doneCv_;
     std::thread thread_;
 };
 

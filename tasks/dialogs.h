@@ -13,7 +13,7 @@ enum class Answer { Ok, Yes, No, Cancel };
 enum class BoxButtons { Ok, YesNo, YesNoCancel };
 
 class DialogService {
-public:
+  public:
     virtual ~DialogService() = default;
     // picture: 0 neutral face, 1 frightened face, 2 laughing face.
     virtual Answer Show(QWidget* parent, const QString& text, const QString& caption, int picture,
@@ -22,14 +22,14 @@ public:
 
 // Real message boxes with the three face pictures.
 class MessageBoxDialogs final : public DialogService {
-public:
+  public:
     Answer Show(QWidget* parent, const QString& text, const QString& caption, int picture,
                 BoxButtons buttons) override;
 };
 
 // Answers from a script (Yes, or Ok, once it runs out) and remembers what was asked.
 class ScriptedDialogs final : public DialogService {
-public:
+  public:
     struct Shown {
         QString text, caption;
         int picture;

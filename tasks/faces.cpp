@@ -24,7 +24,8 @@ void DrawMachineHalf(QPainter& p, qreal s) {
     p.setBrush(QColor(90, 200, 255));
     p.drawRect(QRectF(s * 0.58, s * 0.33, s * 0.14, s * 0.12));
     p.setBrush(QColor(110, 115, 125));
-    for (qreal y : {0.22, 0.72}) p.drawEllipse(QRectF(s * 0.78, s * y, s * 0.05, s * 0.05));
+    for (qreal y : {0.22, 0.72})
+        p.drawEllipse(QRectF(s * 0.78, s * y, s * 0.05, s * 0.05));
 }
 
 }  // namespace

@@ -14,15 +14,20 @@ constexpr qint64 kEventsEveryMs = 20;
 
 }  // namespace
 
-QtBridge::QtBridge(DialogService& dialogs) : dialogs_(dialogs) { sinceEvents_.start(); }
+QtBridge::QtBridge(DialogService& dialogs) : dialogs_(dialogs) {
+    sinceEvents_.start();
+}
 
-bool QtBridge::OnUiThread() const { return QThread::currentThread() == thread(); }
+bool QtBridge::OnUiThread() const {
+    return QThread::currentThread() == thread();
+}
 
 void QtBridge::RunOnUi(const std::function<void()>& fn) {
     if (OnUiThread()) {
         fn();
     } else {
-        QMetaObject::invokeMethod(this, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
     }
 }
 
@@ -78,9 +83,15 @@ void QtBridge::ReportQueued() {
     });
 }
 
-bool QtBridge::ProgressWindowVisible() { return Ask(hooks.progressWindowVisible); }
-bool QtBridge::GaugeVisible() { return Ask(hooks.gaugeVisible); }
-bool QtBridge::MainWindowVisible() { return Ask(hooks.mainWindowVisible); }
+bool QtBridge::ProgressWindowVisible() {
+    return Ask(hooks.progressWindowVisible);
+}
+bool QtBridge::GaugeVisible() {
+    return Ask(hooks.gaugeVisible);
+}
+bool QtBridge::MainWindowVisible() {
+    return Ask(hooks.mainWindowVisible);
+}
 
 void QtBridge::ShowProgress() {
     Call([&] {

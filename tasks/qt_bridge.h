@@ -15,7 +15,7 @@ namespace zd {
 
 class QtBridge final : public QObject, public Bridge {
     Q_OBJECT
-public:
+  public:
     // What the windows do for the engine; every hook runs on the UI thread. Unset hooks do
     // nothing (queries answer false).
     struct Hooks {
@@ -59,7 +59,7 @@ public:
     DialogService& dialogs() { return dialogs_; }
     Hooks hooks;
 
-private:
+  private:
     bool OnUiThread() const;
     bool Ask(const std::function<bool()>& query);
     void Call(const std::function<void()>& fn) { RunOnUi(fn); }

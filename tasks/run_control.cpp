@@ -26,8 +26,12 @@ void RunControl::PauzaVseSmena() {
     ZvukSignal(app_);
 }
 
-void RunControl::PrervatVse() { PrervatVseKoman(app_); }
+void RunControl::PrervatVse() {
+    PrervatVseKoman(app_);
+}
 
-QString RunControl::PauseText() const { return Q(app_.strtab(app_.run.PauzaVse ? 159 : 160)); }
+QString RunControl::PauseText() const {
+    return Q(app_.strtab(app_.run.PauzaVse ? 159 : 160));
+}
 
 }  // namespace zd

@@ -10,7 +10,7 @@ namespace zd {
 
 class RunControl final : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit RunControl(App& app) : app_(app) {}
 
     // Button_ZapuskZadanVseClick: queues every task that is not paused and runs them; in
@@ -25,10 +25,10 @@ public:
     // entry 160 "В работе все" otherwise.
     QString PauseText() const;
 
-signals:
+  signals:
     void pauseChanged(bool paused);
 
-private:
+  private:
     App& app_;
 };
 

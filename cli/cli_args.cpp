@@ -1,0 +1,228 @@
+#include "cli/cli_args.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace zd::cli {
+
+namespace {
+
+constexpr int kMaxSizeLimitMb = 1048576;
+
+struct BoolFlag {
+    std::string_view shortName;  // empty when there is none
+    std::string_view longName;
+    bool CliArgs::*member;
+};
+
+constexpr BoolFlag kBoolFlags[] = {
+    {"-n", "--dry-run", &CliArgs::dryRun},     {"-y", "--yes", &CliArgs::assumeYes},
+    {"-q", "--quiet", &CliArgs::quiet},        {"", "--json", &CliArgs::json},
+    {"", "--no-delete", &CliArgs::noDelete},   {"", "--trash", &CliArgs::trash},
+    {"", "--only-files", &CliArgs::onlyFiles}, {"", "--random", &CliArgs::random},
+    {"", "--random-all", &CliArgs::randomAll}, {"", "--hidden", &CliArgs::hidden},
+    {"", "--threads", &CliArgs::threads},      {"", "--run-all", &CliArgs::runAll},
+};
+
+std::optional<int> ToInt(std::string_view s) {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+class Parser {
+  public:
+    explicit Parser(const std::vector<std::string>& argv) : argv_(argv) {}
+
+    ParsedArgs Run() {
+        while (i_ < argv_.size() && out_.error.empty())
+            Next();
+        if (out_.error.empty()) Check();
+        return std::move(out_);
+    }
+
+  private:
+    CliArgs& a() { return out_.args; }
+
+    void Fail(std::string text) {
+        if (out_.error.empty()) out_.error = std::move(text);
+    }
+
+    void Next() {
+        const std::string& arg = argv_[i_++];
+        if (onlyPositional_ || arg == "-" || !arg.starts_with('-')) {
+            positional_.push_back(arg);
+        } else if (arg == "--") {
+            onlyPositional_ = true;
+        } else if (arg == "-h" || arg == "--help") {
+            help_ = true;
+        } else if (arg == "--version") {
+            version_ = true;
+        } else if (arg == "--list") {
+            list_ = true;
+        } else if (arg == "--run") {
+            RunNumbers();
+        } else if (!BoolOption(arg) && !ValueOption(arg)) {
+            Fail("unknown option " + arg);
+        }
+    }
+
+    bool BoolOption(std::string_view arg) {
+        for (const BoolFlag& f : kBoolFlags) {
+            if (arg != f.longName && (f.shortName.empty() || arg != f.shortName)) continue;
+            a().*f.member = true;
+            return true;
+        }
+        return false;
+    }
+
+    // --name VALUE or --name=VALUE.
+    bool ValueOption(const std::string& arg) {
+        const std::size_t eq = arg.find('=');
+        const std::string name = arg.substr(0, eq);
+        if (name != "--data" && name != "--max-size" && name != "--lang") return false;
+        std::string value;
+        if (eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+        } else if (i_ < argv_.size()) {
+            value = argv_[i_++];
+        } else {
+            Fail(name + " needs a value");
+            return true;
+        }
+        if (name == "--data") {
+            a().dataFile = value;
+        } else if (name == "--max-size") {
+            a().maxSizeMb = Ranged(name, value, 1, kMaxSizeLimitMb);
+        } else {
+            a().lang = Ranged(name, value, 0, 2);
+        }
+        return true;
+    }
+
+    std::optional<int> Ranged(const std::string& name, const std::string& value, int lo, int hi) {
+        const auto v = ToInt(value);
+        if (!v || *v < lo || *v > hi) {
+            Fail(name + " takes a number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                 ", not '" + value + "'");
+            return std::nullopt;
+        }
+        return v;
+    }
+
+    void RunNumbers() {
+        run_ = true;
+        while (i_ < argv_.size()) {
+            const auto n = ToInt(argv_[i_]);
+            if (!n) break;
+            if (*n < 1) Fail("task numbers start at 1");
+            a().runNumbers.push_back(*n);
+            ++i_;
+        }
+        if (a().runNumbers.empty()) Fail("--run needs at least one task number");
+    }
+
+    void Check() {
+        if (help_ || version_) {
+            a().mode = help_ ? Mode::Help : Mode::Version;
+            return;
+        }
+        const int modes = int{list_} + int{run_} + int{a().runAll};
+        if (modes > 1) return Fail("--list, --run and --run-all exclude each other");
+        if (modes == 1) {
+            a().mode = list_ ? Mode::List : Mode::RunSaved;
+            if (a().dataFile.empty()) return Fail("--list, --run and --run-all need --data FILE");
+            if (!positional_.empty()) return Fail("unexpected argument " + positional_.front());
+            return;
+        }
+        if (!a().dataFile.empty()) return Fail("--data needs --list, --run N or --run-all");
+        if (positional_.size() != 2) return Fail("expected SOURCE and DEST");
+        a().mode = Mode::Mirror;
+        a().source = positional_[0];
+        a().dest = positional_[1];
+    }
+
+    const std::vector<std::string>& argv_;
+    std::size_t i_ = 0;
+    ParsedArgs out_;
+    std::vector<std::string> positional_;
+    bool onlyPositional_ = false;
+    bool help_ = false, version_ = false, list_ = false, run_ = false;
+};
+
+}  // namespace
+
+ParsedArgs ParseArgs(const std::vector<std::string>& argv) {
+    return Parser(argv).Run();
+}
+
+void ApplyFlags(const CliArgs& args, Options& opt) {
+    opt.NeUdal = opt.NeUdal || args.noDelete;
+    opt.UdalvKorzin = opt.UdalvKorzin || args.trash;
+    opt.CopyOnlyFiles = opt.CopyOnlyFiles || args.onlyFiles;
+    opt.CopyRandonFiles = opt.CopyRandonFiles || args.random || args.randomAll;
+    opt.CopyRandonFilesPap = opt.CopyRandonFilesPap || args.randomAll;
+    opt.PokCopySkrytiPap = opt.PokCopySkrytiPap || args.hidden;
+    if (args.threads) opt.OsnPotok = false;
+    if (args.maxSizeMb) {
+        opt.NoCopyZamen = true;
+        opt.NoCopyZamenI = *args.maxSizeMb;
+    }
+    if (args.lang) opt.LangIndex = static_cast<std::uint8_t>(*args.lang);
+    // A terminal program: no popup reports; warnings and questions reach the terminal.
+    opt.PokVspOkn = false;
+    opt.VspOknEdintich = false;
+    opt.PokPreduprOkn = true;
+}
+
+const char* UsageText() {
+    return R"(Usage:
+  zelvo-sync [options] SOURCE DEST        mirror SOURCE into DEST/<last component of SOURCE>
+  zelvo-sync [options] --data FILE --list        list the saved tasks of a data file
+  zelvo-sync [options] --data FILE --run N [N ...]   run saved tasks N (numbered from 1)
+  zelvo-sync [options] --data FILE --run-all     run every saved task that is not paused
+
+Saved tasks run with the options stored in the data file; the flags below are added to them.
+
+Options:
+  -n, --dry-run     analyse only: report what would be deleted, added and replaced,
+                    change nothing
+  -y, --yes         do not ask before synchronising
+      --no-delete   keep files and folders the source no longer has
+      --trash       move what is deleted to the trash
+      --only-files  copy the files of all subfolders straight into DEST
+      --random      copy files in random order
+      --random-all  copy files in random order across all folders (with --only-files)
+      --max-size MB do not copy or replace files of MB megabytes or more (1-1048576)
+      --hidden      include hidden folders
+      --threads     run each task in a thread of its own
+      --lang 0|1|2  language of the messages: 0 Russian, 1 Belarusian, 2 Ukrainian
+      --json        one JSON object per task and line instead of text
+  -q, --quiet       no progress line and no notices on stderr
+  -h, --help        show this text
+      --version     show the version
+
+Output: one line per task on stdout. With --json, for a run:
+  {"source","dest","copy","result","found":{"extra","new","changed"},
+   "done":{"deleted","added","replaced"},"failed":[{"path","op","error"}],
+   "seconds","interrupted"}   where each count is [files, bytes];
+with --list --json:
+  {"n","source","dest","note","time":"hh:mm","date":"dd.mm.yyyy" or null,
+   "days":[1-7, Monday = 1],"paused"}.
+JSON strings are UTF-8. So that paths come back byte for byte, a byte that is not part of
+valid UTF-8 is written as the four characters \xNN (hex) and a backslash as two
+backslashes (the characters after JSON decoding; in the JSON text itself: \\xNN and \\\\).
+
+Questions are asked only when stdin is a terminal; otherwise the answer is yes.
+
+Exit status:
+  0  done, or nothing to do
+  1  a task failed its checks (missing folder, no space, ...); the reason is on stderr
+  2  bad command line, or the data file cannot be read
+  3  interrupted (SIGINT or SIGTERM), or the question was answered no
+  4  the mirror is incomplete: some file operations failed (listed on stderr)
+)";
+}
+
+}  // namespace zd::cli

@@ -1,0 +1,53 @@
+// The command line of zelvo-sync: what the user asked for, checked for sense, and the
+// option flags applied over the engine's options.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/options.h"
+
+namespace zd::cli {
+
+enum class Mode { Mirror, List, RunSaved, Help, Version };
+
+struct CliArgs {
+    Mode mode = Mode::Mirror;
+    std::string source, dest;     // Mirror
+    std::string dataFile;         // List, RunSaved
+    std::vector<int> runNumbers;  // RunSaved, 1-based; empty with runAll
+    bool runAll = false;
+
+    bool dryRun = false;
+    bool assumeYes = false;
+    bool json = false;
+    bool quiet = false;
+
+    // Flags over the options (the defaults, or those of the data file).
+    bool noDelete = false;
+    bool trash = false;
+    bool onlyFiles = false;
+    bool random = false;
+    bool randomAll = false;
+    bool hidden = false;
+    bool threads = false;
+    std::optional<int> maxSizeMb;
+    std::optional<int> lang;
+};
+
+struct ParsedArgs {
+    CliArgs args;
+    std::string error;  // set when the command line makes no sense
+
+    bool ok() const { return error.empty(); }
+};
+
+ParsedArgs ParseArgs(const std::vector<std::string>& argv);
+
+// Sets what the flags ask for; options no flag names stay as they are.
+void ApplyFlags(const CliArgs& args, Options& opt);
+
+const char* UsageText();
+
+}  // namespace zd::cli

@@ -1,0 +1,71 @@
+#include "cli/data_file_load.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/datafile.h"
+#include "core/image_io.h"
+#include "core/lzss.h"
+
+namespace zd::cli {
+
+namespace {
+
+bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    int err = fd < 0 ? errno : 0;
+    if (!err && ::fstat(fd, &st) != 0) err = errno;
+    if (!err && !S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    char buf[65536];
+    while (!err) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0 && errno != EINTR) err = errno;
+        if (n > 0) bytes.insert(bytes.end(), buf, buf + n);
+    }
+    if (fd >= 0) ::close(fd);
+    if (err) error = std::strerror(err);
+    return err == 0;
+}
+
+bool Uncompress(const std::vector<std::uint8_t>& stream, std::vector<std::uint8_t>& image) {
+    HS_LZSS_Uncompress codec;
+    std::uint32_t len = 0;
+    if (stream.size() > UINT32_MAX) return false;
+    const auto streamLen = static_cast<std::uint32_t>(stream.size());
+    if (codec.GetUncompressedSize(stream.data(), streamLen, &len) != 0) return false;
+    // A 19-bit match token yields at most 18 bytes: a larger announced length is damage, and
+    // allocating it could take gigabytes.
+    if (len / 18 > std::uint64_t{streamLen} * 8 / 19 + 1) return false;
+    image.resize(len);
+    return codec.Uncompress(stream.data(), streamLen, image.data()) == 0;
+}
+
+}  // namespace
+
+bool LoadDataFile(App& app, const std::string& path, std::string& error) {
+    std::vector<std::uint8_t> stream, image;
+    if (!ReadBytes(path, stream, error)) return false;
+    if (!Uncompress(stream, image)) {
+        error = "not a data file, or damaged";
+        return false;
+    }
+    if (ImageReader(image).Version() != kDataVersion) {
+        error = std::string("not a data file of version ") + kDataVersion;
+        return false;
+    }
+    if (!ReadImage(app, image)) {
+        error = "damaged (too short)";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace zd::cli

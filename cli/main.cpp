@@ -1,0 +1,39 @@
+// zelvo-sync: the command-line front end of the mirroring engine.
+#include <ctime>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_args.h"
+#include "cli/session.h"
+#include "core/app.h"
+
+int main(int argc, char** argv) {
+    using namespace zd::cli;
+    const ParsedArgs parsed = ParseArgs(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.ok()) {
+        std::cerr << "zelvo-sync: " << parsed.error << "\nTry 'zelvo-sync --help'.\n";
+        return kExitUsage;
+    }
+    const CliArgs& args = parsed.args;
+    switch (args.mode) {
+        case Mode::Help:
+            std::cout << UsageText();
+            return kExitDone;
+        case Mode::Version:
+            std::cout << "zelvo-sync " << zd::kDataVersion << '\n';
+            return kExitDone;
+        default:
+            break;
+    }
+    tzset();
+    Session session(args);
+    switch (args.mode) {
+        case Mode::List:
+            return session.List();
+        case Mode::RunSaved:
+            return session.RunSaved();
+        default:
+            return session.Mirror();
+    }
+}

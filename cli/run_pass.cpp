@@ -1,0 +1,93 @@
+#include "cli/run_pass.h"
+
+#include <cmath>
+
+#include "cli/readonly_fs.h"
+#include "core/helpers.h"
+#include "platform/filesystem.h"
+#include "sync/runqueue.h"
+#include "sync/taskrun.h"
+
+namespace zd::cli {
+
+namespace {
+
+void Run(App& app, std::vector<std::unique_ptr<AListZadan>> tasks, const std::string& display) {
+    {
+        std::lock_guard lock(app.listMutex);
+        for (auto& t : tasks)
+            app.LisZapusk.push_back(std::move(t));
+    }
+    if (app.run.PrervatVse) {
+        OchistOchered(app);
+        return;
+    }
+    ZapuskOcheredi(app, true, false, display);
+    if (!app.opt.OsnPotok) WaitForWorkers();
+}
+
+// Analyses each task as a run would, through a file system that changes nothing.
+void DryRun(App& app, const std::vector<std::unique_ptr<AListZadan>>& tasks) {
+    ReadOnlyFs readOnly(Fs());
+    const ScopedFs scope(readOnly);
+    for (const auto& t : tasks) {
+        if (app.run.PrervatVse) return;
+        std::string result;
+        AnalizZadan(app, *t, TekstPuti(t->Otkuda, t->Kuda, true), result);
+    }
+}
+
+std::string Found(const App& app, const TaskReport& r) {
+    const auto item = [&](int name, const Tally& t) {
+        return app.strtab(name) + " = " + std::to_string(t.files) + FormatRazmerSkob(app, t.bytes);
+    };
+    return app.strtab(133) + ": " + item(134, r.extra) + ", " + item(135, r.fresh) + ", " +
+           item(136, r.changed);
+}
+
+std::string DryRunLine(const App& app, const TaskReport& r) {
+    if (!r.passedChecks) return r.display + "  -  " + r.checkMessage;
+    std::string line = r.display;
+    if (!r.analysisResult.empty()) line += "  -  " + r.analysisResult;
+    return line + "  -  " + Found(app, r);
+}
+
+}  // namespace
+
+std::unique_ptr<AListZadan> QueuedCopy(const App& app, const std::string& source,
+                                       const std::string& dest, AListZadan* origin) {
+    auto t = std::make_unique<AListZadan>();
+    InitZadan(*t, false);
+    const TDateTime now = app.clock.Now();
+    t->Date = static_cast<std::int32_t>(std::floor(now));
+    t->Time = now - std::floor(now);
+    t->Otkuda = source;
+    t->Kuda = dest;
+    t->OsnZadan = origin;
+    return t;
+}
+
+std::vector<TaskReport> RunTasks(App& app, std::vector<std::unique_ptr<AListZadan>> tasks,
+                                 const std::string& display, bool dryRun) {
+    ReportCollector collector(app);
+    for (const auto& t : tasks)
+        collector.Expect(*t);
+    if (dryRun) {
+        DryRun(app, tasks);
+    } else {
+        Run(app, std::move(tasks), display);
+    }
+    std::vector<TaskReport> reports = collector.Take();
+    for (TaskReport& r : reports) {
+        if (dryRun && r.analysed) {
+            r.result = DryRunLine(app, r);
+        } else if (!r.finished) {
+            // Stopped, or the question was answered no, before the task's turn came.
+            r.result = r.display + "  -  " + app.strtab(130);
+            r.interrupted = true;
+        }
+    }
+    return reports;
+}
+
+}  // namespace zd::cli

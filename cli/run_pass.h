@@ -1,0 +1,23 @@
+// One pass of the run queue over the tasks zelvo-sync was asked to run, or its dry run.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/task_report.h"
+#include "core/app.h"
+
+namespace zd::cli {
+
+// A run-queue entry for a mirror of source into dest, made from origin (a configured task,
+// or null) the way a manual run makes one: stamped with the current date and time.
+std::unique_ptr<AListZadan> QueuedCopy(const App& app, const std::string& source,
+                                       const std::string& dest, AListZadan* origin);
+
+// Runs the tasks as one manual pass (display is the pass's path text, empty for saved tasks)
+// and reports on each in order. A dry run only analyses them and changes nothing on disk.
+std::vector<TaskReport> RunTasks(App& app, std::vector<std::unique_ptr<AListZadan>> tasks,
+                                 const std::string& display, bool dryRun);
+
+}  // namespace zd::cli

@@ -1,0 +1,106 @@
+#include "cli/session.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include "cli/data_file_load.h"
+#include "cli/run_pass.h"
+#include "cli/task_listing.h"
+#include "core/helpers.h"
+#include "sync/taskrun.h"
+
+namespace zd::cli {
+
+namespace {
+
+TerminalSettings SettingsFor(const CliArgs& args, std::function<bool()> stop) {
+    TerminalSettings s;
+    s.quiet = args.quiet;
+    s.progressLine = !args.quiet && ::isatty(STDERR_FILENO);
+    s.askUser = !args.assumeYes && ::isatty(STDIN_FILENO);
+    s.stopRequested = std::move(stop);
+    return s;
+}
+
+// The engine takes absolute paths only; "." and ".." are resolved here as well, so that the
+// last component names the folder itself ("zelvo-sync . /backup" mirrors into /backup/<name>).
+std::string AbsolutePath(const std::string& path) {
+    if (path.empty()) return path;
+    if (path.front() == '/') return NormalPath(path);
+    std::error_code ec;
+    const std::string cwd = std::filesystem::current_path(ec).string();
+    return NormalPath(cwd + "/" + path);
+}
+
+}  // namespace
+
+Session::Session(const CliArgs& args)
+    : args_(args),
+      bridge_(SettingsFor(args, [this] { return app_.run.PrervatVse.load(); })),
+      app_(bridge_, clock_),
+      signals_(app_.run) {}
+
+void Session::ApplyOptions() {
+    ApplyFlags(args_, app_.opt);
+    app_.strtab.LoadBuiltin(app_.opt.LangIndex);
+    app_.MsgCaption = app_.strtab(1);
+}
+
+bool Session::LoadData() {
+    std::string error;
+    if (LoadDataFile(app_, args_.dataFile, error)) return true;
+    std::cerr << "zelvo-sync: " << args_.dataFile << ": " << error << '\n';
+    return false;
+}
+
+ExitCode Session::RunAndReport(std::vector<std::unique_ptr<AListZadan>> tasks,
+                               const std::string& display) {
+    const std::vector<TaskReport> reports = RunTasks(app_, std::move(tasks), display, args_.dryRun);
+    bridge_.HideProgressWindow();  // a multi-threaded pass leaves that to its caller
+    PrintReports(reports, args_.json);
+    return ExitCodeOf(reports, signals_.Received() || bridge_.Declined());
+}
+
+ExitCode Session::Mirror() {
+    ApplyOptions();
+    const std::string source = AbsolutePath(args_.source);
+    const std::string dest = AbsolutePath(args_.dest);
+    std::vector<std::unique_ptr<AListZadan>> tasks;
+    tasks.push_back(QueuedCopy(app_, source, dest, nullptr));
+    return RunAndReport(std::move(tasks), TekstPuti(source, dest, true));
+}
+
+ExitCode Session::List() {
+    if (!LoadData()) return kExitUsage;
+    ApplyOptions();
+    for (std::size_t n = 1; n <= app_.LisZadan.size(); ++n)
+        std::cout << (args_.json ? TaskListJson(app_, n) : TaskListLine(app_, n)) << '\n';
+    return kExitDone;
+}
+
+ExitCode Session::RunSaved() {
+    if (!LoadData()) return kExitUsage;
+    ApplyOptions();
+    const std::size_t count = app_.LisZadan.size();
+    std::vector<AListZadan*> chosen;
+    for (const int n : args_.runNumbers) {
+        if (static_cast<std::size_t>(n) > count) {
+            std::cerr << "zelvo-sync: there is no task " << n << "; " << args_.dataFile << " holds "
+                      << count << '\n';
+            return kExitUsage;
+        }
+        chosen.push_back(app_.LisZadan[static_cast<std::size_t>(n) - 1].get());
+    }
+    if (args_.runAll) {
+        for (const auto& t : app_.LisZadan)
+            if (!t->NaPause) chosen.push_back(t.get());
+    }
+    std::vector<std::unique_ptr<AListZadan>> tasks;
+    for (AListZadan* t : chosen)
+        tasks.push_back(QueuedCopy(app_, t->Otkuda, t->Kuda, t));
+    return RunAndReport(std::move(tasks), {});
+}
+
+}  // namespace zd::cli

@@ -1,0 +1,35 @@
+// One invocation of zelvo-sync: the engine's state with its terminal bridge, and the three
+// commands that work on it.
+#pragma once
+
+#include "cli/cli_args.h"
+#include "cli/report_output.h"
+#include "cli/stop_signals.h"
+#include "cli/terminal_bridge.h"
+#include "core/app.h"
+#include "core/clock.h"
+
+namespace zd::cli {
+
+class Session {
+  public:
+    explicit Session(const CliArgs& args);
+
+    ExitCode Mirror();
+    ExitCode List();
+    ExitCode RunSaved();
+
+  private:
+    bool LoadData();  // the --data file; reports why on failure
+    void ApplyOptions();
+    ExitCode RunAndReport(std::vector<std::unique_ptr<AListZadan>> tasks,
+                          const std::string& display);
+
+    const CliArgs& args_;
+    SystemClock clock_;
+    TerminalBridge bridge_;
+    App app_;
+    StopSignals signals_;  // after app_: it steers app_.run
+};
+
+}  // namespace zd::cli

@@ -1,0 +1,73 @@
+#include "cli/task_report.h"
+
+#include "core/helpers.h"
+#include "sync/scan.h"
+
+namespace zd::cli {
+
+ReportCollector::ReportCollector(App& app) : app_(app) {
+    app_.observer.analysed = [this](const AListZadan& t, const std::string& result, bool passed) {
+        Analysed(t, result, passed);
+    };
+    app_.observer.finished = [this](const AListZadan& t, const AListZadany& entry) {
+        Finished(t, entry);
+    };
+}
+
+ReportCollector::~ReportCollector() {
+    app_.observer = {};
+}
+
+void ReportCollector::Expect(const AListZadan& task) {
+    TaskReport r;
+    r.source = task.Otkuda;
+    r.dest = task.Kuda;
+    r.copy = app_.opt.CopyOnlyFiles ? task.Kuda : KudaKopii(task);
+    r.display = TekstPuti(task.Otkuda, task.Kuda, true);
+    std::lock_guard lock(mutex_);
+    index_[&task] = reports_.size();
+    reports_.push_back(std::move(r));
+}
+
+std::vector<TaskReport> ReportCollector::Take() {
+    std::lock_guard lock(mutex_);
+    index_.clear();
+    return std::move(reports_);
+}
+
+TaskReport* ReportCollector::Find(const AListZadan& task) {
+    const auto it = index_.find(&task);
+    return it == index_.end() ? nullptr : &reports_[it->second];
+}
+
+void ReportCollector::Analysed(const AListZadan& task, const std::string& result, bool passed) {
+    std::lock_guard lock(mutex_);
+    TaskReport* r = Find(task);
+    if (!r) return;
+    r->analysed = true;
+    r->passedChecks = passed;
+    (passed ? r->analysisResult : r->checkMessage) = result;
+    r->extra = {task.kud, task.kudRzm};
+    r->fresh = {task.kei, task.keiRzm};
+    r->changed = {task.kzm, task.kzmRzm};
+}
+
+void ReportCollector::Finished(const AListZadan& task, const AListZadany& entry) {
+    const bool stopped = app_.run.PrervatVse || !app_.run.SyncIdet;
+    std::lock_guard lock(mutex_);
+    TaskReport* r = Find(task);
+    if (!r) return;
+    r->finished = true;
+    r->result = entry.Puti;
+    r->deleted = {task.kud, task.kudRzm};
+    r->added = {task.kei, task.keiRzm};
+    r->replaced = {task.kzm, task.kzmRzm};
+    r->failed = entry.Sboi;
+    r->seconds = entry.Vrem > 0 ? entry.Vrem * kSecPerDay : 0.0;
+    const bool hadWork = r->extra.files + r->fresh.files + r->changed.files > 0;
+    r->interrupted = hadWork && stopped;
+    // The task is freed after this call; its address may come back for another.
+    index_.erase(&task);
+}
+
+}  // namespace zd::cli

@@ -1,0 +1,60 @@
+// What zelvo-sync reports about each task of a run, gathered through the engine's run
+// observer while the queued tasks still exist.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/app.h"
+
+namespace zd::cli {
+
+struct Tally {
+    std::int64_t files = 0;
+    std::int64_t bytes = 0;
+};
+
+struct TaskReport {
+    std::string source, dest;
+    std::string copy;     // the folder the files go to
+    std::string display;  // "source  ->  dest"
+    std::string result;   // the line printed for the task (the history entry's text)
+    bool analysed = false;
+    bool passedChecks = true;
+    std::string checkMessage;        // why the checks failed
+    std::string analysisResult;      // what the analysis said ("folders are identical", ...)
+    Tally extra, fresh, changed;     // found by the analysis
+    Tally deleted, added, replaced;  // done by the run
+    SpisokSboev failed;
+    double seconds = 0;
+    bool finished = false;  // the run gave it a history entry
+    bool interrupted = false;
+};
+
+// Watches a run through app.observer for as long as it exists.
+class ReportCollector {
+  public:
+    explicit ReportCollector(App& app);
+    ~ReportCollector();
+    ReportCollector(const ReportCollector&) = delete;
+    ReportCollector& operator=(const ReportCollector&) = delete;
+
+    // A queued task to report on; reports come out in the order of these calls.
+    void Expect(const AListZadan& task);
+    std::vector<TaskReport> Take();
+
+  private:
+    void Analysed(const AListZadan& task, const std::string& result, bool passed);
+    void Finished(const AListZadan& task, const AListZadany& entry);
+    TaskReport* Find(const AListZadan& task);  // under mutex_
+
+    App& app_;
+    std::mutex mutex_;
+    std::vector<TaskReport> reports_;
+    std::unordered_map<const AListZadan*, std::size_t> index_;
+};
+
+}  // namespace zd::cli

@@ -1,0 +1,21 @@
+// The desktop program: the progress window and the main window, then the event loop.
+#include <QApplication>
+#include <clocale>
+#include <ctime>
+
+#include "core/clock.h"
+#include "shell/main_window.h"
+#include "tasks/dialogs.h"
+#include "tasks/taskbar_progress.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Zelvo Dumaris");
+    QGuiApplication::setDesktopFileName(zd::kDesktopFileId);
+    tzset();
+    zd::SystemClock clock;
+    zd::MessageBoxDialogs dialogs;
+    zd::TAAForm1 window(clock, dialogs);
+    window.show();
+    return QApplication::exec();
+}

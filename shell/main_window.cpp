@@ -1,0 +1,251 @@
+#include "shell/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QThread>
+#include <QWindowStateChangeEvent>
+
+#include "core/datafile.h"
+#include "core/helpers.h"
+#include "core/progdir.h"
+#include "shell/app_icon.h"
+#include "shell/key_hook.h"
+#include "shell/languages.h"
+#include "shell/settings_page.h"
+#include "shell/skins.h"
+#include "shell/sync_page.h"
+#include "shell/tray.h"
+#include "sync/runqueue.h"
+#include "sync/scheduler.h"
+#include "tasks/popup_queue.h"
+#include "tasks/popup_window.h"
+#include "tasks/progress_display.h"
+#include "tasks/progress_window.h"
+#include "tasks/qstr.h"
+#include "tasks/status_bar.h"
+#include "tasks/taskbar_progress.h"
+#include "tasks/tasks_page.h"
+
+namespace zd {
+
+TAAForm1::TAAForm1(const Clock& clock, DialogService& dialogs, const std::string& progDir,
+                   const QString& startDir)
+    : bridge_(dialogs), app_(bridge_, clock), run_(app_) {
+    setObjectName("TAAForm1");
+    setWindowTitle("Zelvo Dumaris");
+    setWindowIcon(AppIcon());
+    resize(1180, 720);
+    progress_ = std::make_unique<TAForm9>(app_, run_, this);
+    popup_ = std::make_unique<PopupWindow>();
+    BuildPages();
+    WireBridge();
+    FormCreate(progDir, startDir);
+}
+
+TAAForm1::~TAAForm1() {
+    app_.run.PrervatVse = true;
+    app_.run.SyncIdet = false;
+    // Worker threads of a multi-threaded run still use the shared state: let them finish.
+    while (RunningWorkers() > 0) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    qApp->removeEventFilter(keyHook_);
+}
+
+void TAAForm1::BuildPages() {
+    PageControl = new QTabWidget(this);
+    PageControl->setObjectName("PageControl");
+    syncPage_ = new SyncPage;
+    syncPage_->setObjectName("TabSheet_Sync");
+    tasksPage_ = new TasksPage(app_, run_);
+    tasksPage_->setObjectName("TabSheet_Zadaniy");
+    settingsPage_ = new SettingsPage(app_);
+    settingsPage_->setObjectName("TabSheet_Nastr");
+    PageControl->addTab(syncPage_, "Синхронизация");
+    PageControl->addTab(tasksPage_, "Задания синхронизаций");
+    PageControl->addTab(settingsPage_, "Настройки");
+    setCentralWidget(PageControl);
+
+    status_ = new StatusBarParts(this);
+    setStatusBar(status_->bar());
+    taskbar_ = new TaskbarProgress(this);
+    progressDisplay_ = new ProgressDisplay(app_, *progress_, *status_, *taskbar_, this);
+    popupQueue_ = new PopupQueue(app_, *popup_, this);
+    tray_ = new Tray(*this, run_);
+
+    connect(syncPage_, &SyncPage::changed, this, [this] { OtmetitIzmen(app_); });
+    connect(tasksPage_, &TasksPage::applyRequested, settingsPage_,
+            &SettingsPage::Button_PrimNastrClick);
+    WireLanguageAndSettings();
+    connect(tasksPage_, &TasksPage::historyCleared, popup_.get(), &PopupWindow::DropAll);
+    timerStatus_.setInterval(1000);
+    connect(&timerStatus_, &QTimer::timeout, this, &TAAForm1::TikStatusUi);
+    timerCloseProg_.setInterval(60000);
+    timerCloseProg_.setSingleShot(true);
+    connect(&timerCloseProg_, &QTimer::timeout, this, &TAAForm1::Timer_CloseProgTimer);
+}
+
+void TAAForm1::WireLanguageAndSettings() {
+    langTargets_ = std::make_unique<LangTargets>();
+    langTargets_->others = {tray_->menu()};
+    PopupWindow* popup = popup_.get();
+    langTargets_->popupHint = [popup](PopupButton b, const QString& t) { popup->SetHint(b, t); };
+    langTargets_->popupCounter = [popup](const QString& f) { popup->SetCounterFormat(f); };
+    langTargets_->credit = [this](const QString& t) { status_->SetCredit(t); };
+    SettingsPage::Hooks& h = settingsPage_->hooks;
+    h.applyLanguage = [this] { PrimenitYazik(); };
+    h.stilVspOkna = [popup](int skin) { popup->StilVspOkna(skin); };
+    h.popupDisplayTime = [popup](int ms) { popup->SetDisplayTime(ms); };
+}
+
+void TAAForm1::WireBridge() {
+    QtBridge::Hooks& h = bridge_.hooks;
+    tasksPage_->InstallHooks(h);
+    popupQueue_->InstallHooks(h);
+    progressDisplay_->InstallHooks(h);
+    h.mainWindowVisible = [this] { return isVisible() && !isMinimized(); };
+    h.enableRunControls = [this](bool enable) { tasksPage_->EnableRunControls(enable); };
+    h.dialogParent = [this]() -> QWidget* { return isVisible() ? this : nullptr; };
+}
+
+void TAAForm1::FormCreate(const std::string& progDir, const QString& startDir) {
+    pervayaOtrisovka_ = true;
+    PageControl->setCurrentIndex(1);
+    app_.ProgDir = progDir.empty() ? ResolveProgDir(ExecutableDir()) : progDir;
+    TakeLocale();
+    tasksPage_->NormVremya();
+    keyHook_ = new KeyHook(
+        *this, [this] { run_.PrervatVse(); }, [this] { run_.PauzaVseSmena(); });
+    qApp->installEventFilter(keyHook_);
+    QFile yazik(startDir + "/yazik.txt");
+    if (yazik.open(QIODevice::ReadOnly)) {
+        char b = 0;
+        if (yazik.getChar(&b)) yazikIzFaila_ = static_cast<std::uint8_t>(b);
+        if (yazikIzFaila_ <= 2) app_.opt.LangIndex = yazikIzFaila_;
+    }
+    PrimenitYazik();
+    ZagruzitDannye(app_);
+    tasksPage_->TasksReset();
+    ApplyFormState();
+    ApplySkin(*qApp, app_.opt.SkinIndex);
+    popup_->StilVspOkna(app_.opt.SkinIndex);
+    if (app_.opt.LangIndex != yazikIzFaila_ || !app_.opt.LangFile.empty()) PrimenitYazik();
+    timerStatus_.start();
+}
+
+void TAAForm1::TakeLocale() {
+    const QLocale loc = QLocale::system();
+    app_.fmt.decimalSep = S(loc.decimalPoint());
+    // The time separator: what stands between the hours and the minutes.
+    const QString format = loc.timeFormat(QLocale::ShortFormat);
+    const qsizetype h = format.lastIndexOf(QRegularExpression("[Hh]"));
+    if (h >= 0 && h + 1 < format.size() && !format[h + 1].isLetter())
+        app_.fmt.timeSep = S(QString(format[h + 1]));
+}
+
+void TAAForm1::PrimenitYazik() {
+    zd::PrimenitYazik(app_, this, *langTargets_);
+}
+
+void TAAForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (pervayaOtrisovka_) FormPaint();
+}
+
+void TAAForm1::FormPaint() {
+    pervayaOtrisovka_ = false;
+    PageControl->setCurrentIndex(1);
+    PereschetOstal(app_);
+    settingsPage_->NastroikiVElementy();
+    // Without a notification area the window stays: hidden, it could not be found again.
+    if (app_.opt.VTray && tray_->Available()) tray_->Minimize();
+    app_.run.ZapuskVseNaStarte = app_.opt.ZapuskVseZadan;
+    PageControl->setCurrentIndex(app_.form.AktivnStranica <= 2 ? app_.form.AktivnStranica : 0);
+}
+
+void TAAForm1::ApplyFormState() {
+    syncPage_->Edit_CopyBtn1->setText(Q(app_.form.CopyBtn1));
+    syncPage_->Edit_CopyBtn2->setText(Q(app_.form.CopyBtn2));
+    syncPage_->SetPaneWidth(app_.form.PaneWidth);
+}
+
+void TAAForm1::StoreFormState() {
+    app_.form.CopyBtn1 = S(syncPage_->Edit_CopyBtn1->text());
+    app_.form.CopyBtn2 = S(syncPage_->Edit_CopyBtn2->text());
+    app_.form.PaneWidth = syncPage_->PaneWidth();
+    app_.form.AktivnStranica = static_cast<std::uint8_t>(PageControl->currentIndex());
+}
+
+void TAAForm1::TikStatusUi() {
+    const TikResult r = TikStatus(app_);
+    (void)r;
+    tasksPage_->RepaintTasks();
+    status_->SetClock(Q(TekstStatus(app_)));
+    if (isVisible() && progressDisplay_->ProgressWindowVisible() && isActiveWindow()) {
+        progress_->BringToFront();
+    }
+    if (status_->GaugeVisible() && (status_->GaugeValue() >= 99 || app_.run.SyncOstanovlena)) {
+        progressDisplay_->SbrosStatusa();
+    }
+    if (PoraZakryt(app_) && !timerCloseProg_.isActive()) timerCloseProg_.start();
+}
+
+void TAAForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized() || !tray_->Available()) return;
+    // Minimising goes to the notification area, after the state change has settled.
+    QTimer::singleShot(0, tray_, &Tray::Minimize);
+}
+
+void TAAForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    status_->Relayout(width());
+}
+
+bool TAAForm1::FormCloseQuery() {
+    app_.run.PrervatVse = true;
+    app_.run.SyncIdet = false;
+    if (!app_.run.DannyeIzmeneny) return true;
+    QApplication::beep();
+    const QString text = Q(kPad15 + app_.strtab(117) + "?" + kPad15);
+    switch (bridge_.dialogs().Show(this, text, Q(app_.MsgCaption), 0, BoxButtons::YesNoCancel)) {
+        case Answer::Yes:
+            StoreFormState();
+            return SohranitDannye(app_);
+        case Answer::No:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TAAForm1::closeEvent(QCloseEvent* event) {
+    if (!closing_ && !FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    FormClose();
+}
+
+void TAAForm1::FormClose() {
+    app_.run.PrervatVse = true;
+    app_.run.SyncIdet = false;
+    progress_->hide();
+    popup_->hide();
+    QCoreApplication::quit();
+}
+
+void TAAForm1::Timer_CloseProgTimer() {
+    closing_ = true;
+    FormClose();
+}
+
+}  // namespace zd

@@ -1,0 +1,96 @@
+// The main window: the frame that owns the program's shared state, the three pages, the
+// notification-area icon, the timers, start-up and shutdown.
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+#include <memory>
+
+#include "core/app.h"
+#include "tasks/qt_bridge.h"
+#include "tasks/run_control.h"
+
+class QTabWidget;
+
+namespace zd {
+
+class KeyHook;
+class PopupQueue;
+class PopupWindow;
+class ProgressDisplay;
+class SettingsPage;
+class StatusBarParts;
+class SyncPage;
+class TAForm9;
+class TaskbarProgress;
+class TasksPage;
+class Tray;
+struct LangTargets;
+
+class TAAForm1 final : public QMainWindow {
+    Q_OBJECT
+  public:
+    // progDir empty: the folder of the executable (or the per-user folder when it is not
+    // writable). startDir: where "yazik.txt" is looked for.
+    TAAForm1(const Clock& clock, DialogService& dialogs, const std::string& progDir = {},
+             const QString& startDir = QStringLiteral("."));
+    ~TAAForm1() override;
+
+    App& app() { return app_; }
+    QtBridge& bridge() { return bridge_; }
+    RunControl& runControl() { return run_; }
+    TAForm9& progressWindow() { return *progress_; }
+    PopupWindow& popupWindow() { return *popup_; }
+    Tray& tray() { return *tray_; }
+    QTimer& Timer_Status() { return timerStatus_; }
+    QTimer& Timer_CloseProg() { return timerCloseProg_; }
+
+    // One pass of the scheduler (Timer_Status).
+    void TikStatusUi();
+    // Applies the language in force to the string table and every control.
+    void PrimenitYazik();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void BuildPages();
+    void WireBridge();
+    void WireLanguageAndSettings();
+    void FormCreate(const std::string& progDir, const QString& startDir);
+    void FormPaint();
+    // FormCloseQuery: false keeps the window open.
+    bool FormCloseQuery();
+    void FormClose();
+    void TakeLocale();
+    void ApplyFormState();
+    void StoreFormState();
+    void Timer_CloseProgTimer();
+
+    QtBridge bridge_;
+    App app_;
+    RunControl run_;
+    std::unique_ptr<TAForm9> progress_;  // a window of its own, created first
+    std::unique_ptr<PopupWindow> popup_;
+    std::unique_ptr<LangTargets> langTargets_;
+    QTabWidget* PageControl = nullptr;
+    SyncPage* syncPage_ = nullptr;
+    TasksPage* tasksPage_ = nullptr;
+    SettingsPage* settingsPage_ = nullptr;
+    StatusBarParts* status_ = nullptr;
+    TaskbarProgress* taskbar_ = nullptr;
+    ProgressDisplay* progressDisplay_ = nullptr;
+    PopupQueue* popupQueue_ = nullptr;
+    Tray* tray_ = nullptr;
+    KeyHook* keyHook_ = nullptr;
+    QTimer timerStatus_;
+    QTimer timerCloseProg_;
+    bool pervayaOtrisovka_ = false;
+    std::uint8_t yazikIzFaila_ = 0;
+    bool closing_ = false;
+};
+
+}  // namespace zd

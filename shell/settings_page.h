@@ -1,0 +1,77 @@
+// The page "Настройки": every option as a control, the language and the skin. The options take
+// effect with the apply button; Check_NeUdal, Check_CopyRandonFiles and the option items of the
+// folder-pane and task-list menus change theirs at once.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "core/app.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QVBoxLayout;
+
+namespace zd {
+
+class SettingsPage final : public QWidget {
+    Q_OBJECT
+  public:
+    // What the page asks of the rest of the window; unset hooks are skipped.
+    struct Hooks {
+        // PrimenitYazik for the whole window, with its LangTargets. Unset: the texts go to the
+        // controls under this page's window only.
+        std::function<void()> applyLanguage;
+        std::function<void(int skinIndex)> stilVspOkna;  // the popup window's style and size
+        std::function<void(int ms)> popupDisplayTime;
+        std::function<void(bool)> trayMinimizedOnStart;
+    };
+
+    explicit SettingsPage(App& app, QWidget* parent = nullptr);
+
+    // Every option into its control and menu item. Also hooks up the option items of the
+    // window's menus, which must exist by then.
+    void NastroikiVElementy();
+
+    Hooks hooks;
+    std::string exePath;  // what the autostart entry starts; the running program by default
+
+  public slots:
+    void Button_PrimNastrClick();
+    void Button_langClick();
+    void Button_SkinClick();
+    void Button_InstrukcClick();
+
+  private slots:
+    void MenuItemClicked(bool checked);
+
+  private:
+    void Build();
+    void BuildLanguageRows(QVBoxLayout* page);
+    void BuildOptionRows(QVBoxLayout* page);
+    void Connect();
+    void ApplyLanguage();
+    void OptionsToControls();
+    void ControlsToOptions();
+    void MirrorsFromOptions();
+    void PopupTimeAndTray();
+    void SetMenuItems(const char* option, bool checked) const;
+    QCheckBox* Check(const QString& name) const;
+
+    App& app_;
+    QComboBox* langBox_ = nullptr;
+    QLineEdit* langEdit_ = nullptr;
+    QPushButton* skinButton_ = nullptr;
+    QSpinBox* popupTime_ = nullptr;
+    QSpinBox* sizeLimit_ = nullptr;
+    QRadioButton* mainThread_ = nullptr;
+    QRadioButton* threads_ = nullptr;
+};
+
+}  // namespace zd

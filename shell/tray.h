@@ -1,0 +1,42 @@
+// The notification-area icon and its menu. Where the desktop has no notification area the
+// window minimises normally and never starts hidden: a hidden window without an icon would be
+// lost to the user.
+#pragma once
+
+#include <QObject>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+class QSystemTrayIcon;
+
+namespace zd {
+
+class RunControl;
+
+class Tray final : public QObject {
+    Q_OBJECT
+  public:
+    Tray(QMainWindow& window, RunControl& run);
+
+    bool Available() const;
+    // BusinessSkinForm1Minimize: into the notification area, or an ordinary minimise.
+    void Minimize();
+    // TrayIconDblClick: the window back in front.
+    void Restore();
+    void SetPauseText(const QString& text);
+    QMenu* menu() const { return menu_; }
+
+    QAction* Tray_OtkrProg;
+    QAction* Tray_ZapuskZadanVse;
+    QAction* Tray_PauseZadanVse;
+    QAction* Tray_PrervZadanVse;
+    QAction* Tray_Vihod;
+
+  private:
+    QMainWindow& window_;
+    QMenu* menu_;
+    QSystemTrayIcon* icon_;
+};
+
+}  // namespace zd

@@ -1,0 +1,48 @@
+#include "tasks/failures_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "tasks/qstr.h"
+
+namespace zd {
+
+QString TekstMenuSboi() {
+    return QStringLiteral("Ошибки…");
+}
+
+QString TekstSboev(std::size_t n) {
+    return QStringLiteral("Ошибок: %1").arg(n);
+}
+
+FailuresDialog::FailuresDialog(const QString& pair, const SpisokSboev& failures, QWidget* parent)
+    : QDialog(parent), table_(new QTableWidget(static_cast<int>(failures.size()), 3, this)) {
+    setObjectName(QStringLiteral("Dialog_Sboi"));
+    setWindowTitle(QStringLiteral("Ошибки  -  ") + pair);
+    table_->setObjectName(QStringLiteral("Table_Sboi"));
+    table_->setHorizontalHeaderLabels(
+        {QStringLiteral("Путь"), QStringLiteral("Операция"), QStringLiteral("Ошибка")});
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setStretchLastSection(true);
+    int row = 0;
+    for (const FailedOp& f : failures) {
+        int col = 0;
+        for (const std::string* text : {&f.path, &f.op, &f.error})
+            table_->setItem(row, col++, new QTableWidgetItem(Q(*text)));
+        ++row;
+    }
+    table_->resizeColumnsToContents();
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(table_);
+    layout->addWidget(buttons);
+    resize(760, 360);
+}
+
+}  // namespace zd

@@ -1,0 +1,88 @@
+#include "tasks/progress_display.h"
+
+#include "tasks/progress_window.h"
+#include "tasks/qstr.h"
+#include "tasks/status_bar.h"
+#include "tasks/taskbar_progress.h"
+
+namespace zd {
+
+ProgressDisplay::ProgressDisplay(App& app, TAForm9& window, StatusBarParts& status,
+                                 TaskbarProgress& taskbar, QObject* parent)
+    : QObject(parent), app_(app), window_(window), status_(status), taskbar_(taskbar) {
+    connect(&window_, &TAForm9::formHidden, this, &ProgressDisplay::WindowHidden);
+}
+
+void ProgressDisplay::PokazProgress() {
+    const bool window = app_.opt.PokPreduprOkn;
+    const int percent = window ? 0 : app_.run.ProcentSdelano.load();
+    taskbar_.Set(percent);
+    taskbar_.SetVisible(true);
+    if (!window) {
+        status_.ShowGauge(percent);
+        return;
+    }
+    window_.SetStayOnTop(app_.opt.OsnPotok);
+    window_.SetPercent(0);
+    window_.StartWatching();
+    window_.show();
+    window_.update();
+    app_.bridge.ProcessMessages();
+}
+
+void ProgressDisplay::SetPercent(int percent) {
+    const bool windowShows = ProgressWindowVisible();
+    const bool gaugeShows = GaugeVisible();
+    if (windowShows) window_.SetPercent(percent);
+    if (gaugeShows) status_.SetPercent(percent);
+    if (windowShows || gaugeShows) taskbar_.Set(percent);
+}
+
+void ProgressDisplay::SetLabels(const std::string* pair, const std::string& file) {
+    const QString name = Q(file);
+    if (ProgressWindowVisible()) {
+        const QString pairText = pair ? Q(*pair) : QString();
+        window_.SetLabels(pair ? &pairText : nullptr, name);
+    }
+    if (GaugeVisible()) status_.SetFileName(name);
+}
+
+bool ProgressDisplay::ProgressWindowVisible() const {
+    return window_.isVisible();
+}
+bool ProgressDisplay::GaugeVisible() const {
+    return status_.GaugeVisible();
+}
+
+void ProgressDisplay::HideProgressWindow() {
+    window_.hide();
+}
+
+void ProgressDisplay::SbrosStatusa() {
+    status_.SbrosStatusa();
+    taskbar_.Set(0);
+    taskbar_.SetVisible(false);
+    app_.bridge.ProcessMessages();
+}
+
+// The rest of FormHide: a moment of 100 %, then the status bar and the taskbar at rest.
+void ProgressDisplay::WindowHidden() {
+    status_.SetPercent(100);
+    taskbar_.Set(100);
+    app_.bridge.ProcessMessages();
+    SbrosStatusa();
+    status_.SetPercent(0);
+}
+
+void ProgressDisplay::InstallHooks(QtBridge::Hooks& hooks) {
+    hooks.progressWindowVisible = [this] { return ProgressWindowVisible(); };
+    hooks.gaugeVisible = [this] { return GaugeVisible(); };
+    hooks.showProgress = [this] { PokazProgress(); };
+    hooks.hideProgressWindow = [this] { HideProgressWindow(); };
+    hooks.setProgressLabels = [this](const std::string* pair, const std::string& file) {
+        SetLabels(pair, file);
+    };
+    hooks.setProgressPercent = [this](int percent) { SetPercent(percent); };
+}
+
+}  // namespace zd

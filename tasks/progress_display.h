@@ -1,0 +1,49 @@
+// The interface half of the progress operations: which display a large run reports to (the
+// progress window, or the status-bar gauge while warning windows are off), what each update
+// reaches, and the taskbar percentage beside both.
+#pragma once
+
+#include <QObject>
+#include <string>
+
+#include "core/app.h"
+#include "tasks/qt_bridge.h"
+
+namespace zd {
+
+class StatusBarParts;
+class TAForm9;
+class TaskbarProgress;
+
+class ProgressDisplay final : public QObject {
+    Q_OBJECT
+  public:
+    ProgressDisplay(App& app, TAForm9& window, StatusBarParts& status, TaskbarProgress& taskbar,
+                    QObject* parent = nullptr);
+
+    // PokazProgress, after the engine has reset its counters.
+    void PokazProgress();
+    // The display half of ObnovProgress: the percent into every visible display and the
+    // taskbar.
+    void SetPercent(int percent);
+    // The pair (unchanged when null) and the file being worked on.
+    void SetLabels(const std::string* pair, const std::string& file);
+    bool ProgressWindowVisible() const;
+    bool GaugeVisible() const;
+    void HideProgressWindow();
+    // SbrosStatusa: status bar and taskbar back to rest.
+    void SbrosStatusa();
+
+    // Plugs the operations above into the bridge's progress hooks.
+    void InstallHooks(QtBridge::Hooks& hooks);
+
+  private:
+    void WindowHidden();
+
+    App& app_;
+    TAForm9& window_;
+    StatusBarParts& status_;
+    TaskbarProgress& taskbar_;
+};
+
+}  // namespace zd

@@ -1,0 +1,22 @@
+// What the run commands of the task list and of the history have in common.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/app.h"
+
+class QAbstractItemView;
+
+namespace zd {
+
+// The question before running one pair: entry 63, ": ", two line breaks, the pair, " ?".
+std::string VoprosZapuska(const App& app, const std::string& pair);
+
+// Several selected rows, no question: walks them from the first to the last and stops when
+// PrervatVse becomes set. Every visited row is scrolled into view; while allowed() holds, the
+// row is deselected and handed to queue. True when queue made an entry for any row.
+bool ZapuskStrok(App& app, QAbstractItemView* view, const std::function<bool()>& allowed,
+                 const std::function<bool(int row)>& queue);
+
+}  // namespace zd

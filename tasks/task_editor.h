@@ -1,0 +1,67 @@
+// The editor of a task, the group "Настройки заданий": paths, note, weekdays or a date, the
+// time and the pause flag, with the input check that guards adding and editing.
+#pragma once
+
+#include <QGroupBox>
+#include <array>
+#include <optional>
+
+#include "core/app.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace zd {
+
+class TaskEditor final : public QGroupBox {
+    Q_OBJECT
+  public:
+    explicit TaskEditor(App& app, QWidget* parent = nullptr);
+
+    // Whether the editor's values may become a task; skip is the index of the task being
+    // edited (-1 for a new one). Incomplete input is refused silently, a duplicate with a
+    // warning.
+    bool ProverkaVvoda(int skip);
+    // Writes the editor's values into the task, measures its folders, recomputes the
+    // remaining times.
+    void ZapolnitZadan(AListZadan& task);
+    // Shows the task in the editor. A pending edit-as copies the task's schedule, note and
+    // pause flag onto the marked tasks; true when that happened.
+    bool ZagruzRedaktor(const AListZadan& task);
+    // Blanks of the time field become zeros.
+    void NormVremya();
+
+    void Button_OtkudaClick();
+    void Button_KudaClick();
+    void Time_ZadanDblClick();
+    void Date_ZadanDblClick();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void BuildControls();
+    void BuildLayout();
+    // The time of the field as a fraction of a day; nothing when it does not parse.
+    std::optional<TDateTime> Vremya() const;
+    // The day number of the date field, 0 when it holds no date.
+    std::int32_t Data() const;
+    std::uint8_t Maska() const;
+    // The warning of a duplicate; detail follows the pair's path text.
+    void Dublikat(const AListZadan& p, const std::string& detail);
+    bool WeekdayMouse(QCheckBox* box, QEvent* event);
+    void VybratPapku(QLineEdit* edit);
+
+    App& app_;
+    QLabel *labelOtkuda_, *labelKuda_, *labelPrim_, *labelIli_, *labelDate_, *labelTime_;
+    QLineEdit *otkuda_, *kuda_, *prim_, *date_, *time_;
+    QToolButton *buttonOtkuda_, *buttonKuda_;
+    std::array<QCheckBox*, 7> dni_{};
+    QCheckBox* pause_;
+    QCheckBox* dblBox_ = nullptr;  // weekday box whose double-click release is swallowed
+    QString poslPapka_;            // the folder chosen last
+};
+
+}  // namespace zd

@@ -1,0 +1,322 @@
+#include "tasks/tasks_page.h"
+
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/helpers.h"
+#include "sync/runqueue.h"
+#include "sync/scheduler.h"
+#include "sync/taskrun.h"
+#include "tasks/history_panel.h"
+#include "tasks/list_view.h"
+#include "tasks/page_actions.h"
+#include "tasks/qstr.h"
+#include "tasks/run_control.h"
+#include "tasks/run_rows.h"
+#include "tasks/select_row.h"
+#include "tasks/task_editor.h"
+#include "tasks/task_list_model.h"
+
+namespace zd {
+
+namespace {
+
+AListZadan& Zadacha(App& app, int row) {
+    return *app.LisZadan[static_cast<std::size_t>(row)];
+}
+
+}  // namespace
+
+TasksPage::TasksPage(App& app, RunControl& run, QWidget* parent)
+    : QWidget(parent),
+      app_(app),
+      editor_(new TaskEditor(app, this)),
+      model_(new TaskListModel(app, this)),
+      view_(new ListView(QStringLiteral("ListView_Zadan"), model_, this)) {
+    BuildButtons(run);
+    history_ = new HistoryPanel(
+        app, run, [this] { return zapusk_->isEnabled(); }, this);
+    connect(history_, &HistoryPanel::historyCleared, this, &TasksPage::historyCleared);
+    BuildMenu(run);
+    BuildLayout();
+    view_->EnableReorder();
+    connect(view_, &QAbstractItemView::clicked, this, &TasksPage::ListView_ZadanClick);
+    connect(view_, &QAbstractItemView::doubleClicked, this, &TasksPage::Button_ZapuskZadanClick);
+    connect(view_, &ListView::rowDropped, this, &TasksPage::ListView_ZadanDragDrop);
+    connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &TasksPage::ListView_ZadanColumnClick);
+}
+
+void TasksPage::BuildButtons(RunControl& run) {
+    dobav_ = NewButton(this, "Button_DobavZadan", QStyle::SP_FileDialogNewFolder, app_.strtab(14));
+    redakt_ =
+        NewButton(this, "Button_RedaktZadan", QStyle::SP_FileDialogDetailedView, app_.strtab(15));
+    udal_ = NewButton(this, "Button_UdalZadan", QStyle::SP_TrashIcon, app_.strtab(16));
+    razmerVse_ = NewButton(this, "Button_RazmerPapokVse", QStyle::SP_DriveHDIcon, app_.strtab(82));
+    zapusk_ = NewButton(this, "Button_ZapuskZadan", QStyle::SP_BrowserReload, app_.strtab(41));
+    zapuskVse_ =
+        NewButton(this, "Button_ZapuskZadanVse", QStyle::SP_MediaSeekForward, app_.strtab(81));
+    pause_ = NewButton(this, "Button_PauseZadan", QStyle::SP_MediaPlay, S(run.PauseText()));
+    pause_->setIcon(PauseIcon(app_.run.PauzaVse));
+    prerv_ = NewButton(this, "Button_PrervZadanVse", QStyle::SP_MediaStop, app_.strtab(42));
+    primZSyn_ = new QPushButton(Q("  " + app_.strtab(22)), this);
+    primZSyn_->setObjectName(QStringLiteral("Button_PrimZSyn"));
+
+    connect(dobav_, &QToolButton::clicked, this, &TasksPage::Button_DobavZadanClick);
+    connect(redakt_, &QToolButton::clicked, this, &TasksPage::Button_RedaktZadanClick);
+    connect(udal_, &QToolButton::clicked, this, &TasksPage::Button_UdalZadanClick);
+    connect(razmerVse_, &QToolButton::clicked, this, &TasksPage::Button_RazmerPapokVseClick);
+    connect(zapusk_, &QToolButton::clicked, this, &TasksPage::Button_ZapuskZadanClick);
+    connect(zapuskVse_, &QToolButton::clicked, &run, &RunControl::RunAll);
+    connect(pause_, &QToolButton::clicked, &run, &RunControl::PauzaVseSmena);
+    connect(prerv_, &QToolButton::clicked, &run, &RunControl::PrervatVse);
+    connect(primZSyn_, &QPushButton::clicked, this, &TasksPage::applyRequested);
+    connect(&run, &RunControl::pauseChanged, pause_, [this, &run](bool paused) {
+        pause_->setIcon(PauseIcon(paused));
+        pause_->setToolTip(" " + run.PauseText() + " ");
+    });
+}
+
+void TasksPage::BuildMenu(RunControl& run) {
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("PopupMenu_LisZadan"));
+    zapuskItem_ = NewAction(menu_, "PML_ZapuskZadan", app_.strtab(41), Qt::Key_F2);
+    QAction* pause = NewAction(menu_, "PML_PauseZadanVse", {}, Qt::Key_Home);
+    QAction* prerv = NewAction(menu_, "PML_PrervZadanVse", app_.strtab(42), Qt::Key_End);
+    menu_->addSeparator();
+    QAction* razmer = NewAction(menu_, "PML_RazmerPapok", app_.strtab(87));
+    QAction* naPause = NewAction(menu_, "PML_PostSnytPause", app_.strtab(88));
+    QAction* redaktKak = NewAction(menu_, "PML_RedaktTimeZadan", app_.strtab(89));
+    QAction* redakt = NewAction(menu_, "PML_RedaktZadan", app_.strtab(15));
+    QAction* udal = NewAction(menu_, "PML_UdalZadan", app_.strtab(16), Qt::Key_Delete);
+    menu_->addSeparator();
+    for (auto [name, text] :
+         {std::pair{"PML_CopyOnlyFiles", 146}, {"PML_CopyRandonFiles", 145}, {"PML_NeUdal", 52}})
+        NewAction(menu_, name, app_.strtab(text))->setCheckable(true);
+    FollowPause(pause, run, app_.run.PauzaVse);
+    view_->addActions({zapuskItem_, pause, prerv, udal});
+
+    connect(zapuskItem_, &QAction::triggered, this, &TasksPage::Button_ZapuskZadanClick);
+    connect(pause, &QAction::triggered, &run, &RunControl::PauzaVseSmena);
+    connect(prerv, &QAction::triggered, &run, &RunControl::PrervatVse);
+    connect(razmer, &QAction::triggered, this, &TasksPage::PML_RazmerPapokClick);
+    connect(naPause, &QAction::triggered, this, &TasksPage::PML_PostSnytPauseClick);
+    connect(redaktKak, &QAction::triggered, this, &TasksPage::PML_RedaktTimeZadanClick);
+    connect(redakt, &QAction::triggered, this, &TasksPage::Button_RedaktZadanClick);
+    connect(udal, &QAction::triggered, this, &TasksPage::Button_UdalZadanClick);
+    connect(view_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { menu_->popup(view_->viewport()->mapToGlobal(pos)); });
+}
+
+void TasksPage::BuildLayout() {
+    auto* buttons = new QGridLayout;
+    int column = 0;
+    for (QToolButton* b : {dobav_, redakt_, udal_, razmerVse_})
+        buttons->addWidget(b, 0, column++);
+    column = 0;
+    for (QToolButton* b : {zapusk_, zapuskVse_, pause_, prerv_})
+        buttons->addWidget(b, 1, column++);
+    buttons->addWidget(primZSyn_, 2, 0, 1, 4);
+    auto* top = new QHBoxLayout;
+    top->addWidget(editor_, 1);
+    top->addLayout(buttons);
+    auto* tasks = new QWidget(this);
+    auto* tasksLayout = new QVBoxLayout(tasks);
+    tasksLayout->setContentsMargins(0, 0, 0, 0);
+    tasksLayout->addLayout(top);
+    tasksLayout->addWidget(view_, 1);
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->addWidget(tasks);
+    splitter->addWidget(history_);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(splitter);
+}
+
+void TasksPage::HistoryAdded(AListZadany* entry, bool fromHistory) {
+    history_->HistoryAdded(entry, fromHistory);
+}
+
+void TasksPage::HistoryChanged(AListZadany* entry) {
+    history_->HistoryChanged(entry);
+}
+
+void TasksPage::RepaintTasks() {
+    model_->Reset();
+}
+
+void TasksPage::TasksReset() {
+    model_->Reset();
+}
+
+void TasksPage::EnableRunControls(bool enable) {
+    for (QWidget* w : std::initializer_list<QWidget*>{zapusk_, zapuskVse_, razmerVse_})
+        w->setEnabled(enable);
+    zapuskItem_->setEnabled(enable);
+}
+
+void TasksPage::NormVremya() {
+    editor_->NormVremya();
+}
+
+void TasksPage::InstallHooks(QtBridge::Hooks& hooks) {
+    hooks.historyAdded = [this](AListZadany* e, bool fromHistory) { HistoryAdded(e, fromHistory); };
+    hooks.historyChanged = [this](AListZadany* e) { HistoryChanged(e); };
+    hooks.taskListRepaint = [this] { RepaintTasks(); };
+}
+
+std::vector<int> TasksPage::Vybrannye() const {
+    const int i = TekushStroka(view_);
+    if (i < 0 || i >= static_cast<int>(app_.LisZadan.size())) return {};
+    return VybrannyeStroki(view_);
+}
+
+void TasksPage::ListView_ZadanClick() {
+    const std::vector<int> rows = Vybrannye();
+    if (rows.empty() || !editor_->ZagruzRedaktor(Zadacha(app_, rows.front()))) return;
+    model_->Repaint();
+    ZvukSignal(app_);
+}
+
+void TasksPage::ListView_ZadanColumnClick(int column) {
+    if (model_->Sort(column)) ZvukSignal(app_);
+}
+
+void TasksPage::ListView_ZadanDragDrop(const QPoint& pos) {
+    const int from = TekushStroka(view_);
+    const int n = static_cast<int>(app_.LisZadan.size());
+    if (from < 0 || from >= n) return;
+    int to = view_->indexAt(pos).row();
+    if (to < 0 || to >= n) to = n - 1;
+    model_->Move(from, to);
+    VybratStroku(to, view_, false);
+    OtmetitIzmen(app_);
+}
+
+void TasksPage::Button_DobavZadanClick() {
+    if (!editor_->ProverkaVvoda(-1)) return;
+    auto task = std::make_unique<AListZadan>();
+    InitZadan(*task, false);
+    editor_->ZapolnitZadan(*task);
+    app_.LisZadan.push_back(std::move(task));
+    model_->Reset();
+    VybratStroku(model_->rowCount() - 1, view_, true);
+    PereschetOstal(app_);
+    OtmetitIzmen(app_);
+    ZvukSignal(app_);
+}
+
+void TasksPage::Button_RedaktZadanClick() {
+    const std::vector<int> rows = Vybrannye();
+    if (rows.empty() || !editor_->ProverkaVvoda(rows.front())) return;
+    AListZadan& task = Zadacha(app_, rows.front());
+    editor_->ZapolnitZadan(task);
+    task.BilZadan = false;
+    VybratStroku(rows.front(), view_, true);
+    PereschetOstal(app_);
+    model_->Repaint();
+    OtmetitIzmen(app_);
+    ZvukSignal(app_);
+}
+
+std::string TasksPage::VoprosUdalit(const std::vector<int>& rows) const {
+    if (rows.size() > 1) {
+        return app_.strtab(132) + ": " + std::to_string(rows.size()) + " " + app_.strtab(25) + " ?";
+    }
+    const AListZadan& t = Zadacha(app_, rows.front());
+    return app_.strtab(49) + ": " + TekstPuti(t.Otkuda, t.Kuda, true) + " ?";
+}
+
+void TasksPage::Button_UdalZadanClick() {
+    const std::vector<int> rows = Vybrannye();
+    if (rows.empty() || !OknoVopros(app_, VoprosUdalit(rows), true)) return;
+    int removed = 0;
+    for (const int row : rows) {
+        const int index = row - removed++;
+        model_->RemoveRow(index, [&] { UdalitZadan(app_, static_cast<std::size_t>(index)); });
+    }
+    OsvoboditUdalennye(app_);
+    VybratStroku(rows.back(), view_, true);
+    OtmetitIzmen(app_);
+    ZvukSignal(app_);
+}
+
+void TasksPage::PML_PostSnytPauseClick() {
+    const std::vector<int> rows = Vybrannye();
+    if (rows.empty()) return;
+    for (const int row : rows)
+        Zadacha(app_, row).NaPause = !Zadacha(app_, row).NaPause;
+    model_->Repaint();
+    ZvukSignal(app_);
+}
+
+void TasksPage::PML_RedaktTimeZadanClick() {
+    const std::vector<int> rows = Vybrannye();
+    if (rows.empty()) return;
+    for (const int row : rows)
+        Zadacha(app_, row).RedTimZ = true;
+    app_.run.RedaktKak = true;
+    OtmetitIzmen(app_);
+    ZvukSignal(app_);
+}
+
+void TasksPage::Razmery(const std::vector<int>& rows, bool always) {
+    std::int64_t source = 0, dest = 0;
+    view_->setEnabled(false);
+    for (const int row : rows)
+        ObnovRazmery(app_, Zadacha(app_, row), source, dest);
+    model_->Repaint();
+    view_->setEnabled(true);
+    if (!always && rows.size() < 2) {
+        ZvukSignal(app_);
+        return;
+    }
+    OknoPredupr(app_,
+                app_.strtab(87) + "\n\n" + kPad15 + FormatRazmer(app_, source) + "  ->  " +
+                    FormatRazmer(app_, dest),
+                false, 0);
+}
+
+void TasksPage::PML_RazmerPapokClick() {
+    const std::vector<int> rows = Vybrannye();
+    if (!rows.empty()) Razmery(rows, false);
+}
+
+void TasksPage::Button_RazmerPapokVseClick() {
+    std::vector<int> rows(app_.LisZadan.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = static_cast<int>(i);
+    Razmery(rows, true);
+}
+
+bool TasksPage::Vochered(AListZadan& task) {
+    return zapusk_->isEnabled() && VOchered(app_, task, false);
+}
+
+void TasksPage::Button_ZapuskZadanClick() {
+    const std::vector<int> rows = Vybrannye();
+    if (rows.empty()) return;
+    app_.run.PrervatVse = false;
+    bool queued = false;
+    if (rows.size() == 1) {
+        AListZadan& task = Zadacha(app_, rows.front());
+        const std::string pair = TekstPuti(task.Otkuda, task.Kuda, true);
+        if (!zapusk_->isEnabled() || app_.run.OcheredIdet ||
+            !OknoVopros(app_, VoprosZapuska(app_, pair), true))
+            return;
+        queued = Vochered(task);
+    } else {
+        queued = ZapuskStrok(
+            app_, view_, [this] { return zapusk_->isEnabled(); },
+            [this](int row) { return Vochered(Zadacha(app_, row)); });
+    }
+    if (queued) ZapuskOcheredi(app_, true, false, {});
+}
+
+}  // namespace zd

@@ -1,0 +1,88 @@
+// The page "Задания синхронизаций": the task editor, the task list with its buttons and popup
+// menu, and the history below.
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+#include "core/app.h"
+#include "tasks/qt_bridge.h"
+
+class QAction;
+class QMenu;
+class QToolButton;
+class QPushButton;
+
+namespace zd {
+
+class HistoryPanel;
+class ListView;
+class RunControl;
+class TaskEditor;
+class TaskListModel;
+
+class TasksPage final : public QWidget {
+    Q_OBJECT
+  public:
+    TasksPage(App& app, RunControl& run, QWidget* parent = nullptr);
+
+    // Reactions to the engine, called by the main window from the bridge hooks.
+    void HistoryAdded(AListZadany* entry, bool fromHistory);
+    void HistoryChanged(AListZadany* entry);
+    void RepaintTasks();
+    // After the data file was read.
+    void TasksReset();
+    // The run controls of this page; the main window adds the folder panes' items.
+    void EnableRunControls(bool enable);
+    void NormVremya();
+    // Plugs the history and task-list reactions into the bridge's hooks.
+    void InstallHooks(QtBridge::Hooks& hooks);
+
+    // Handlers of the controls.
+    void Button_DobavZadanClick();
+    void Button_RedaktZadanClick();
+    void Button_UdalZadanClick();
+    void Button_ZapuskZadanClick();
+    void Button_RazmerPapokVseClick();
+    void PML_RazmerPapokClick();
+    void PML_PostSnytPauseClick();
+    void PML_RedaktTimeZadanClick();
+    void ListView_ZadanClick();
+    void ListView_ZadanColumnClick(int column);
+    void ListView_ZadanDragDrop(const QPoint& pos);
+
+    TaskEditor* Editor() const { return editor_; }
+    TaskListModel* TaskModel() const { return model_; }
+    ListView* TaskView() const { return view_; }
+    HistoryPanel* History() const { return history_; }
+
+  signals:
+    // Button_PrimZSyn: the settings code applies and saves.
+    void applyRequested();
+    void historyCleared();
+
+  private:
+    void BuildButtons(RunControl& run);
+    void BuildMenu(RunControl& run);
+    void BuildLayout();
+    // The selected rows when the list has a current row within it, else nothing.
+    std::vector<int> Vybrannye() const;
+    // Queues a run of the task unless the run controls are off or a pass is in progress.
+    bool Vochered(AListZadan& task);
+    // Measures the tasks of rows; shows the totals for several rows or when always is set.
+    void Razmery(const std::vector<int>& rows, bool always);
+    std::string VoprosUdalit(const std::vector<int>& rows) const;
+
+    App& app_;
+    TaskEditor* editor_;
+    TaskListModel* model_;
+    ListView* view_;
+    HistoryPanel* history_;
+    QMenu* menu_ = nullptr;
+    QAction* zapuskItem_ = nullptr;
+    QToolButton *dobav_ = nullptr, *redakt_ = nullptr, *udal_ = nullptr, *razmerVse_ = nullptr;
+    QToolButton *zapusk_ = nullptr, *zapuskVse_ = nullptr, *pause_ = nullptr, *prerv_ = nullptr;
+    QPushButton* primZSyn_ = nullptr;
+};
+
+}  // namespace zd

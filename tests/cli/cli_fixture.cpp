@@ -1,0 +1,82 @@
+#include "tests/cli/cli_fixture.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/app.h"
+#include "core/datafile.h"
+#include "core/helpers.h"
+#include "tests/support/fakes.h"
+
+namespace fs = std::filesystem;
+
+namespace zd::test {
+
+std::vector<Json> CliTest::RunJson(std::vector<std::string> args, int expectedExit) const {
+    args.insert(args.begin(), "--json");
+    const CliResult r = Run(args);
+    EXPECT_EQ(r.exitCode, expectedExit) << r.err;
+    const auto lines = ParseJsonLines(r.out);
+    EXPECT_TRUE(lines) << "not JSON lines: " << r.out;
+    return lines.value_or(std::vector<Json>{});
+}
+
+std::map<std::string, std::string> Snapshot(const std::string& root, bool folderTimes) {
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(root, ec))) return out;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
+         it.increment(ec)) {
+        struct stat st {};
+        ::lstat(it->path().c_str(), &st);
+        std::ostringstream line;
+        line << (st.st_mode & S_IFMT) << ' ' << (st.st_mode & 07777);
+        if (!S_ISDIR(st.st_mode)) line << ' ' << st.st_size;
+        if (!S_ISDIR(st.st_mode) || folderTimes) line << ' ' << st.st_mtim.tv_sec;
+        if (S_ISREG(st.st_mode)) line << ' ' << ReadFile(it->path());
+        out[fs::relative(it->path(), root).string()] = line.str();
+    }
+    return out;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string WriteDataFile(const std::string& folder, const Options& opt,
+                          const std::vector<SavedTask>& tasks) {
+    FakeBridge bridge;
+    FakeClock clock;
+    App app(bridge, clock);
+    app.opt = opt;
+    app.ProgDir = folder;
+    for (const SavedTask& s : tasks) {
+        auto t = std::make_unique<AListZadan>();
+        InitZadan(*t, false);
+        t->Otkuda = s.source;
+        t->Kuda = s.dest;
+        t->Prim = s.note;
+        t->Time = s.time;
+        t->Date = s.date;
+        for (const int d : s.days)
+            t->DnNedel.at(static_cast<std::size_t>(d - 1)) = true;
+        t->NaPause = s.paused;
+        app.LisZadan.push_back(std::move(t));
+    }
+    fs::create_directories(folder);
+    EXPECT_TRUE(SohranitDannye(app));
+    return folder + "/" + kDataFileName;
+}
+
+}  // namespace zd::test

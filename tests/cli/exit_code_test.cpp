@@ -1,0 +1,149 @@
+// The exit status for each way a run can end, and what goes to stderr with it.
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "core/strtab.h"
+#include "tests/cli/cli_fixture.h"
+
+namespace zd::test {
+namespace {
+
+using ExitCodeTest = CliTest;
+
+TEST_F(ExitCodeTest, BadCommandLinesAreUsageErrors) {
+    tmp.Write("src/a", "a");
+    tmp.Write("garbage.ofs", "LZSS but not a stream");
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"src"},
+        {"src", "dst", "third"},
+        {"--frobnicate", "src", "dst"},
+        {"--max-size", "0", "src", "dst"},
+        {"--max-size", "1048577", "src", "dst"},
+        {"--max-size", "12x", "src", "dst"},
+        {"--lang", "3", "src", "dst"},
+        {"src", "dst", "--lang"},
+        {"--list"},
+        {"--data", "garbage.ofs", "src", "dst"},
+        {"--data", "garbage.ofs", "--list", "--run-all"},
+        {"--data", "garbage.ofs", "--run"},
+        {"--data", "garbage.ofs", "--run", "0"},
+        {"--data", "garbage.ofs", "--list"},
+        {"--data", "missing.ofs", "--list"},
+        {"--data", "src", "--run-all"},
+    };
+    for (const auto& args : cases) {
+        std::string line;
+        for (const std::string& a : args)
+            line += a + " ";
+        SCOPED_TRACE(line);
+        const CliResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err, "");
+    }
+    EXPECT_FALSE(Exists(dst));
+}
+
+TEST_F(ExitCodeTest, FailedChecksGiveOneWithTheReason) {
+    struct Case {
+        std::string name;
+        std::string source, dest;
+        int message;
+    };
+    tmp.Write("src/a", "a");
+    tmp.Write("dst/empty/filled", "kept");
+    tmp.Mkdir("empty");
+    const Case cases[] = {
+        {"missing source", tmp / "nowhere", dst, 121},
+        {"copy onto itself", src, tmp.path(), 122},
+        {"empty source beside a filled copy", tmp / "empty", dst, 121},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliResult r = Run({c.source, c.dest});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(BuiltinTable(0)[static_cast<std::size_t>(c.message)]),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.out.rfind(c.source + "  ->  " + c.dest, 0), 0u) << r.out;
+    }
+    EXPECT_EQ(ReadFile(dst + "/empty/filled"), "kept");
+}
+
+TEST_F(ExitCodeTest, FailedOperationsGiveFourAndAreListed) {
+    // The copy holds a file where the source has a folder; kept by --no-delete, it stands in
+    // the way of the folder and of everything in it.
+    tmp.Write("src/sub/inner.txt", "x");
+    tmp.Write("src/top.txt", "y");
+    tmp.Write("dst/src/sub", "in the way");
+    const auto out = RunJson({"--no-delete", src, dst}, 4);
+    ASSERT_EQ(out.size(), 1u);
+    const Json& failed = out[0]["failed"];
+    ASSERT_FALSE(failed.items.empty());
+    bool innerListed = false;
+    for (const Json& f : failed.items) {
+        EXPECT_NE(f["op"].text, "");
+        EXPECT_NE(f["error"].text, "");
+        innerListed = innerListed || f["path"].text == src + "/sub/inner.txt";
+    }
+    EXPECT_TRUE(innerListed);
+    EXPECT_EQ(ReadFile(copy + "/top.txt"), "y");
+
+    std::filesystem::remove(copy + "/top.txt");
+    const CliResult r = Run({"--no-delete", src, dst});
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_NE(r.err.find(src + "/sub/inner.txt: "), std::string::npos) << r.err;
+}
+
+bool HasTempFile(const std::string& folder) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        if (e.path().filename().string().starts_with(".zelvo-tmp-")) return true;
+    return false;
+}
+
+TEST_F(ExitCodeTest, SignalStopsABigCopyCleanly) {
+    constexpr std::size_t kMiB = 1 << 20, kSize = 400 * kMiB;
+    {
+        std::string block(kMiB, '\0');
+        for (std::size_t i = 0; i < block.size(); ++i)
+            block[i] = static_cast<char>(i * 7);
+        tmp.Mkdir("src");
+        std::ofstream out(src + "/big.bin", std::ios::binary);
+        for (std::size_t n = 0; n < kSize / kMiB; ++n)
+            out.write(block.data(), kMiB);
+    }
+    for (const int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        std::filesystem::remove_all(dst);
+        tmp.Mkdir("dst");
+        CliProcess p({"--json", src, dst}, tmp.path(), scratch);
+        // Waits for the copy to begin (bounded, so that a broken program cannot hang the test).
+        for (int i = 0; i < 60000 && !HasTempFile(copy); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Frozen while the signal is queued, so that the copy cannot run ahead of it.
+        p.Signal(SIGSTOP);
+        p.Signal(sig);
+        p.Signal(SIGCONT);
+        const CliResult r = p.Wait();
+        EXPECT_EQ(r.exitCode, 3) << r.err;
+        EXPECT_FALSE(HasTempFile(copy));
+        // Either cancelled (no target) or finished before the signal took effect (whole).
+        if (Exists(copy + "/big.bin")) {
+            EXPECT_EQ(std::filesystem::file_size(copy + "/big.bin"), kSize);
+        }
+        const auto lines = ParseJsonLines(r.out);
+        ASSERT_TRUE(lines && lines->size() == 1) << r.out;
+        if (!Exists(copy + "/big.bin")) {
+            EXPECT_TRUE((*lines)[0]["interrupted"].boolean);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zd::test

@@ -1,0 +1,105 @@
+// --list, --run and --run-all over the tasks of a data file.
+#include <filesystem>
+#include <sstream>
+
+#include "core/datetime.h"
+#include "core/strtab.h"
+#include "tests/cli/cli_fixture.h"
+
+namespace zd::test {
+namespace {
+
+class SavedTasksTest : public CliTest {
+  protected:
+    void SetUp() override {
+        tmp.Write("one/a.txt", "1");
+        tmp.Write("two/b.txt", "2");
+        tmp.Write("three/c.txt", "3");
+        tmp.Write("dst/two/stale.txt", "kept by the file's options");
+        Options opt;
+        opt.NeUdal = true;
+        data = WriteDataFile(
+            tmp / "cfg", opt,
+            {
+                {tmp / "one", dst, "daily \"backup\" — ночью", 13.5 / 24, 0, {1, 3}, false},
+                {tmp / "two",
+                 dst,
+                 "",
+                 0.25,
+                 static_cast<int>(DaysFromCivil(2024, 2, 29)),
+                 {},
+                 false},
+                {tmp / "three", dst, "", 0, 0, {7}, true},
+            });
+    }
+
+    std::string data;
+};
+
+TEST_F(SavedTasksTest, ListsTasksAsJson) {
+    const auto tasks = RunJson({"--data", data, "--list"});
+    ASSERT_EQ(tasks.size(), 3u);
+    EXPECT_EQ(tasks[0]["n"].Int(), 1);
+    EXPECT_EQ(tasks[0]["source"].text, tmp / "one");
+    EXPECT_EQ(tasks[0]["dest"].text, dst);
+    EXPECT_EQ(tasks[0]["note"].text, "daily \"backup\" — ночью");
+    EXPECT_EQ(tasks[0]["time"].text, "13:30");
+    EXPECT_EQ(tasks[0]["date"].kind, Json::Kind::Null);
+    ASSERT_EQ(tasks[0]["days"].items.size(), 2u);
+    EXPECT_EQ(tasks[0]["days"][1].Int(), 3);
+    EXPECT_FALSE(tasks[0]["paused"].boolean);
+    EXPECT_EQ(tasks[1]["date"].text, "29.02.2024");
+    EXPECT_EQ(tasks[1]["time"].text, "06:00");
+    EXPECT_TRUE(tasks[2]["days"].items.size() == 1 && tasks[2]["days"][0].Int() == 7);
+    EXPECT_TRUE(tasks[2]["paused"].boolean);
+    EXPECT_FALSE(Exists(dst + "/one"));
+}
+
+TEST_F(SavedTasksTest, ListsTasksAsText) {
+    const CliResult r = Run({"--data", data, "--list"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string paused = "[" + BuiltinTable(0)[84] + "]";
+    std::istringstream lines(r.out);
+    std::string line;
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(std::getline(lines, line));
+        EXPECT_EQ(line.rfind(std::to_string(n) + "  ", 0), 0u) << line;
+        EXPECT_EQ(line.find(paused) != std::string::npos, n == 3) << line;
+    }
+    EXPECT_FALSE(std::getline(lines, line));
+}
+
+TEST_F(SavedTasksTest, RunsChosenTasksWithTheFilesOptions) {
+    const auto out = RunJson({"--data", data, "--run", "2"});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0]["source"].text, tmp / "two");
+    EXPECT_EQ(ReadFile(dst + "/two/b.txt"), "2");
+    EXPECT_TRUE(Exists(dst + "/two/stale.txt"));
+    EXPECT_FALSE(Exists(dst + "/one"));
+}
+
+TEST_F(SavedTasksTest, RunAllSkipsPausedTasksInEitherThreadMode) {
+    for (const char* mode : {"", "--threads"}) {
+        SCOPED_TRACE(mode);
+        std::filesystem::remove_all(dst);
+        std::vector<std::string> args{"--data", data, "--run-all"};
+        if (*mode) args.emplace_back(mode);
+        const auto out = RunJson(args);
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_EQ(out[0]["source"].text, tmp / "one");
+        EXPECT_EQ(out[1]["source"].text, tmp / "two");
+        EXPECT_EQ(ReadFile(dst + "/one/a.txt"), "1");
+        EXPECT_EQ(ReadFile(dst + "/two/b.txt"), "2");
+        EXPECT_FALSE(Exists(dst + "/three"));
+    }
+}
+
+TEST_F(SavedTasksTest, UnknownTaskNumberIsAUsageError) {
+    const CliResult r = Run({"--data", data, "--run", "1", "4"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("4"), std::string::npos);
+    EXPECT_FALSE(Exists(dst + "/one"));
+}
+
+}  // namespace
+}  // namespace zd::test

@@ -1,0 +1,230 @@
+// The progress displays: what showing, hiding and closing the progress window do to the run,
+// the pause state in its caption, the status-bar gauge used while warnings are off, and the
+// taskbar signal.
+#include <QDBusMessage>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QTest>
+#include <QToolButton>
+
+#include "tasks/progress_display.h"
+#include "tasks/progress_window.h"
+#include "tasks/run_control.h"
+#include "tasks/status_bar.h"
+#include "tasks/taskbar_progress.h"
+#include "tests/support/fakes.h"
+
+namespace zd {
+namespace {
+
+struct Displays {
+    explicit Displays(bool mainThread = true) { app.opt.OsnPotok = mainThread; }
+
+    template <typename T>
+    T* Find(const char* name) {
+        T* found = window.findChild<T*>(QLatin1String(name));
+        return found ? found : status.bar()->findChild<T*>(QLatin1String(name));
+    }
+    QString Text(const char* label) { return Find<QLabel>(label)->text(); }
+    QString PauseHint() { return Find<QToolButton>("Button_PauseZadan")->toolTip(); }
+
+    test::FakeBridge bridge;
+    test::FakeClock clock;
+    App app{bridge, clock};
+    RunControl control{app};
+    StatusBarParts status;
+    TAForm9 window{app, control};
+    TaskbarProgress taskbar;
+    ProgressDisplay display{app, window, status, taskbar};
+};
+
+const QString kProduct = QStringLiteral("Zelvo Dumaris");
+
+}  // namespace
+
+class ProgressTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void showingStartsTheRun() {
+        Displays d;
+        d.app.run.SyncOstanovlena = true;
+        d.app.run.SetPutiZapuska("   /a  ->  /b   ");
+        d.display.PokazProgress();
+        QVERIFY(d.display.ProgressWindowVisible());
+        QVERIFY(d.app.run.SyncIdet);
+        QVERIFY(!d.app.run.SyncOstanovlena);
+        QCOMPARE(d.Text("LabelOK"), QStringLiteral("/a  ->  /b"));
+        QCOMPARE(d.window.Percent(), 0);
+        QCOMPARE(d.window.size(), QSize(590, 122));
+        QCOMPARE(d.window.windowTitle(), kProduct);
+        QVERIFY(d.window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(d.taskbar.Visible());
+        QVERIFY(!d.display.GaugeVisible());
+    }
+
+    void updatesReachTheVisibleWindow() {
+        Displays d;
+        d.display.PokazProgress();
+        const std::string pair = "/x  ->  /y";
+        d.display.SetLabels(&pair, "file.txt");
+        d.display.SetLabels(nullptr, "next.txt");
+        d.display.SetPercent(37);
+        QCOMPARE(d.Text("LabelOK"), QStringLiteral("/x  ->  /y"));
+        QCOMPARE(d.Text("Label1"), QStringLiteral("next.txt"));
+        QCOMPARE(d.window.Percent(), 37);
+        QCOMPARE(d.taskbar.Percent(), 37);
+        QCOMPARE(d.Text("StatusPanel1"), QString());
+    }
+
+    void closing_data() {
+        QTest::addColumn<bool>("mainThread");
+        QTest::newRow("main thread") << true;
+        QTest::newRow("multi-threaded") << false;
+    }
+    void closing() {
+        QFETCH(bool, mainThread);
+        Displays d(mainThread);
+        d.display.PokazProgress();
+        d.bridge.TakeEvents();
+        QVERIFY(d.window.close());
+        QVERIFY(!d.display.ProgressWindowVisible());
+        QVERIFY(!d.app.run.SyncIdet);
+        QVERIFY(d.app.run.SyncOstanovlena);
+        QCOMPARE(bool(d.app.run.PrervatVse), !mainThread);
+        QCOMPARE(d.bridge.TakeEvents(), std::vector<std::string>{"beep:info"});
+        QCOMPARE(d.window.Percent(), 100);
+        QVERIFY(!d.taskbar.Visible());
+    }
+
+    void hidingByTheRunQueueStopsOnlyTheLoops() {
+        Displays d;
+        d.display.PokazProgress();
+        d.display.SetPercent(60);
+        d.bridge.TakeEvents();
+        d.display.HideProgressWindow();
+        QVERIFY(!d.app.run.SyncIdet);
+        QVERIFY(!d.app.run.SyncOstanovlena);
+        QVERIFY(!d.app.run.PrervatVse);
+        QVERIFY(d.bridge.TakeEvents().empty());
+        QCOMPARE(d.window.Percent(), 100);
+        QCOMPARE(d.taskbar.Percent(), 0);
+        QVERIFY(!d.taskbar.Visible());
+    }
+
+    void closesItself_data() {
+        QTest::addColumn<bool>("mainThread");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<bool>("aborted");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("multi-threaded at 100") << false << 100 << false << true;
+        QTest::newRow("multi-threaded at 99") << false << 99 << false << false;
+        QTest::newRow("main thread at 100") << true << 100 << false << false;
+        QTest::newRow("main thread aborted") << true << 40 << true << true;
+    }
+    void closesItself() {
+        QFETCH(bool, mainThread);
+        QFETCH(int, percent);
+        QFETCH(bool, aborted);
+        QFETCH(bool, closes);
+        Displays d(mainThread);
+        d.display.PokazProgress();
+        d.display.SetPercent(percent);
+        d.app.run.SyncOstanovlena = aborted;
+        if (closes) {
+            QTRY_VERIFY(!d.window.isVisible());
+            QVERIFY(d.app.run.SyncOstanovlena);
+            QCOMPARE(bool(d.app.run.PrervatVse), !mainThread);
+        } else {
+            QTest::qWait(1200);  // two ticks of the closing timer
+            QVERIFY(d.window.isVisible());
+            QVERIFY(!d.app.run.PrervatVse);
+        }
+    }
+
+    void pauseShowsInTheCaption() {
+        Displays d;
+        d.display.PokazProgress();
+        QTest::mouseClick(d.Find<QToolButton>("Button_PauseZadan"), Qt::LeftButton);
+        QVERIFY(d.app.run.PauzaVse);
+        QCOMPARE(d.window.windowTitle(), QStringLiteral("Zelvo Dumaris  -  На паузе все"));
+        QCOMPARE(d.PauseHint(), QStringLiteral(" На паузе все "));
+        QTest::mouseClick(d.Find<QToolButton>("Button_PauseZadan"), Qt::LeftButton);
+        QVERIFY(!d.app.run.PauzaVse);
+        QCOMPARE(d.window.windowTitle(), kProduct);
+        QCOMPARE(d.PauseHint(), QStringLiteral(" В работе все "));
+    }
+
+    void pauseHintWaitsForAToggleWhileVisible() {
+        Displays d;
+        d.control.PauzaVseSmena();
+        d.control.PauzaVseSmena();
+        QCOMPARE(d.PauseHint(), QStringLiteral(" На паузе все "));
+        d.control.PauzaVseSmena();
+        d.display.PokazProgress();
+        QCOMPARE(d.window.windowTitle(), kProduct);
+        QCOMPARE(d.PauseHint(), QStringLiteral(" На паузе все "));
+        d.control.PauzaVseSmena();
+        QCOMPARE(d.PauseHint(), QStringLiteral(" В работе все "));
+    }
+
+    void withWarningsOffTheStatusBarShowsProgress() {
+        Displays d;
+        d.app.opt.PokPreduprOkn = false;
+        d.app.run.ProcentSdelano = 42;
+        d.status.SetCredit(QStringLiteral("credit"));
+        d.display.PokazProgress();
+        QVERIFY(!d.display.ProgressWindowVisible());
+        QVERIFY(d.display.GaugeVisible());
+        QVERIFY(d.Find<QLabel>("StatusPanel2")->isHidden());
+        QCOMPARE(d.Find<QProgressBar>("Gauge1")->value(), 42);
+        QCOMPARE(d.taskbar.Percent(), 42);
+        const std::string pair = "/a  ->  /b";
+        d.display.SetLabels(&pair, "f.bin");
+        d.display.SetPercent(70);
+        QCOMPARE(d.Text("StatusPanel1"), QStringLiteral("f.bin"));
+        QCOMPARE(d.status.GaugeValue(), 70);
+        QCOMPARE(d.taskbar.Percent(), 70);
+        d.display.SbrosStatusa();
+        QVERIFY(!d.display.GaugeVisible());
+        QVERIFY(!d.Find<QLabel>("StatusPanel2")->isHidden());
+        QCOMPARE(d.Text("StatusPanel2"), QStringLiteral("credit"));
+        QCOMPARE(d.Text("StatusPanel1"), QString());
+        QVERIFY(!d.taskbar.Visible());
+    }
+
+    void fileNamePanelTakesAThirdOfTheRest() {
+        QMainWindow main;
+        auto* status = new StatusBarParts(&main);
+        main.setStatusBar(status->bar());
+        status->SetClock(QStringLiteral(" Сегодня  пятница  05 января 2024   14:03:27"));
+        const auto* panel1 = main.findChild<QLabel*>(QStringLiteral("StatusPanel1"));
+        const int clock = main.findChild<QLabel*>(QStringLiteral("StatusPanel3"))->minimumWidth();
+        QVERIFY(clock > 0);
+        status->Relayout(900);
+        QCOMPARE(panel1->maximumWidth(), (900 - clock) / 3);
+        main.resize(1200, 300);
+        main.show();
+        QCOMPARE(status->bar()->width(), 1200);
+        QCOMPARE(panel1->maximumWidth(), (1200 - clock) / 3);
+    }
+
+    void launcherEntrySignal() {
+        const QDBusMessage m = LauncherEntryUpdate(QStringLiteral("Zelvodumaris"), 42, true);
+        QCOMPARE(m.type(), QDBusMessage::SignalMessage);
+        QCOMPARE(m.interface(), QStringLiteral("com.canonical.Unity.LauncherEntry"));
+        QCOMPARE(m.member(), QStringLiteral("Update"));
+        QCOMPARE(m.arguments().size(), 2);
+        QCOMPARE(m.arguments().at(0).toString(),
+                 QStringLiteral("application://Zelvodumaris.desktop"));
+        const QVariantMap props = m.arguments().at(1).toMap();
+        QCOMPARE(props.value(QStringLiteral("progress")).typeId(), QMetaType::Double);
+        QCOMPARE(props.value(QStringLiteral("progress")).toDouble(), 0.42);
+        QCOMPARE(props.value(QStringLiteral("progress-visible")), QVariant(true));
+    }
+};
+
+}  // namespace zd
+
+QTEST_MAIN(zd::ProgressTest)
+#include "progress_test.moc"

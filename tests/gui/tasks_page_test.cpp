@@ -1,0 +1,341 @@
+// The task page: the input check, adding, edit-as, sorting, reordering, deleting, running.
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QtTest>
+
+#include "core/datetime.h"
+#include "tasks/task_editor.h"
+#include "tests/gui/task_page_fixture.h"
+#include "tests/support/tempdir.h"
+
+namespace zd::test {
+
+namespace {
+
+constexpr std::array<const char*, 7> kDays = {"Check_Pn", "Check_Vt", "Check_Sr", "Check_Cht",
+                                              "Check_Pt", "Check_Sb", "Check_Vs"};
+constexpr double kHour = 1.0 / 24;
+
+}  // namespace
+
+class TasksPageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<PageFixture> f_;
+
+    template <class W>
+    W* Find(const char* name) const {
+        W* w = f_->page.findChild<W*>(QString::fromLatin1(name));
+        if (!w) qFatal("no control %s", name);
+        return w;
+    }
+    QCheckBox* Day(int i) const { return Find<QCheckBox>(kDays[static_cast<std::size_t>(i)]); }
+
+    // Fills the editor; days is a string of seven 0/1 flags, Monday first.
+    void Fill(const QString& otkuda, const QString& kuda, const QString& time, const QString& days,
+              const QString& date) {
+        Find<QLineEdit>("Edit_Otkuda")->setText(otkuda);
+        Find<QLineEdit>("Edit_Kuda")->setText(kuda);
+        Find<QLineEdit>("Time_Zadan")->setText(time);
+        Find<QLineEdit>("Date_Zadan")->setText(date);
+        for (int i = 0; i < 7; ++i)
+            Day(i)->setChecked(days[i] == u'1');
+    }
+    QStringList Paths() const {
+        QStringList out;
+        for (const auto& t : f_->app.LisZadan)
+            out << QString::fromStdString(t->Otkuda);
+        return out;
+    }
+    ListView* View() const { return f_->page.TaskView(); }
+    // What the platform sends for a double-click: click, press, double-click, release.
+    static void DoubleClick(QWidget* w) {
+        QTest::mouseClick(w, Qt::LeftButton);
+        QTest::mousePress(w, Qt::LeftButton);
+        QTest::mouseDClick(w, Qt::LeftButton);
+        QTest::mouseRelease(w, Qt::LeftButton);
+    }
+
+  private slots:
+    void init() {
+        f_ = std::make_unique<PageFixture>();
+        f_->page.resize(900, 700);
+        f_->page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f_->page));
+    }
+    void cleanup() { f_.reset(); }
+
+    // A pair with a weekly task on Monday and Wednesday at 07:00 and a dated one.
+    void inputCheck_data() {
+        QTest::addColumn<QString>("otkuda");
+        QTest::addColumn<QString>("kuda");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("days");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("warning");
+        const QString d = QStringLiteral("15.03.2024");
+        QTest::newRow("no source") << "  "
+                                   << "/b"
+                                   << "08:00"
+                                   << "0100000"
+                                   << "" << false << "";
+        QTest::newRow("no destination") << "/a"
+                                        << ""
+                                        << "08:00"
+                                        << "0100000"
+                                        << "" << false << "";
+        QTest::newRow("no weekday, no date") << "/x"
+                                             << "/y"
+                                             << "08:00"
+                                             << "0000000"
+                                             << "" << false << "";
+        QTest::newRow("bad time") << "/x"
+                                  << "/y"
+                                  << "25:00"
+                                  << "0100000"
+                                  << "" << false << "";
+        QTest::newRow("shared weekday")
+            << "/a"
+            << "/b"
+            << "20:00"
+            << "1000000"
+            << "" << false << "/a  ->  /b  -  Пн  -  уже существует в списке";
+        QTest::newRow("other case, same pair") << "/A"
+                                               << "/B"
+                                               << "20:00"
+                                               << "0010000"
+                                               << "" << false << "-  Ср  -";
+        QTest::newRow("other weekday") << "/a"
+                                       << "/b"
+                                       << "07:00"
+                                       << "0100000"
+                                       << "" << true << "";
+        QTest::newRow("a date for the pair") << "/a"
+                                             << "/b"
+                                             << "07:00"
+                                             << "0000000"
+                                             << "16.03.2024" << true << "";
+        QTest::newRow("same date and time")
+            << "/a"
+            << "/b"
+            << "12:00"
+            << "0000000" << d << false << "/a  ->  /b уже существует в списке";
+        QTest::newRow("same date, other time") << "/a"
+                                               << "/b"
+                                               << "12:30"
+                                               << "0000000" << d << true << "";
+        QTest::newRow("other pair") << "/a"
+                                    << "/c"
+                                    << "07:00"
+                                    << "1010000"
+                                    << "" << true << "";
+    }
+    void inputCheck() {
+        QFETCH(QString, otkuda);
+        QFETCH(QString, kuda);
+        QFETCH(QString, time);
+        QFETCH(QString, days);
+        QFETCH(QString, date);
+        QFETCH(bool, accepted);
+        QFETCH(QString, warning);
+        AListZadan& weekly = f_->AddTask("/a", "/b");
+        weekly.Time = 7 * kHour;
+        weekly.DnNedel = {true, false, true, false, false, false, false};
+        AListZadan& dated = f_->AddTask("/a", "/b");
+        dated.Time = 12 * kHour;
+        dated.Date = static_cast<std::int32_t>(DaysFromCivil(2024, 3, 15));
+
+        Fill(otkuda, kuda, time, days, date);
+        f_->page.Button_DobavZadanClick();
+
+        QCOMPARE(f_->app.LisZadan.size(), accepted ? 3u : 2u);
+        QCOMPARE(f_->app.run.DannyeIzmeneny.load(), accepted);
+        QCOMPARE(f_->dialogs.shown.size(), warning.isEmpty() ? 0u : 1u);
+        if (!warning.isEmpty()) QVERIFY(f_->dialogs.shown.front().text.contains(warning));
+    }
+
+    void editingUnchangedIsNoDuplicate() {
+        f_->AddTask("/a", "/b").DnNedel[0] = true;
+        f_->AddTask("/a", "/b").DnNedel[1] = true;
+        PageFixture::Select(View(), {1});
+        f_->page.ListView_ZadanClick();
+        f_->app.LisZadan[1]->BilZadan = true;
+        f_->page.Button_RedaktZadanClick();
+        QVERIFY(f_->dialogs.shown.empty());
+        QVERIFY(!f_->app.LisZadan[1]->BilZadan);
+        QVERIFY(f_->app.run.DannyeIzmeneny);
+    }
+
+    void addTakesTheEditorsValues() {
+        Fill(QStringLiteral("  /src  "), QStringLiteral("/dst "), QStringLiteral("  :  "),
+             QStringLiteral("0000001"), {});
+        Find<QLineEdit>("Edit_Prim")->setText(QStringLiteral(" note "));
+        Find<QCheckBox>("Check_NaPause")->setChecked(true);
+        f_->page.Button_DobavZadanClick();
+
+        QCOMPARE(f_->app.LisZadan.size(), 1u);
+        const AListZadan& t = *f_->app.LisZadan.front();
+        QCOMPARE(t.Otkuda, std::string("/src"));
+        QCOMPARE(t.Kuda, std::string("/dst"));
+        QCOMPARE(t.Prim, std::string("note"));
+        QCOMPARE(t.Time, 0.0);
+        QVERIFY(t.DnNedel[6] && t.NaPause && t.Date == 0);
+        QCOMPARE(Find<QLineEdit>("Time_Zadan")->text(), QStringLiteral("00:00"));
+        QVERIFY(!Find<QCheckBox>("Check_NaPause")->isChecked());
+        QVERIFY(View()->selectionModel()->isRowSelected(0, {}));
+    }
+
+    void weekdayDoubleClickSetsAllToPriorState() {
+        Day(0)->setChecked(true);
+        QTest::mouseClick(Day(1), Qt::LeftButton);
+        QVERIFY(Day(1)->isChecked() && !Day(2)->isChecked());
+
+        DoubleClick(Day(6));  // was unchecked
+        for (int i = 0; i < 7; ++i)
+            QVERIFY(!Day(i)->isChecked());
+
+        Day(3)->setChecked(true);
+        DoubleClick(Day(3));
+        for (int i = 0; i < 7; ++i)
+            QVERIFY(Day(i)->isChecked());
+    }
+
+    void editAsCopiesScheduleButNotPaths() {
+        AListZadan& model = f_->AddTask("/m1", "/m2", "model");
+        model.Time = 6 * kHour;
+        model.DnNedel[4] = true;
+        model.NaPause = true;
+        f_->AddTask("/b1", "/b2", "b");
+        f_->AddTask("/c1", "/c2", "c");
+        PageFixture::Select(View(), {1, 2});
+        f_->page.PML_RedaktTimeZadanClick();
+        QVERIFY(f_->app.run.RedaktKak);
+
+        PageFixture::Select(View(), {0});
+        f_->page.ListView_ZadanClick();
+        for (std::size_t i : {1u, 2u}) {
+            const AListZadan& t = *f_->app.LisZadan[i];
+            QCOMPARE(t.Time, model.Time);
+            QVERIFY(t.DnNedel == model.DnNedel && t.NaPause && t.Prim == "model");
+            QVERIFY(!t.RedTimZ);
+        }
+        QCOMPARE(f_->app.LisZadan[1]->Otkuda, std::string("/b1"));
+        QVERIFY(!f_->app.run.RedaktKak);
+    }
+
+    void sortByPathTwice() {
+        f_->page.ListView_ZadanColumnClick(TaskListModel::kPuti);  // empty list: nothing
+        QCOMPARE(f_->page.TaskModel()->Sorting().stolbec, 0);
+        f_->AddTask("/b", "/x");
+        f_->AddTask("/A", "/x");
+        f_->AddTask("/c", "/x");
+        f_->page.ListView_ZadanColumnClick(TaskListModel::kPuti);
+        QCOMPARE(Paths(), QStringList({"/A", "/b", "/c"}));
+        f_->page.ListView_ZadanColumnClick(TaskListModel::kPuti);
+        QCOMPARE(Paths(), QStringList({"/c", "/b", "/A"}));
+        QVERIFY(!f_->app.run.DannyeIzmeneny);
+    }
+
+    void dropMovesTask() {
+        for (const char* p : {"/0", "/1", "/2", "/3"})
+            f_->AddTask(p, "/x");
+        const QPoint belowLast(10, View()->viewport()->height() - 2);
+        QVERIFY(!View()->indexAt(belowLast).isValid());
+
+        PageFixture::Select(View(), {1});
+        f_->page.ListView_ZadanDragDrop(belowLast);
+        QCOMPARE(Paths(), QStringList({"/0", "/2", "/3", "/1"}));
+        QVERIFY(View()->selectionModel()->isRowSelected(3, {}));
+        QVERIFY(f_->app.run.DannyeIzmeneny);
+
+        PageFixture::Select(View(), {3});
+        f_->page.ListView_ZadanDragDrop(
+            View()->visualRect(f_->page.TaskModel()->index(0, 0)).center());
+        QCOMPARE(Paths(), QStringList({"/1", "/0", "/2", "/3"}));
+    }
+
+    void deleteSelected_data() {
+        QTest::addColumn<bool>("warnings");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("warnings off") << false << true << QStringList{"/1"} << 0;
+        QTest::newRow("answered yes") << true << true << QStringList{"/1"} << 1;
+        QTest::newRow("answered no") << true << false << QStringList{"/0", "/1", "/2"} << 1;
+    }
+    void deleteSelected() {
+        QFETCH(bool, warnings);
+        QFETCH(bool, yes);
+        QFETCH(QStringList, left);
+        QFETCH(int, questions);
+        for (const char* p : {"/0", "/1", "/2"})
+            f_->AddTask(p, "/x");
+        f_->app.opt.PokPreduprOkn = warnings;
+        f_->dialogs.answers = {yes ? Answer::Yes : Answer::No};
+        PageFixture::Select(View(), {0, 2});
+        f_->page.Button_UdalZadanClick();
+        QCOMPARE(Paths(), left);
+        QCOMPARE(static_cast<int>(f_->dialogs.shown.size()), questions);
+        if (questions) QVERIFY(f_->dialogs.shown.front().text.contains("задания: 2 шт ?"));
+    }
+
+    void runSelected() {
+        TempDir dir;
+        dir.Mkdir("dest");
+        for (const char* name : {"s1", "s2", "s3"}) {
+            dir.Mkdir(name);
+            f_->AddTask(dir / name, dir / "dest");
+        }
+        PageFixture::Select(View(), {1});
+        f_->dialogs.answers = {Answer::No};
+        f_->page.Button_ZapuskZadanClick();
+        QCOMPARE(f_->dialogs.shown.size(), 1u);
+        QVERIFY(f_->dialogs.shown.front().text.contains("Запустить задание"));
+        QVERIFY(f_->app.LisZadany.empty());
+
+        f_->dialogs.shown.clear();
+        PageFixture::Select(View(), {0, 1, 2});
+        f_->page.Button_ZapuskZadanClick();
+        QVERIFY(f_->dialogs.shown.empty());
+        QCOMPARE(f_->app.LisZadany.size(), 3u);
+        QVERIFY(f_->app.LisZadan[0]->BilZadan);
+    }
+
+    void runControlsOffQueueNothing() {
+        f_->AddTask("/a", "/b");
+        f_->page.EnableRunControls(false);
+        QVERIFY(!Find<QAction>("PML_ZapuskZadan")->isEnabled());
+        PageFixture::Select(View(), {0});
+        f_->page.Button_ZapuskZadanClick();
+        QVERIFY(f_->dialogs.shown.empty());
+        QVERIFY(f_->app.LisZapusk.empty() && f_->app.LisZadany.empty());
+    }
+
+    void pauseCaptionsFollowPauseAll() {
+        auto* button = Find<QToolButton>("Button_PauseZadan");
+        const QString working = QStringLiteral("В работе все");
+        QCOMPARE(Find<QAction>("PMLy_PauseZadanVse")->text(), working);
+        button->click();
+        QCOMPARE(Find<QAction>("PML_PauseZadanVse")->text(), QStringLiteral("На паузе все"));
+        QCOMPARE(button->toolTip(), QStringLiteral(" На паузе все "));
+        Find<QAction>("PMLy_PauseZadanVse")->trigger();
+        QCOMPARE(Find<QAction>("PML_PauseZadanVse")->text(), working);
+        QCOMPARE(Find<QAction>("PMLy_PauseZadanVse")->text(), working);
+        QVERIFY(!f_->app.run.PauzaVse);
+
+        // Home toggles while the list has the focus.
+        f_->page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f_->page));
+        View()->setFocus();
+        QTest::keyClick(View(), Qt::Key_Home);
+        QVERIFY(f_->app.run.PauzaVse);
+    }
+};
+
+}  // namespace zd::test
+
+QTEST_MAIN(zd::test::TasksPageTest)
+#include "tasks_page_test.moc"
