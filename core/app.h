@@ -38,8 +38,10 @@ struct RunObserver {
 
 struct App {
     App(Bridge& b, const Clock& c) : bridge(b), clock(c) {
-        for (std::size_t i = 0; i < 7; ++i) DayNames[i] = BuiltinTable(0)[56 + i];
-        for (std::size_t i = 0; i < 12; ++i) MonthNames[i] = BuiltinTable(0)[64 + i];
+        for (std::size_t i = 0; i < 7; ++i)
+            DayNames[i] = BuiltinTable(0)[56 + i];
+        for (std::size_t i = 0; i < 12; ++i)
+            MonthNames[i] = BuiltinTable(0)[64 + i];
     }
     App(const App&) = delete;
     App& operator=(const App&) = delete;

@@ -106,8 +106,8 @@ void PereschetOstal(App& app) {
 }
 
 PLisZadany DobavZadany(App& app, const std::string& text, const std::string& otkuda,
-                         const std::string& kuda, bool fromHistory, std::int64_t size,
-                         TDateTime duration, TDateTime start) {
+                       const std::string& kuda, bool fromHistory, std::int64_t size,
+                       TDateTime duration, TDateTime start) {
     auto entry = std::make_shared<AListZadany>();
     entry->Puti = text;
     entry->Otkuda = otkuda;

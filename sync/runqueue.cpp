@@ -60,7 +60,7 @@ void NothingToDo(App& app, AListZadan* t, const std::string& d, const std::strin
     if (Fs().IsFolder(t->Otkuda)) SozdatPapku(app, DobavSlash(KudaKopii(*t)), true, {});
     const auto owned = UbratIzOcheredi(app, t);
     const PLisZadany h = DobavZadany(app, d + "  -  " + result, t->Otkuda, t->Kuda, zapLy, 0,
-                                       app.clock.Now() - passStart, passStart);
+                                     app.clock.Now() - passStart, passStart);
     if (app.observer.finished) app.observer.finished(*t, *h);
     if (app.opt.VspOknEdintich) OtchetSync(app, t, d, result, 0, -1, -1.0, false);
     if (ruch && n0 == 1) {
