@@ -7,16 +7,18 @@
 #
 # zelvo-sync is built (Release) into build-bench when missing, or with REBUILD=1. The trees go
 # into a mktemp folder under $BENCH_TMP (default $TMPDIR, else /tmp), removed at the end.
-# Caches cannot be dropped here: every measurement follows a warm-up, the contenders take
-# turns, and each keeps its best of $REPEATS runs. Peak memory is /usr/bin/time's %M: the
-# largest resident size of one process (rsync runs as two or three).
+# Caches cannot be dropped here: every measurement follows a warm-up and the contenders take
+# turns; ratios use each one's best run, and the median is shown beside it because a shared
+# machine's disk makes single runs vary by several times. Peak memory is /usr/bin/time's %M:
+# the largest resident size of one process (rsync runs as two or three).
 set -euo pipefail
 
 FILES=${FILES:-100000}
 FOLDERS=${FOLDERS:-2000}
 MAX_BYTES=${MAX_BYTES:-20480}
 BIG_MB=${BIG_MB:-1024}
-REPEATS=${REPEATS:-3}
+REPEATS=${REPEATS:-3}      # (a) and (d): each run copies everything
+QUICK_REPEATS=${QUICK_REPEATS:-5}  # (b) and (c)
 
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
@@ -37,7 +39,7 @@ work=$(mktemp -d "${BENCH_TMP:-${TMPDIR:-/tmp}}/zelvo-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
 
-declare -A T M  # best seconds and peak KB by label
+declare -A T M S  # best seconds, peak KB and all times by label
 
 # measure LABEL COMMAND... : one timed run; keeps the best time and the largest peak.
 measure() {
@@ -58,13 +60,17 @@ measure() {
         T[$label]=$s
     fi
     ((kb > ${M[$label]:-0})) && M[$label]=$kb
+    S[$label]="${S[$label]:-} $s"
     return 0
 }
+
+median() { tr ' ' '\n' <<<"${S[$1]}" | sed '/^$/d' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 show() {
     local label
     for label in "$@"; do
-        printf '  %-10s %8.3f s %9d KB\n' "$label" "${T[$label]}" "${M[$label]}"
+        printf '  %-10s best %8.3f s   median %8.3f s   peak %9d KB\n' "$label" "${T[$label]}" \
+            "$(median "$label")" "${M[$label]}"
     done
 }
 
@@ -94,7 +100,7 @@ rm -rf "$work/dc"
 
 echo "(b) run over identical trees"
 settle
-for ((i = 0; i < REPEATS; i++)); do
+for ((i = 0; i < QUICK_REPEATS; i++)); do
     measure b.zelvo "$zelvo" -y -q "$src" "$work/dz"
     measure b.rsync rsync -a --delete "$src" "$work/dr/"
 done
@@ -102,7 +108,7 @@ show b.zelvo b.rsync
 
 echo "(c) after 1 % of the files changed, 1 % added and 1 % deleted"
 # Each run mirrors the other version of the source, so every run meets the same churn.
-for ((i = 0; i < REPEATS; i++)); do
+for ((i = 0; i < QUICK_REPEATS; i++)); do
     v=$work/v$(((i + 1) % 2))/src
     warm "$v"; settle; measure c.zelvo "$zelvo" -y -q "$v" "$work/dz"
     warm "$v"; settle; measure c.rsync rsync -a --delete "$v" "$work/dr/"

@@ -240,6 +240,11 @@ void OtchetSync(App& app, const AListZadan* task, const std::string& display,
     }
     if (interrupted) header += "  -  " + app.strtab(126);
     std::string text = "<b>" + header + "<br>" + display + "</b>" + "<br>";
+    // Failed operations come first, so that the 255-character cut never hides them.
+    if (task && !task->Sboi.empty()) {
+        text +=
+            "<b>" + std::string(kSboiLabel) + ": " + std::to_string(task->Sboi.size()) + "</b><br>";
+    }
     if (deleted + copied > 0 && task) {
         text += "<br>" + app.strtab(127) + ": " + FormatHhNnSs(duration, app.fmt.timeSep);
         if (deleted > 0) {

@@ -9,6 +9,9 @@
 
 namespace zd {
 
+// The report's line for failed file operations (the history shows them one by one).
+inline constexpr const char* kSboiLabel = "Ошибок";
+
 // Whether the task can be analysed; on failure msg holds the reason. keep leaves a
 // destination copy that the check created.
 bool ProverkaZadan(App& app, AListZadan& task, bool keep, std::string& msg);

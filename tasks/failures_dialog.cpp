@@ -5,6 +5,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "sync/taskrun.h"
 #include "tasks/qstr.h"
 
 namespace zd {
@@ -14,7 +15,7 @@ QString TekstMenuSboi() {
 }
 
 QString TekstSboev(std::size_t n) {
-    return QStringLiteral("Ошибок: %1").arg(n);
+    return Q(kSboiLabel) + QStringLiteral(": %1").arg(n);
 }
 
 FailuresDialog::FailuresDialog(const QString& pair, const SpisokSboev& failures, QWidget* parent)

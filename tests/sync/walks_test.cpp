@@ -283,6 +283,10 @@ TEST_F(Walks, FailuresAreRecordedAndLeaveTargetsWhole) {
     EXPECT_NE(h.Puti.find("добавлено = 0, заменено = 0"), std::string::npos) << h.Puti;
     for (const auto& e : std::filesystem::directory_iterator(dir / "d/s"))
         EXPECT_FALSE(IsTempName(e.path().filename().string())) << e.path();
+    // The popup report counts them.
+    ASSERT_FALSE(app.LisVspOkn.empty());
+    EXPECT_NE(app.LisVspOkn.back().find("<b>Ошибок: 4</b>"), std::string::npos)
+        << app.LisVspOkn.back();
 }
 
 TEST_F(Walks, CopyOnlyFilesGathersIntoKudaAndNumbersClashes) {
