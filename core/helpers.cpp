@@ -84,7 +84,7 @@ std::uint8_t MaskaDnei(const AListZadan& task) {
 
 void DniIzMaski(AListZadan& task, std::uint8_t mask) {
     for (unsigned i = 1; i <= 7; ++i)
-        task.DnNedel[i - 1] = ((mask >> i) & 1u) != 0;
+        task.DnNedel[i - 1] = ((unsigned{mask} >> i) & 1u) != 0;
 }
 
 void PereschetOstal(App& app) {

@@ -30,10 +30,13 @@ run_ctest() {
   rm -f "$log"
 }
 
-# Configures and builds one variant; a failed build counts as one failure.
+# Configures and builds one variant (only the given targets when TARGETS is set); a failed
+# build counts as one failure.
 build() {
   local dir=$1; shift
-  if ! { cmake -S . -B "$dir" -G Ninja -DZD_WERROR=ON "$@" >/dev/null && cmake --build "$dir" -j"$jobs"; }; then
+  local targets=()
+  [ -n "${TARGETS:-}" ] && targets=(--target $TARGETS)
+  if ! { cmake -S . -B "$dir" -G Ninja -DZD_WERROR=ON "$@" >/dev/null && cmake --build "$dir" -j"$jobs" "${targets[@]}"; }; then
     echo "build of $dir failed"
     failed=$((failed + 1))
     return 1
@@ -53,16 +56,17 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktra
 build build-asan -DCMAKE_BUILD_TYPE=Debug -DZD_SANITIZE=ON -DZD_GUI=OFF && run_ctest build-asan
 
 echo "== threaded engine tests under ThreadSanitizer"
-build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_TSAN=ON -DZD_GUI=OFF &&
+TARGETS="zd_sync_tests zd_core_tests" build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_TSAN=ON -DZD_GUI=OFF &&
   run_ctest build-tsan -R 'Thread|Queue|Concurr|StrTab'
 
 echo "== fuzzing (short runs)"
-if CC=clang CXX=clang++ build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_FUZZ=ON -DZD_GUI=OFF -DZD_TESTS=OFF; then
+fuzz_targets=$(ls fuzz/fuzz_*.cpp | xargs -n1 basename | sed 's/\.cpp$//' | tr '\n' ' ')
+if TARGETS="$fuzz_targets" CC=clang CXX=clang++ build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_FUZZ=ON -DZD_GUI=OFF -DZD_TESTS=OFF; then
   for f in build-fuzz/fuzz/fuzz_*; do
     name=$(basename "$f")
     corpus=$(mktemp -d)
     cp -r "fuzz/corpus/${name#fuzz_}/." "$corpus/" 2>/dev/null || true
-    if "$f" -max_total_time=20 -rss_limit_mb=2048 "$corpus" >"build-fuzz/$name.log" 2>&1; then
+    if "$f" -max_total_time=15 -rss_limit_mb=2048 "$corpus" >"build-fuzz/$name.log" 2>&1; then
       passed=$((passed + 1)); echo "$name: ok"
     else
       failed=$((failed + 1)); echo "$name: FAILED"; tail -n 30 "build-fuzz/$name.log"

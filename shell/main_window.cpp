@@ -152,6 +152,9 @@ void TAAForm1::TakeLocale() {
 
 void TAAForm1::PrimenitYazik() {
     zd::PrimenitYazik(app_, this, *langTargets_);
+    if (auto* boxes = dynamic_cast<MessageBoxDialogs*>(&bridge_.dialogs())) {
+        boxes->russianButtons = app_.opt.LangFile.empty();
+    }
 }
 
 void TAAForm1::showEvent(QShowEvent* event) {
@@ -184,8 +187,7 @@ void TAAForm1::StoreFormState() {
 }
 
 void TAAForm1::TikStatusUi() {
-    const TikResult r = TikStatus(app_);
-    (void)r;
+    TikStatus(app_);
     tasksPage_->RepaintTasks();
     status_->SetClock(Q(TekstStatus(app_)));
     if (isVisible() && progressDisplay_->ProgressWindowVisible() && isActiveWindow()) {

@@ -1,5 +1,6 @@
 #include "tasks/dialogs.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 
 #include "tasks/faces.h"
@@ -24,6 +25,15 @@ Answer MessageBoxDialogs::Show(QWidget* parent, const QString& text, const QStri
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             box.setEscapeButton(QMessageBox::Cancel);
             break;
+    }
+    if (russianButtons) {
+        const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
+            {QMessageBox::Yes, "&Да"},
+            {QMessageBox::No, "&Нет"},
+            {QMessageBox::Ok, "OK"},
+            {QMessageBox::Cancel, "Отмена"}};
+        for (const auto& [b, label] : captions)
+            if (QAbstractButton* button = box.button(b)) button->setText(QString::fromUtf8(label));
     }
     switch (box.exec()) {
         case QMessageBox::Yes:

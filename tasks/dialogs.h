@@ -23,6 +23,10 @@ class DialogService {
 // Real message boxes with the three face pictures.
 class MessageBoxDialogs final : public DialogService {
   public:
+    // Button captions in Russian while a built-in language is in force; the toolkit's own
+    // otherwise.
+    bool russianButtons = true;
+
     Answer Show(QWidget* parent, const QString& text, const QString& caption, int picture,
                 BoxButtons buttons) override;
 };

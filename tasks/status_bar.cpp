@@ -29,6 +29,9 @@ StatusBarParts::StatusBarParts(QObject* parent)
     gauge1_->setTextVisible(true);
     gauge1_->hide();
     panel2_->setAlignment(Qt::AlignCenter);
+    // The file-name and clock panels keep the widths given them; the credit takes the rest.
+    for (QLabel* fixed : {panel1_, panel3_})
+        fixed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     bar_->addWidget(panel1_);
     bar_->addWidget(panel2_, 1);
     bar_->addWidget(gauge1_, 1);
