@@ -136,6 +136,7 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
     const bool apply = mode == Rezhim::Primen;
     const bool onlyFiles = app.opt.CopyOnlyFiles;
     const NameIndex dest(dl);
+    bool folderMade = onlyFiles;  // the destination folder is made once, before its first file
     for (const AListFiles& e : *sl) {
         if (apply && Stopped(app)) return;
         if (e.IsFolder()) {
@@ -158,7 +159,8 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
         const std::string pair = TekstPuti(s, f, true);
         app.bridge.SetProgressLabels(&pair, e.Name);
         if (e.Size < kBigFile) {
-            if (!onlyFiles) SozdatPapku(app, f, true, s, &task);
+            if (!folderMade) SozdatPapku(app, f, true, s, &task);
+            folderMade = true;
             if (CopyFail(app, task, DobavSlash(s), DobavSlash(f), e)) {
                 task.kei += 1;
                 task.keiRzm += e.Size;
