@@ -5,7 +5,5 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_TESTS=OFF >/dev/null
 cmake --build build
-if [ -x build/gui/Zelvodumaris ]; then
-  exec build/gui/Zelvodumaris "$@"
-fi
-echo "Built: build/cli/zelvo-sync (command-line mirror tool; run it with --help)."
+echo "Built build/shell/Zelvodumaris (the desktop program) and build/cli/zelvo-sync (run it with --help)."
+exec build/shell/Zelvodumaris "$@"

@@ -208,6 +208,7 @@ void TAAForm1::changeEvent(QEvent* event) {
 
 void TAAForm1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    syncPage_->SetPaneWidth(width() / 2);
     status_->Relayout(width());
 }
 
