@@ -176,7 +176,7 @@ void TAAForm1::FormPaint() {
 void TAAForm1::ApplyFormState() {
     syncPage_->Edit_CopyBtn1->setText(Q(app_.form.CopyBtn1));
     syncPage_->Edit_CopyBtn2->setText(Q(app_.form.CopyBtn2));
-    syncPage_->SetPaneWidth(app_.form.PaneWidth);
+    syncPage_->SetPaneWidth(app_.form.PaneWidth, width());
 }
 
 void TAAForm1::StoreFormState() {
@@ -208,7 +208,7 @@ void TAAForm1::changeEvent(QEvent* event) {
 
 void TAAForm1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    syncPage_->SetPaneWidth(width() / 2);
+    syncPage_->SetPaneWidth(width() / 2, width());
     status_->Relayout(width());
 }
 

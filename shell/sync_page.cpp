@@ -41,9 +41,9 @@ int SyncPage::PaneWidth() const {
     return SplitterEx_Copy->sizes().value(0);
 }
 
-void SyncPage::SetPaneWidth(int width) {
-    const int total = SplitterEx_Copy->width();
-    const int left = width > 0 ? width : total / 2;
+void SyncPage::SetPaneWidth(int width, int total) {
+    const int left = width > 0 ? std::min(width, total - 1) : total / 2;
+    // The splitter shares out its own width in these proportions.
     SplitterEx_Copy->setSizes({left, std::max(total - left, 1)});
 }
 

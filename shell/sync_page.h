@@ -21,8 +21,8 @@ class SyncPage final : public QWidget {
     QSplitter* SplitterEx_Copy;
 
     int PaneWidth() const;
-    // The left pane's width; 0 or less: half the page.
-    void SetPaneWidth(int width);
+    // The left pane's width out of total; 0 or less: half.
+    void SetPaneWidth(int width, int total);
 
   signals:
     void changed();
