@@ -3,27 +3,11 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "core/utf.h"
+
 namespace zd::test {
 
 namespace {
-
-void AppendUtf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 class Reader {
   public:
@@ -131,11 +115,12 @@ class Reader {
             } else if (e == 'u') {
                 unsigned cp = 0, low = 0;
                 if (!Hex4(cp)) return false;
+                std::u16string units(1, static_cast<char16_t>(cp));
                 if (cp >= 0xD800 && cp < 0xDC00) {
                     if (!Word("\\u") || !Hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    units += static_cast<char16_t>(low);
                 }
-                AppendUtf8(out, cp);
+                out += Utf16ToUtf8(units);
             } else {
                 return false;
             }
