@@ -19,7 +19,6 @@ using PLisFiles = AListFiles*;
 // One entry of a scanned tree or of the flat file list.
 struct AListFiles {
     std::string Name;  // file or folder name; in the flat list the name it is stored under
-    std::string Path;  // empty in trees; the full source path in the flat list
     // Last-write time on the two-second grid (see DosGridKey); entries compare by it.
     std::int64_t Mtime = 0;
     std::int64_t Size = -1;              // -1 marks a folder
@@ -28,6 +27,16 @@ struct AListFiles {
     bool IsFolder() const { return Size < 0; }
     // The last-write time as a local TDateTime, for display.
     TDateTime DT() const { return DosGridLocal(Mtime); }
+    // Empty in trees; the full source path in the flat list. Kept out of line: trees hold
+    // hundreds of thousands of entries that never have one.
+    const std::string& Path() const {
+        static const std::string kNone;
+        return path_ ? *path_ : kNone;
+    }
+    void SetPath(std::string path) { path_ = std::make_unique<std::string>(std::move(path)); }
+
+  private:
+    std::unique_ptr<std::string> path_;
 };
 
 // One file operation of a run that failed: which path, what was attempted, why.

@@ -34,15 +34,15 @@ bool CopyFail(App& app, AListZadan& task, const std::string& s, const std::strin
     const std::string t = f + e.Name;
     if (!app.opt.CopyOnlyFiles) return Copy(&task, s + e.Name, t);
     const auto target = Fs().Stat(t);
-    if (!target) return Copy(&task, e.Path, t);
-    const auto source = Fs().Stat(e.Path);
+    if (!target) return Copy(&task, e.Path(), t);
+    const auto source = Fs().Stat(e.Path());
     if (!source) return false;
     if (source->MtimeKey() == target->MtimeKey() && source->size == target->size) return false;
     std::string base, ext;
-    RazdelitImya(PoslKomponent(e.Path), base, ext);
+    RazdelitImya(PoslKomponent(e.Path()), base, ext);
     for (unsigned n = 1;; ++n) {
         const std::string numbered = f + base + "_" + std::to_string(n) + ext;
-        if (!Fs().Exists(numbered)) return Copy(&task, e.Path, numbered);
+        if (!Fs().Exists(numbered)) return Copy(&task, e.Path(), numbered);
     }
 }
 
@@ -125,7 +125,7 @@ void TThread_CopyFile::Wait() {
 
 void TThread_CopyFile::Run() {
     SozdatPapku(app_, kdcfz_, true, otcfz_, &azzadanz_);
-    const std::string source = app_.opt.CopyOnlyFiles ? azfoz_.Path : otcfz_ + azfoz_.Name;
+    const std::string source = app_.opt.CopyOnlyFiles ? azfoz_.Path() : otcfz_ + azfoz_.Name;
     CopyOptions options;
     options.cancel = [this] { return !app_.run.SyncIdet || app_.run.PrervatVse; };
     const OpResult r = Fs().CopyFile(source, kdcfz_ + azfoz_.Name, options);

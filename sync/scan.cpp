@@ -80,7 +80,7 @@ void ScanJob::Scan(const std::string& folder, SpisokFiles& tree) {
         if (flat) {
             AListFiles copy;
             copy.Name = e.name;
-            copy.Path = p + e.name;
+            copy.SetPath(p + e.name);
             copy.Mtime = f.Mtime;
             copy.Size = f.Size;
             flat->Append(std::move(copy));

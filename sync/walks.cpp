@@ -201,7 +201,7 @@ void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::str
         if (!Pause(app)) return;
         app.bridge.SetProgressLabels(nullptr, e.Name);
         if (e.Size < kBigFile) {
-            const std::string source = onlyFiles ? e.Path : Join(s, e.Name);
+            const std::string source = onlyFiles ? e.Path() : Join(s, e.Name);
             const OpResult r = Fs().CopyFile(source, Join(f, e.Name), {});
             ZapisatSboi(&task, source, r);
             if (r.ok) {

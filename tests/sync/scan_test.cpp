@@ -91,7 +91,7 @@ TEST_F(Scan, FlatListNamesClashesUniquely) {
     ASSERT_EQ(flat.size(), 8u);
     std::map<std::string, std::string> byPath;
     for (const auto& e : flat)
-        byPath[e.Path.substr(dir.path().size() + 1)] = e.Name;
+        byPath[e.Path().substr(dir.path().size() + 1)] = e.Name;
     EXPECT_EQ(byPath["s/1/x.txt"], "x.txt");
     EXPECT_EQ(byPath["s/1/2/x.txt"], "x_1.txt");
     EXPECT_EQ(byPath["s/1/2/3/x.txt"], "x_2.txt");
