@@ -11,7 +11,6 @@
 
 #include "core/datafile.h"
 #include "core/image_io.h"
-#include "core/lzss.h"
 
 namespace zd::cli {
 
@@ -35,25 +34,12 @@ bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::s
     return err == 0;
 }
 
-bool Uncompress(const std::vector<std::uint8_t>& stream, std::vector<std::uint8_t>& image) {
-    HS_LZSS_Uncompress codec;
-    std::uint32_t len = 0;
-    if (stream.size() > UINT32_MAX) return false;
-    const auto streamLen = static_cast<std::uint32_t>(stream.size());
-    if (codec.GetUncompressedSize(stream.data(), streamLen, &len) != 0) return false;
-    // A 19-bit match token yields at most 18 bytes: a larger announced length is damage, and
-    // allocating it could take gigabytes.
-    if (len / 18 > std::uint64_t{streamLen} * 8 / 19 + 1) return false;
-    image.resize(len);
-    return codec.Uncompress(stream.data(), streamLen, image.data()) == 0;
-}
-
 }  // namespace
 
 bool LoadDataFile(App& app, const std::string& path, std::string& error) {
     std::vector<std::uint8_t> stream, image;
     if (!ReadBytes(path, stream, error)) return false;
-    if (!Uncompress(stream, image)) {
+    if (DecodeDataFile(stream, image) != DecodeResult::Ok) {
         error = "not a data file, or damaged";
         return false;
     }

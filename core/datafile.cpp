@@ -220,19 +220,34 @@ void ZagruzitDannye(App& app) {
     if (!in.bad()) ZagruzitIzBaitov(app, file);
 }
 
-void ZagruzitIzBaitov(App& app, const std::vector<std::uint8_t>& file) {
+DecodeResult DecodeDataFile(const std::vector<std::uint8_t>& file,
+                            std::vector<std::uint8_t>& image) {
     HS_LZSS_Uncompress codec;
     std::uint32_t len = 0;
+    if (file.size() > UINT32_MAX) return DecodeResult::Damaged;
     const auto fileLen = static_cast<std::uint32_t>(file.size());
-    if (codec.GetUncompressedSize(file.data(), fileLen, &len) != 0) {
-        OknoPredupr(app, kUnreadable, true, 1);
-        return;
+    if (codec.GetUncompressedSize(file.data(), fileLen, &len) != 0) return DecodeResult::NotLzss;
+    // A match token of 19 bits yields at most 18 bytes: anything announcing more is damaged,
+    // and allocating it could take gigabytes.
+    if (len / 18 > std::uint64_t{fileLen} * 8 / 19 + 1) return DecodeResult::Damaged;
+    image.resize(len);
+    if (codec.Uncompress(file.data(), fileLen, image.data()) != 0) return DecodeResult::Damaged;
+    return DecodeResult::Ok;
+}
+
+void ZagruzitIzBaitov(App& app, const std::vector<std::uint8_t>& file) {
+    std::vector<std::uint8_t> image;
+    switch (DecodeDataFile(file, image)) {
+        case DecodeResult::NotLzss:
+            OknoPredupr(app, kUnreadable, true, 1);
+            return;
+        case DecodeResult::Damaged:
+            return;
+        case DecodeResult::Ok:
+            ReadImage(app, image);
+            app.bridge.TaskListRepaint();
+            return;
     }
-    // A match token of 19 bits yields at most 18 bytes: anything announcing more is damaged.
-    if (len / 18 > static_cast<std::uint64_t>(fileLen) * 8 / 19 + 1) return;
-    std::vector<std::uint8_t> image(len);
-    if (codec.Uncompress(file.data(), fileLen, image.data()) == 0) ReadImage(app, image);
-    app.bridge.TaskListRepaint();
 }
 
 }  // namespace zd

@@ -19,6 +19,11 @@ std::vector<std::uint8_t> BuildImage(App& app);
 // fields. An image of another version changes nothing and counts as read.
 bool ReadImage(App& app, const std::vector<std::uint8_t>& image);
 
+// Unpacks the bytes of a data file into its image.
+enum class DecodeResult { Ok, NotLzss, Damaged };
+DecodeResult DecodeDataFile(const std::vector<std::uint8_t>& file,
+                            std::vector<std::uint8_t>& image);
+
 // Writes the data file; false when it could not be written (the old file stays, the error is
 // shown and DannyeIzmeneny stays set).
 bool SohranitDannye(App& app);
