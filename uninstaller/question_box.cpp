@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <iostream>
 
@@ -6,20 +7,29 @@
 
 namespace zd::uninstall {
 
-bool AskInMessageBox(int& argc, char** argv) {
+namespace {
+
+// One message box of its own application, with the program's icon from the icon theme.
+int ShowBox(QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons,
+            int& argc, char** argv) {
     QApplication app(argc, argv);
-    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kCaption),
-                    QString::fromUtf8(kQuestion), QMessageBox::Yes | QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("Zelvodumaris")));
+    QMessageBox box(icon, QString::fromUtf8(kCaption), QString::fromUtf8(text), buttons);
+    return box.exec();
+}
+
+}  // namespace
+
+bool AskInMessageBox(int& argc, char** argv) {
+    return ShowBox(QMessageBox::Critical, kQuestion, QMessageBox::Yes | QMessageBox::No, argc,
+                   argv) == QMessageBox::Yes;
 }
 
 void Tell(const std::string& text, bool box, int& argc, char** argv) {
-    if (!box) {
+    if (box)
+        ShowBox(QMessageBox::Information, text, QMessageBox::Ok, argc, argv);
+    else
         std::cerr << text << '\n';
-        return;
-    }
-    QApplication app(argc, argv);
-    QMessageBox::information(nullptr, QString::fromUtf8(kCaption), QString::fromUtf8(text));
 }
 
 }  // namespace zd::uninstall
