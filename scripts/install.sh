@@ -180,3 +180,4 @@ put file "$stage/manifest" "$prog/install-manifest.txt" 0644
 echo "Zelvo Dumaris is installed in $prog."
 echo "Start it from the menu (\"Zelvo Dumaris\")${desk:+ or the desktop}; zelvo-sync is in $bin."
 echo "Remove it with the menu entry \"Uninstall_Zelvo Dumaris\" or $prog/Zelvo_Uninstall."
+command -v xdg-open >/dev/null || echo "Note: the help entry opens the help page with xdg-open (package xdg-utils)."
