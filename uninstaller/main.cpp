@@ -14,8 +14,10 @@ int main(int argc, char** argv) {
     Manifest m;
     switch (ec ? Check::NoManifest : CheckInstallation(self, m)) {
         case Check::NoManifest:
-            Tell("Здесь нет установки Zelvo Dumaris (нет списка её файлов): ничего не удалено.",
-                 box, argc, argv);
+            Tell(
+                "Здесь нет установки Zelvo Dumaris для одного пользователя (нет списка её "
+                "файлов): ничего не удалено. Пакет Zelvo Dumaris удаляется менеджером пакетов.",
+                box, argc, argv);
             return 0;
         case Check::OtherFolder:
             Tell(
