@@ -125,6 +125,27 @@ bad_key() {
   done
 }
 
+# The desktop shortcut goes where xdg-user-dir DESKTOP points, and nowhere when that folder is
+# missing or is the home folder itself (switched off).
+desktop_dirs() {
+  local line expected n=0
+  while IFS='|' read -r line expected; do
+    n=$((n + 1))
+    setup_home "desk$n"
+    mkdir -p "$HOME/Рабочий стол"
+    echo "$line" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+    install_it
+    local found
+    found=$(find "$HOME" -name 'Zelvo Dumaris.desktop' | sed "s|^$HOME|~|")
+    [ "$found" = "$expected" ] || fail "user-dirs '$line': shortcut at '$found', expected '$expected'"
+  done <<'CASES'
+XDG_DESKTOP_DIR="$HOME/Рабочий стол"|~/Рабочий стол/Zelvo Dumaris.desktop
+XDG_DESKTOP_DIR="$HOME/Missing"|
+XDG_DESKTOP_DIR="$HOME/"|
+# no line: the default ~/Desktop|~/Desktop/Zelvo Dumaris.desktop
+CASES
+}
+
 man_page() {
   local opt
   for opt in $("$build/cli/zelvo-sync" --help | grep -oE -- '(^|[ ,])--?[a-z][a-z-]*' | tr -d ' ,' | sort -u); do
@@ -146,7 +167,7 @@ deb_package() {
 }
 
 case $case_name in
-  per_user) per_user; answer_no; other_folder; bad_key ;;
+  per_user) per_user; answer_no; other_folder; bad_key; desktop_dirs ;;
   man_page | deb_package) "$case_name" ;;
   *) fail "unknown case $case_name" ;;
 esac
