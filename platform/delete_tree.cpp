@@ -129,6 +129,11 @@ bool LinuxFileSystem::DeleteTree(const std::string& path) {
         ::unlink(top.c_str());
         return Gone(top);
     }
+    // A mount point is the root of another file system: its device differs from its parent's.
+    const std::string up = posix::ParentOf(top);
+    struct stat parent {};
+    if (::lstat(up.empty() ? "." : up.c_str(), &parent) != 0 || parent.st_dev != st.st_dev)
+        return false;
     if (UniqueFd fd = OpenToEmpty(AT_FDCWD, top.c_str(), st.st_dev, st))
         EmptyFolder(std::move(fd), st, [this](std::string_view name) { return OnRemove(name); });
     ::rmdir(top.c_str());

@@ -24,6 +24,7 @@ FileInfo InfoOf(const struct stat& st) {
     }
     if (info.kind == EntryKind::File || info.kind == EntryKind::Symlink) info.size = st.st_size;
     info.mtime = st.st_mtim.tv_sec;
+    info.dev = st.st_dev;
     return info;
 }
 

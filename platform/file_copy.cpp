@@ -121,6 +121,10 @@ bool ReadLink(const std::string& path, std::int64_t sizeHint, std::string& text)
     }
 }
 
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 OpResult Fail(std::string_view operation, int err) {
     return OpResult::Failure(operation, err);
 }
@@ -164,6 +168,13 @@ OpResult LinuxFileSystem::CopyRegular(int in, const std::string& target,
         if (options.progress) options.progress(done);
     }
 
+    // A file rewritten meanwhile would give a copy of old and new parts that a later run,
+    // seeing its time, takes for whole.
+    struct stat after {};
+    if (::fstat(in, &after) != 0) return Fail("copy", errno);
+    if (after.st_size != st.st_size || !SameTime(after.st_mtim, st.st_mtim) ||
+        !SameTime(after.st_ctim, st.st_ctim))
+        return OpResult::Failure("copy", EAGAIN, "the file changed while it was copied");
     if (::fchmod(out.get(), st.st_mode & 07777) != 0) return Fail("chmod", errno);
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (::futimens(out.get(), times) != 0) return Fail("utime", errno);

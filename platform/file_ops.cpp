@@ -1,4 +1,5 @@
 // The small operations on single paths: delete a file, create folders, copy permission bits.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,9 +53,16 @@ OpResult LinuxFileSystem::CopyAttributes(const std::string& from, const std::str
     if (::lstat(from.c_str(), &src) != 0 || ::lstat(to.c_str(), &dst) != 0)
         return OpResult::Failure("stat", errno);
     const mode_t mode = src.st_mode & 07777;
-    if (S_ISLNK(src.st_mode) || S_ISLNK(dst.st_mode) || (dst.st_mode & 07777) == mode)
-        return OpResult::Success();
-    if (::chmod(to.c_str(), mode) != 0) return OpResult::Failure("chmod", errno);
+    if (S_ISLNK(src.st_mode) || S_ISLNK(dst.st_mode)) return OpResult::Success();
+    if ((dst.st_mode & 07777) != mode && ::chmod(to.c_str(), mode) != 0)
+        return OpResult::Failure("chmod", errno);
+    const bool folders = S_ISDIR(src.st_mode) && S_ISDIR(dst.st_mode);
+    if (folders &&
+        (src.st_mtim.tv_sec != dst.st_mtim.tv_sec || src.st_mtim.tv_nsec != dst.st_mtim.tv_nsec)) {
+        const timespec times[2] = {{0, UTIME_OMIT}, src.st_mtim};
+        if (::utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+            return OpResult::Failure("utime", errno);
+    }
     return OpResult::Success();
 }
 

@@ -1,0 +1,93 @@
+#include "platform/folder_guards.h"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/posix_util.h"
+
+namespace zd {
+
+namespace {
+
+using posix::UniqueFd;
+
+// The same check one component at a time, for kernels without openat2.
+int WalkWithoutSymlinks(const std::string& folder) {
+    UniqueFd fd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::size_t i = 0;
+    while (fd && i < folder.size()) {
+        const std::size_t slash = std::min(folder.find('/', i), folder.size());
+        const std::string part = folder.substr(i, slash - i);
+        i = slash + 1;
+        if (part.empty() || part == ".") continue;
+        fd = UniqueFd(
+            ::openat(fd.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd && errno == ENOTDIR) {
+            struct stat st {};
+            return ::fstatat(AT_FDCWD, folder.substr(0, slash).c_str(), &st, AT_SYMLINK_NOFOLLOW) ==
+                               0 &&
+                           S_ISLNK(st.st_mode)
+                       ? ELOOP
+                       : ENOTDIR;
+        }
+    }
+    return fd ? 0 : errno;
+}
+
+}  // namespace
+
+std::optional<std::string> RealFolder(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return std::nullopt;
+    std::string out(real);
+    std::free(real);
+    struct stat st {};
+    if (::stat(out.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    return out;
+}
+
+int SymlinkOnTheWay(const std::string& folder) {
+    if (folder.empty() || folder[0] != '/') return ENOENT;
+    open_how how{};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long fd = ::syscall(SYS_openat2, AT_FDCWD, folder.c_str(), &how, sizeof how);
+    if (fd >= 0) {
+        ::close(static_cast<int>(fd));
+        return 0;
+    }
+    if (errno == ENOSYS) return WalkWithoutSymlinks(folder);
+    return errno;
+}
+
+OwnerWritable::~OwnerWritable() {
+    if (changed_) ::chmod(folder_.c_str(), mode_);
+}
+
+void OwnerWritable::Open(const std::string& folder) {
+    if (!folder_.empty()) return;
+    folder_ = folder;
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    if ((st.st_mode & (S_IWUSR | S_IXUSR)) == (S_IWUSR | S_IXUSR)) return;
+    mode_ = st.st_mode & 07777;
+    changed_ = ::chmod(folder.c_str(), mode_ | S_IWUSR | S_IXUSR) == 0;
+}
+
+std::shared_ptr<void> LockFolder(const std::string& folder) {
+    auto fd =
+        std::make_shared<UniqueFd>(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!*fd) return fd;
+    if (::flock(fd->get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return nullptr;
+    return fd;
+}
+
+}  // namespace zd
