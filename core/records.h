@@ -54,6 +54,7 @@ using SpisokSboev = std::vector<FailedOp>;
 
 struct AListZadan;
 using PLisZadan = AListZadan*;
+class FolderLock;
 
 // One synchronisation task: a configured task or a queued copy of one.
 struct AListZadan {
@@ -82,7 +83,7 @@ struct AListZadan {
     PLisZadan OsnZadan = nullptr;
     SpisokSboev Sboi;  // failed operations of the current run
     // The lock on the destination copy, held from the analysis to the end of the run.
-    std::shared_ptr<void> Zamok;
+    std::shared_ptr<FolderLock> Zamok;
 
     bool HasDate() const { return Date > 9999; }
 };

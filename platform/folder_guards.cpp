@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/posix_util.h"
 
@@ -82,12 +83,21 @@ void OwnerWritable::Open(const std::string& folder) {
     changed_ = ::chmod(folder.c_str(), mode_ | S_IWUSR | S_IXUSR) == 0;
 }
 
-std::shared_ptr<void> LockFolder(const std::string& folder) {
-    auto fd =
-        std::make_shared<UniqueFd>(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!*fd) return fd;
-    if (::flock(fd->get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return nullptr;
-    return fd;
+FolderLock::FolderLock(int fd, std::string folder, bool made)
+    : fd_(fd), folder_(std::move(folder)), made_(made) {}
+
+FolderLock::~FolderLock() {
+    if (made_) ::rmdir(folder_.c_str());
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::shared_ptr<FolderLock> LockFolder(const std::string& folder, bool made) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_shared<FolderLock>(fd, folder, made && fd >= 0);
 }
 
 }  // namespace zd

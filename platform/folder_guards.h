@@ -34,9 +34,26 @@ class OwnerWritable {
     bool changed_ = false;
 };
 
-// An advisory lock (flock) on a folder, held across threads and processes while the returned
-// object lives. Null when another holder has it; an empty lock when the folder cannot be opened
-// (nothing to guard there).
-std::shared_ptr<void> LockFolder(const std::string& folder);
+// An advisory lock (flock) on a folder, held across threads and processes while it lives.
+class FolderLock {
+  public:
+    // made: the folder was created to be locked; unless Keep() is called it is removed again
+    // at the release when it is still empty.
+    FolderLock(int fd, std::string folder, bool made);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    void Keep() { made_ = false; }
+
+  private:
+    int fd_;
+    std::string folder_;
+    bool made_;
+};
+
+// Locks the folder. Null when another holder has the lock; a lock that holds nothing when the
+// folder cannot be opened (nothing to guard there).
+std::shared_ptr<FolderLock> LockFolder(const std::string& folder, bool made);
 
 }  // namespace zd

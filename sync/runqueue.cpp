@@ -7,6 +7,7 @@
 
 #include "core/helpers.h"
 #include "platform/filesystem.h"
+#include "platform/folder_guards.h"
 #include "sync/fileops.h"
 #include "sync/scan.h"
 #include "sync/taskrun.h"
@@ -57,7 +58,10 @@ struct Sums {
 // Records and drops a queued task that needs nothing (or failed its pre-checks: passed false).
 void NothingToDo(App& app, AListZadan* t, const std::string& d, const std::string& result,
                  bool passed, bool ruch, bool zapLy, std::size_t n0, TDateTime passStart) {
-    if (passed) SozdatPapku(app, DobavSlash(RealnyePuti(*t).kopiya), true, {});
+    if (passed) {
+        SozdatPapku(app, DobavSlash(RealnyePuti(*t).kopiya), true, {});
+        if (t->Zamok) t->Zamok->Keep();
+    }
     const auto owned = UbratIzOcheredi(app, t);
     const PLisZadany h = DobavZadany(app, d + "  -  " + result, t->Otkuda, t->Kuda, zapLy, 0,
                                      app.clock.Now() - passStart, passStart);

@@ -158,12 +158,12 @@ bool ProverkaZadan(App& app, AListZadan& task, bool keep, std::string& msg) {
 namespace {
 
 // Takes the lock that keeps a second run (another thread or process) out of the folder this run
-// writes into, for the whole run; false when another run holds it. The copy is made for it
-// when it is missing, as the run would make it anyway.
+// writes into, for the whole run; false when another run holds it. A missing copy is made for
+// the lock and goes again with it unless the run keeps it.
 bool HoldCopy(App& app, AListZadan& task, const PutiZadachi& p) {
     const std::string& folder = app.opt.CopyOnlyFiles ? p.kuda : p.kopiya;
-    if (!Fs().IsFolder(folder)) Fs().CreateFolders(folder);
-    task.Zamok = LockFolder(folder);
+    const bool made = !Fs().IsFolder(folder) && Fs().CreateFolders(folder).ok;
+    task.Zamok = LockFolder(folder, made);
     return task.Zamok != nullptr;
 }
 
@@ -225,6 +225,7 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
             f = DobavSlash(p.kuda);
         } else {
             SozdatPapku(app, f, true, {}, &task);
+            if (task.Zamok) task.Zamok->Keep();
         }
         if (app.opt.NeUdal || nud <= 0 || app.run.PrervatVse) {
             task.kud = 0;

@@ -1,6 +1,7 @@
 #include "sync/walks.h"
 
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 
 #include "core/helpers.h"
@@ -85,18 +86,20 @@ class DestFolder {
   public:
     DestFolder(AListZadan& task, const std::string& path) : task_(task), path_(path) {}
 
-    // False, with the failure recorded once, when nothing may be changed in the folder.
+    // False when nothing may be changed in the folder.
     bool Ready() {
         if (!checked_) {
             checked_ = true;
             error_ = SymlinkOnTheWay(path_);
-            if (error_) {
-                ZapisatSboi(&task_, path_, OpResult::Failure("open folder", error_));
-            } else {
-                writable_.Open(path_);
-            }
+            if (!error_) writable_.Open(path_);
         }
         return error_ == 0;
+    }
+    // Records an entry that was not handled because the folder was not Ready().
+    void Skipped(const std::string& entry) {
+        ZapisatSboi(&task_, entry,
+                    OpResult::Failure("open folder", error_,
+                                      path_ + ": " + std::generic_category().message(error_)));
     }
 
   private:
@@ -154,7 +157,10 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
                 UdalLishnie(app, task, path, mode, d.Papka.get(), match);
                 continue;
             }
-            if (apply && !folder.Ready()) continue;
+            if (apply && !folder.Ready()) {
+                folder.Skipped(path);
+                continue;
+            }
             task.kud += 1;
             // To the trash an extra folder goes as one item, which restores as one.
             if (apply && app.opt.UdalvKorzin && !HoldsLeftAlone(*d.Papka)) {
@@ -184,7 +190,10 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
             continue;
         }
         if (!Pause(app)) return;
-        if (!folder.Ready()) continue;
+        if (!folder.Ready()) {
+            folder.Skipped(path);
+            continue;
+        }
         task.kud += 1;
         task.kudRzm += d.Size;
         const std::string folderLabel = f;
@@ -220,7 +229,10 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
             const SpisokFiles* match = dest.Folder(e.Name);
             const std::string from = apply ? Join(s, e.Name) : std::string();
             const std::string to = apply && !onlyFiles ? Join(f, e.Name) : f;
-            if (apply && !onlyFiles && !match && !ready()) continue;
+            if (apply && !onlyFiles && !match && !ready()) {
+                folder.Skipped(from);
+                continue;
+            }
             CopyNovye(app, task, from, to, mode, onlyFiles ? dl : match, e.Papka.get());
             app.bridge.ProcessMessages();
             if (onlyFiles || match) continue;
@@ -237,6 +249,7 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
         const std::string pair = TekstPuti(s, f, true);
         app.bridge.SetProgressLabels(&pair, e.Name);
         if (!ready()) {
+            folder.Skipped(onlyFiles ? e.Path() : Join(s, e.Name));
             ObnovProgress(app, e.Size);
             continue;
         }
@@ -282,6 +295,7 @@ void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::str
         if (!Pause(app)) return;
         app.bridge.SetProgressLabels(nullptr, e.Name);
         if (!folder.Ready()) {
+            folder.Skipped(onlyFiles ? e.Path() : Join(s, e.Name));
             ObnovProgress(app, e.Size);
             continue;
         }
