@@ -296,6 +296,30 @@ TEST_F(Safety, ASecondRunOfTheSameCopyIsRefusedWhileOneRuns) {
     EXPECT_NE(ran.find("добавлено = 1"), std::string::npos) << ran;
 }
 
+// The command-line tool's case: nothing shows the sizes of configured tasks.
+class NoTaskList : public test::FakeBridge {
+  public:
+    bool ShowsTaskSizes() override { return false; }
+};
+
+TEST_F(Safety, TaskSizesAreMeasuredAfterARunOnlyWhereTheyAreShown) {
+    NoTaskList noList;
+    App tool(noList, clock);
+    for (App* a : {&app, &tool}) {
+        dir.Write("src/Data/f" + std::to_string(a == &app), "12345");
+        AListZadan configured;
+        InitZadan(configured, false);
+        auto t = std::make_unique<AListZadan>();
+        InitZadan(*t, false);
+        t->Otkuda = configured.Otkuda = dir / "src/Data";
+        t->Kuda = configured.Kuda = dir / "K";
+        t->OsnZadan = &configured;
+        a->LisZapusk.push_back(std::move(t));
+        ZapuskOcheredi(*a, false, false, {});
+        EXPECT_EQ(configured.SizeO, a == &app ? 5 : -1);
+    }
+}
+
 TEST_F(Safety, CopyOnlyFilesRemovesStaleTemporariesFromKuda) {
     app.opt.CopyOnlyFiles = true;
     dir.Write("src/f", "f");
