@@ -20,25 +20,26 @@ namespace {
 
 using posix::UniqueFd;
 
-// The same check one component at a time, for kernels without openat2.
+// The same check one component at a time, for kernels without openat2 and for paths longer
+// than the kernel takes whole.
 int WalkWithoutSymlinks(const std::string& folder) {
     UniqueFd fd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    std::size_t i = 0;
-    while (fd && i < folder.size()) {
+    for (std::size_t i = 0; fd && i < folder.size();) {
         const std::size_t slash = std::min(folder.find('/', i), folder.size());
         const std::string part = folder.substr(i, slash - i);
         i = slash + 1;
         if (part.empty() || part == ".") continue;
-        fd = UniqueFd(
+        UniqueFd next(
             ::openat(fd.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!fd && errno == ENOTDIR) {
+        if (!next) {
+            const int err = errno;
             struct stat st {};
-            return ::fstatat(AT_FDCWD, folder.substr(0, slash).c_str(), &st, AT_SYMLINK_NOFOLLOW) ==
-                               0 &&
-                           S_ISLNK(st.st_mode)
-                       ? ELOOP
-                       : ENOTDIR;
+            const bool link = err == ENOTDIR &&
+                              ::fstatat(fd.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                              S_ISLNK(st.st_mode);
+            return link ? ELOOP : err;
         }
+        fd = std::move(next);
     }
     return fd ? 0 : errno;
 }
@@ -65,22 +66,26 @@ int SymlinkOnTheWay(const std::string& folder) {
         ::close(static_cast<int>(fd));
         return 0;
     }
-    if (errno == ENOSYS) return WalkWithoutSymlinks(folder);
+    if (errno == ENOSYS || errno == ENAMETOOLONG) return WalkWithoutSymlinks(folder);
     return errno;
 }
 
 OwnerWritable::~OwnerWritable() {
-    if (changed_) ::chmod(folder_.c_str(), mode_);
+    if (!changed_) return;
+    const posix::AtPath at(folder_);
+    ::fchmodat(at.dir(), at.name(), mode_, 0);
 }
 
 void OwnerWritable::Open(const std::string& folder) {
     if (!folder_.empty()) return;
     folder_ = folder;
+    const posix::AtPath at(folder);
     struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    if (::fstatat(at.dir(), at.name(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+        return;
     if ((st.st_mode & (S_IWUSR | S_IXUSR)) == (S_IWUSR | S_IXUSR)) return;
     mode_ = st.st_mode & 07777;
-    changed_ = ::chmod(folder.c_str(), mode_ | S_IWUSR | S_IXUSR) == 0;
+    changed_ = ::fchmodat(at.dir(), at.name(), mode_ | S_IWUSR | S_IXUSR, 0) == 0;
 }
 
 FolderLock::FolderLock(int fd, std::string folder, bool made)

@@ -1,6 +1,7 @@
 // The engine on trees a Linux desktop really has: other file systems mounted inside a copy,
 // folders that cannot be read, symlinked task folders, symlinks inside the copy, read-only
 // folders, dotted paths, nested tasks and two runs into one copy.
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,6 +145,54 @@ TEST_F(Safety, AnUnreadableSourceFolderKeepsItsCopyForAnOrdinaryUser) {
     EXPECT_EQ(Read("K/Data/ok"), "new") << text;
     EXPECT_NE(text.find(dir / "src/Data/private | list | " + strerror(EACCES)), std::string::npos)
         << text;
+}
+
+// Opens (making them when asked) `levels` folders of 40 characters below base, deeper than a
+// path may name; the deepest one's descriptor, or -1.
+int DeepFolder(const std::string& base, int levels, bool make) {
+    const std::string level(40, 'd');
+    int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < levels && fd >= 0; ++i) {
+        if (make) ::mkdirat(fd, level.c_str(), 0755);
+        const int next = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
+std::string ReadAt(int folder, const char* name) {
+    const int fd = ::openat(folder, name, O_RDONLY);
+    char buffer[64];
+    const ssize_t n = fd < 0 ? -1 : ::read(fd, buffer, sizeof buffer);
+    if (fd >= 0) ::close(fd);
+    return n < 0 ? "(missing)" : std::string(buffer, static_cast<std::size_t>(n));
+}
+
+TEST_F(Safety, TreesDeeperThanAPathCanNameAreMirrored) {
+    constexpr int kLevels = 110;  // 110 x 41 bytes: past PATH_MAX
+    dir.Mkdir("src/Data");
+    dir.Mkdir("K/Data");
+    int fd = DeepFolder(dir / "src/Data", kLevels, true);
+    ASSERT_GE(fd, 0);
+    ::close(::openat(fd, "leaf", O_CREAT | O_WRONLY, 0644));
+    ::close(fd);
+    fd = DeepFolder(dir / "K/Data", kLevels, true);
+    const int extra = ::openat(fd, "extra", O_CREAT | O_WRONLY, 0644);
+    EXPECT_EQ(::write(extra, "x", 1), 1);
+    ::close(extra);
+    ::close(fd);
+
+    const AListZadany& h = Run(dir / "src/Data", dir / "K");
+    EXPECT_TRUE(h.Sboi.empty()) << Failures(h);
+    EXPECT_NE(h.Puti.find("удалено = 1  ( 1 байт ), добавлено = 1,"), std::string::npos) << h.Puti;
+    fd = DeepFolder(dir / "K/Data", kLevels, false);
+    EXPECT_EQ(ReadAt(fd, "leaf"), "");
+    EXPECT_EQ(ReadAt(fd, "extra"), "(missing)");
+    ::close(fd);
+    LinuxFileSystem real;  // the temporary folder's own cleanup names paths whole
+    real.DeleteTree(dir / "src");
+    real.DeleteTree(dir / "K");
 }
 
 TEST_F(Safety, DottedTaskPathsAreResolvedBeforeTheCopyIsNamed) {
