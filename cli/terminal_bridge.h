@@ -42,6 +42,8 @@ class TerminalBridge final : public Bridge {
     void EnableRunControls(bool) override {}
     bool MainWindowVisible() override { return false; }
     void RunOnUi(const std::function<void()>& fn) override;
+    // The tool shows no task list: the folders are not measured again after a run.
+    bool ShowsTaskSizes() override { return false; }
 
     // Whether a question was answered no.
     bool Declined() const { return declined_; }

@@ -50,6 +50,9 @@ class Bridge {
     virtual bool MainWindowVisible() = 0;
     // Runs fn on the UI thread and returns when it has run (at once on the UI thread itself).
     virtual void RunOnUi(const std::function<void()>& fn) = 0;
+    // Whether the sizes of configured tasks are shown anywhere (a task list); a run measures
+    // them again afterwards only for such a reader.
+    virtual bool ShowsTaskSizes() { return true; }
 };
 
 }  // namespace zd

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -123,13 +124,21 @@ void WriteTask(ImageWriter& w, const AListZadan& t) {
     w.Bool(t.NaPause);
 }
 
+// A stored time of day as a fraction of a day; a damaged value (NaN, infinite, out of range)
+// never reaches the clock arithmetic.
+double TimeOfDay(double stored) {
+    if (!std::isfinite(stored)) return 0;
+    const double fraction = stored - std::floor(stored);
+    return fraction < 1 ? fraction : 0;
+}
+
 std::unique_ptr<AListZadan> ReadTask(ImageReader& r) {
     auto t = std::make_unique<AListZadan>();
     InitZadan(*t, false);
     t->Otkuda = r.Text();
     t->Kuda = r.Text();
     t->Prim = r.Text();
-    t->Time = r.Double();
+    t->Time = TimeOfDay(r.Double());
     t->Date = r.Int32();
     DniIzMaski(*t, r.Byte());
     t->NaPause = r.Bool();

@@ -1,5 +1,6 @@
 #include "core/datetime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -95,15 +96,13 @@ int DayOfWeekIso(TDateTime dt) {
 }
 
 std::int64_t DosGridKey(std::int64_t unixSec) {
-    constexpr std::int64_t kMin = 315532800;   // 1980-01-01 00:00:00 UTC
-    constexpr std::int64_t kMax = 4354819198;  // 2107-12-31 23:59:58 UTC
-    if (unixSec < kMin) return kMin;
-    if (unixSec > kMax) return kMax;
-    return unixSec - (unixSec & 1);
+    return unixSec - (unixSec & 1);  // & 1 of a negative value is its oddness too
 }
 
 TDateTime DosGridLocal(std::int64_t key) {
-    return FromUnixLocal(key);
+    constexpr std::int64_t kMin = 315532800;   // 1980-01-01 00:00:00 UTC
+    constexpr std::int64_t kMax = 4354819198;  // 2107-12-31 23:59:58 UTC
+    return FromUnixLocal(std::clamp(key, kMin, kMax));
 }
 
 std::string FormatDdMmYyyy(TDateTime dt) {

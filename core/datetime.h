@@ -33,11 +33,12 @@ std::int64_t ToUnixLocal(TDateTime dt);
 // Day of the week, Monday = 1 ... Sunday = 7.
 int DayOfWeekIso(TDateTime dt);
 
-// Comparison key of a file time: even UTC seconds, clamped to what a DOS date-time holds
-// (1980-01-01 to 2107-12-31). Using UTC keeps two files an hour apart distinct in the
-// repeated autumn hour; away from it the answers equal those of local time.
+// Comparison key of a file time: even UTC seconds. Using UTC keeps two files an hour apart
+// distinct in the repeated autumn hour; away from it the answers equal those of local time.
+// It is not clamped to the years a DOS date-time holds, so that two files from before 1980
+// (or after 2107) still compare by their times.
 std::int64_t DosGridKey(std::int64_t unixSec);
-// The local TDateTime shown for such a key.
+// The local TDateTime shown for such a key, clamped to 1980-01-01 .. 2107-12-31.
 TDateTime DosGridLocal(std::int64_t key);
 
 // Formatting. timeSep stands for the ':' of the patterns; every other character is literal.

@@ -16,6 +16,10 @@ struct AListFiles;
 using SpisokFiles = std::vector<AListFiles>;
 using PLisFiles = AListFiles*;
 
+// The Size of a folder entry that a run leaves alone with everything in it: a folder that could
+// not be listed completely, or another file system mounted inside a destination copy.
+inline constexpr std::int64_t kNetronuta = -2;
+
 // One entry of a scanned tree or of the flat file list.
 struct AListFiles {
     std::string Name;  // file or folder name; in the flat list the name it is stored under
@@ -25,6 +29,7 @@ struct AListFiles {
     std::unique_ptr<SpisokFiles> Papka;  // children of a folder, null for a file
 
     bool IsFolder() const { return Size < 0; }
+    bool Netronuta() const { return Size == kNetronuta; }
     // The last-write time as a local TDateTime, for display.
     TDateTime DT() const { return DosGridLocal(Mtime); }
     // Empty in trees; the full source path in the flat list. Kept out of line: trees hold
@@ -49,6 +54,7 @@ using SpisokSboev = std::vector<FailedOp>;
 
 struct AListZadan;
 using PLisZadan = AListZadan*;
+class FolderLock;
 
 // One synchronisation task: a configured task or a queued copy of one.
 struct AListZadan {
@@ -76,6 +82,8 @@ struct AListZadan {
     bool RedTimZ = false;
     PLisZadan OsnZadan = nullptr;
     SpisokSboev Sboi;  // failed operations of the current run
+    // The lock on the destination copy, held from the analysis to the end of the run.
+    std::shared_ptr<FolderLock> Zamok;
 
     bool HasDate() const { return Date > 9999; }
 };

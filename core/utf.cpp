@@ -7,15 +7,19 @@ namespace zd {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+// A byte that is not valid UTF-8 (0x80 to 0xFF) travels as the lone low surrogate
+// U+DC80 to U+DCFF, which no valid text holds, and comes back as the same byte.
+constexpr char32_t kByteEscape = 0xDC00;
 
-// Decodes one code point at s[i], advancing i. Invalid sequences yield U+FFFD and advance
-// by one byte, so every byte is consumed exactly once.
+// Decodes one code point at s[i], advancing i. The first byte of an invalid sequence yields
+// its escape and advances by one byte, so every byte is consumed exactly once.
 char32_t NextCodePoint(std::string_view s, std::size_t& i) {
     const auto b0 = static_cast<unsigned char>(s[i]);
     if (b0 < 0x80) {
         ++i;
         return b0;
     }
+    const char32_t escaped = kByteEscape + b0;
     int len = 0;
     char32_t cp = 0;
     char32_t min = 0;
@@ -27,23 +31,23 @@ char32_t NextCodePoint(std::string_view s, std::size_t& i) {
         len = 4, cp = b0 & 0x07u, min = 0x10000;
     } else {
         ++i;
-        return kReplacement;
+        return escaped;
     }
     if (i + static_cast<std::size_t>(len) > s.size()) {
         ++i;
-        return kReplacement;
+        return escaped;
     }
     for (int k = 1; k < len; ++k) {
         const auto b = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
         if ((b & 0xC0) != 0x80) {
             ++i;
-            return kReplacement;
+            return escaped;
         }
         cp = (cp << 6) | (b & 0x3Fu);
     }
     if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
         ++i;
-        return kReplacement;
+        return escaped;
     }
     i += static_cast<std::size_t>(len);
     return cp;
@@ -94,6 +98,9 @@ std::string Utf16ToUtf8(std::u16string_view s) {
             s[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00u);
             ++i;
+        } else if (cp >= kByteEscape + 0x80 && cp <= kByteEscape + 0xFF) {
+            out += static_cast<char>(cp - kByteEscape);
+            continue;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             cp = kReplacement;
         }

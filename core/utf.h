@@ -1,5 +1,6 @@
-// UTF-8 <-> UTF-16 for the file formats that store UTF-16 text. Never fails: an invalid
-// UTF-8 byte becomes U+FFFD, and so does an unpaired surrogate on the way back.
+// UTF-8 <-> UTF-16 for the file formats that store UTF-16 text. Never fails: a byte that is
+// not valid UTF-8 becomes the lone surrogate U+DC80 + (byte - 0x80) and turns back into the
+// same byte, so any path survives; any other unpaired surrogate becomes U+FFFD.
 #pragma once
 
 #include <cstddef>

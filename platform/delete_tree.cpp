@@ -112,9 +112,9 @@ void EmptyFolder(UniqueFd fd, const struct stat& top, Veto veto) {
     }
 }
 
-bool Gone(const std::string& path) {
+bool Gone(const posix::AtPath& at) {
     struct stat st {};
-    return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+    return ::fstatat(at.dir(), at.name(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
 }
 
 }  // namespace
@@ -122,17 +122,24 @@ bool Gone(const std::string& path) {
 bool LinuxFileSystem::DeleteTree(const std::string& path) {
     const std::string top(posix::TrimTrailingSlashes(path));
     if (top.empty() || top == "/") return false;
+    const posix::AtPath at(top);
     struct stat st {};
-    if (::lstat(top.c_str(), &st) != 0) return errno == ENOENT;
+    if (::fstatat(at.dir(), at.name(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
     if (OnRemove(posix::LastComponent(top)) != 0) return false;
     if (!S_ISDIR(st.st_mode)) {
-        ::unlink(top.c_str());
-        return Gone(top);
+        ::unlinkat(at.dir(), at.name(), 0);
+        return Gone(at);
     }
-    if (UniqueFd fd = OpenToEmpty(AT_FDCWD, top.c_str(), st.st_dev, st))
+    // A mount point is the root of another file system: its device differs from its parent's.
+    const std::string up = posix::ParentOf(top);
+    const posix::AtPath above(up.empty() ? std::string(".") : up);
+    struct stat parent {};
+    if (::fstatat(above.dir(), above.name(), &parent, 0) != 0 || parent.st_dev != st.st_dev)
+        return false;
+    if (UniqueFd fd = OpenToEmpty(at.dir(), at.name(), st.st_dev, st))
         EmptyFolder(std::move(fd), st, [this](std::string_view name) { return OnRemove(name); });
-    ::rmdir(top.c_str());
-    return Gone(top);
+    ::unlinkat(at.dir(), at.name(), AT_REMOVEDIR);
+    return Gone(at);
 }
 
 }  // namespace zd

@@ -24,6 +24,7 @@ FileInfo InfoOf(const struct stat& st) {
     }
     if (info.kind == EntryKind::File || info.kind == EntryKind::Symlink) info.size = st.st_size;
     info.mtime = st.st_mtim.tv_sec;
+    info.dev = st.st_dev;
     return info;
 }
 
@@ -45,7 +46,8 @@ bool IsDotOrDotDot(const char* n) {
 
 DirListing LinuxFileSystem::ListFolder(const std::string& folder) {
     DirListing out;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const posix::AtPath at(folder);
+    const int fd = ::openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
     if (!dir) {
         out.error = errno;
@@ -80,7 +82,8 @@ DirListing LinuxFileSystem::ListFolder(const std::string& folder) {
 
 std::optional<FileInfo> LinuxFileSystem::Stat(const std::string& path) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    const posix::AtPath at(path);
+    if (::fstatat(at.dir(), at.name(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
     return InfoOf(st);
 }
 

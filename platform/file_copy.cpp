@@ -76,7 +76,9 @@ class PendingTemp {
   public:
     PendingTemp() = default;
     ~PendingTemp() {
-        if (!path_.empty()) ::unlink(path_.c_str());
+        if (path_.empty()) return;
+        const posix::AtPath at(path_);
+        ::unlinkat(at.dir(), at.name(), 0);
     }
     PendingTemp(const PendingTemp&) = delete;
     PendingTemp& operator=(const PendingTemp&) = delete;
@@ -89,15 +91,16 @@ class PendingTemp {
     std::string path_;
 };
 
-// Makes a temporary entry in the target's folder with make(path), which answers -1 with errno
-// on failure; a name already taken is retried with another. Returns make's answer.
+// Makes a temporary entry in the target's folder with make(folder fd, name), which answers -1
+// with errno on failure; a name already taken is retried with another. Returns make's answer.
 template <class Make>
 int CreateTemp(const std::string& target, PendingTemp& temp, Make make) {
     const std::string_view name = posix::LastComponent(target);
     const std::string folder = target.substr(0, target.size() - name.size());  // with its '/'
     for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
         std::string path = folder + MakeTempName(name);
-        const int rc = make(path.c_str());
+        const posix::AtPath at(path);
+        const int rc = make(at.dir(), at.name());
         if (rc >= 0) {
             temp.Adopt(std::move(path));
             return rc;
@@ -111,7 +114,8 @@ int CreateTemp(const std::string& target, PendingTemp& temp, Make make) {
 bool ReadLink(const std::string& path, std::int64_t sizeHint, std::string& text) {
     text.resize(std::max<std::size_t>(static_cast<std::size_t>(sizeHint) + 1, 64));
     for (;;) {
-        const ssize_t n = ::readlink(path.c_str(), text.data(), text.size());
+        const posix::AtPath at(path);
+        const ssize_t n = ::readlinkat(at.dir(), at.name(), text.data(), text.size());
         if (n < 0) return false;
         if (static_cast<std::size_t>(n) < text.size()) {
             text.resize(static_cast<std::size_t>(n));
@@ -119,6 +123,10 @@ bool ReadLink(const std::string& path, std::int64_t sizeHint, std::string& text)
         }
         text.resize(text.size() * 2);  // the link grew since lstat
     }
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 OpResult Fail(std::string_view operation, int err) {
@@ -133,7 +141,8 @@ OpResult LinuxFileSystem::CopyFile(const std::string& source, const std::string&
     // O_NOFOLLOW turns a symlink source into ELOOP, which sends it down the symlink path without
     // an extra lstat for every plain file. O_NONBLOCK keeps a FIFO that took a file's place from
     // hanging the copy; plain files ignore it.
-    UniqueFd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const posix::AtPath from(source);
+    UniqueFd in(::openat(from.dir(), from.name(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!in) return errno == ELOOP ? CopySymlink(source, target) : Fail("open", errno);
     return CopyRegular(in.get(), target, options);
 }
@@ -144,8 +153,8 @@ OpResult LinuxFileSystem::CopyRegular(int in, const std::string& target,
     if (::fstat(in, &st) != 0) return Fail("open", errno);
     if (!S_ISREG(st.st_mode)) return Fail("open", S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP);
 
-    const auto makeFile = [](const char* path) {
-        return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const auto makeFile = [](int dir, const char* name) {
+        return ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     };
     PendingTemp temp;
     UniqueFd out(CreateTemp(target, temp, makeFile));
@@ -164,6 +173,13 @@ OpResult LinuxFileSystem::CopyRegular(int in, const std::string& target,
         if (options.progress) options.progress(done);
     }
 
+    // A file rewritten meanwhile would give a copy of old and new parts that a later run,
+    // seeing its time, takes for whole.
+    struct stat after {};
+    if (::fstat(in, &after) != 0) return Fail("copy", errno);
+    if (after.st_size != st.st_size || !SameTime(after.st_mtim, st.st_mtim) ||
+        !SameTime(after.st_ctim, st.st_ctim))
+        return OpResult::Failure("copy", EAGAIN, "the file changed while it was copied");
     if (::fchmod(out.get(), st.st_mode & 07777) != 0) return Fail("chmod", errno);
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (::futimens(out.get(), times) != 0) return Fail("utime", errno);
@@ -173,25 +189,31 @@ OpResult LinuxFileSystem::CopyRegular(int in, const std::string& target,
 
 OpResult LinuxFileSystem::CopySymlink(const std::string& source, const std::string& target) {
     struct stat st {};
-    if (::lstat(source.c_str(), &st) != 0) return Fail("open", errno);
+    const posix::AtPath from(source);
+    if (::fstatat(from.dir(), from.name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return Fail("open", errno);
     if (!S_ISLNK(st.st_mode)) return Fail("open", ELOOP);  // a loop among the folders above
     std::string text;
     if (!ReadLink(source, st.st_size, text)) return Fail("readlink", errno);
 
-    const auto makeLink = [&](const char* path) { return ::symlink(text.c_str(), path); };
+    const auto makeLink = [&](int dir, const char* name) {
+        return ::symlinkat(text.c_str(), dir, name);
+    };
     PendingTemp temp;
     if (CreateTemp(target, temp, makeLink) < 0) return Fail("symlink", errno);
     if (const int err = OnCopyChunk(target, static_cast<std::int64_t>(text.size())))
         return Fail("write", err);
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::utimensat(AT_FDCWD, temp.path().c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    const posix::AtPath made(temp.path());
+    if (::utimensat(made.dir(), made.name(), times, AT_SYMLINK_NOFOLLOW) != 0)
         return Fail("utime", errno);
     return CommitTemp(temp.path(), target);
 }
 
 OpResult LinuxFileSystem::CommitTemp(std::string& tempPath, const std::string& target) {
     if (const int err = OnCopyRename(target)) return Fail("rename", err);
-    if (::rename(tempPath.c_str(), target.c_str()) != 0) return Fail("rename", errno);
+    const posix::AtPath from(tempPath), to(target);
+    if (::renameat(from.dir(), from.name(), to.dir(), to.name()) != 0) return Fail("rename", errno);
     tempPath.clear();
     return OpResult::Success();
 }

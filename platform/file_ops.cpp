@@ -1,4 +1,5 @@
 // The small operations on single paths: delete a file, create folders, copy permission bits.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,10 +14,12 @@ namespace {
 
 // Creates one folder; an existing folder (or a symlink to one) counts as made. 0 or the errno.
 int MakeFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0777) == 0) return 0;
+    const posix::AtPath at(path);
+    if (::mkdirat(at.dir(), at.name(), 0777) == 0) return 0;
     const int err = errno;
     struct stat st {};
-    if (err == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
+    if (err == EEXIST && ::fstatat(at.dir(), at.name(), &st, 0) == 0 && S_ISDIR(st.st_mode))
+        return 0;
     return err;
 }
 
@@ -24,7 +27,8 @@ int MakeFolder(const std::string& path) {
 
 OpResult LinuxFileSystem::DeleteFile(const std::string& path) {
     int err = OnRemove(posix::LastComponent(path));
-    if (!err && ::unlink(path.c_str()) != 0) err = errno;
+    const posix::AtPath at(path);
+    if (!err && ::unlinkat(at.dir(), at.name(), 0) != 0) err = errno;
     return err ? OpResult::Failure("unlink", err) : OpResult::Success();
 }
 
@@ -49,12 +53,21 @@ OpResult LinuxFileSystem::CreateFolders(const std::string& path) {
 OpResult LinuxFileSystem::CopyAttributes(const std::string& from, const std::string& to) {
     struct stat src {
     }, dst{};
-    if (::lstat(from.c_str(), &src) != 0 || ::lstat(to.c_str(), &dst) != 0)
+    const posix::AtPath source(from), target(to);
+    if (::fstatat(source.dir(), source.name(), &src, AT_SYMLINK_NOFOLLOW) != 0 ||
+        ::fstatat(target.dir(), target.name(), &dst, AT_SYMLINK_NOFOLLOW) != 0)
         return OpResult::Failure("stat", errno);
     const mode_t mode = src.st_mode & 07777;
-    if (S_ISLNK(src.st_mode) || S_ISLNK(dst.st_mode) || (dst.st_mode & 07777) == mode)
-        return OpResult::Success();
-    if (::chmod(to.c_str(), mode) != 0) return OpResult::Failure("chmod", errno);
+    if (S_ISLNK(src.st_mode) || S_ISLNK(dst.st_mode)) return OpResult::Success();
+    if ((dst.st_mode & 07777) != mode && ::fchmodat(target.dir(), target.name(), mode, 0) != 0)
+        return OpResult::Failure("chmod", errno);
+    const bool folders = S_ISDIR(src.st_mode) && S_ISDIR(dst.st_mode);
+    if (folders &&
+        (src.st_mtim.tv_sec != dst.st_mtim.tv_sec || src.st_mtim.tv_nsec != dst.st_mtim.tv_nsec)) {
+        const timespec times[2] = {{0, UTIME_OMIT}, src.st_mtim};
+        if (::utimensat(target.dir(), target.name(), times, AT_SYMLINK_NOFOLLOW) != 0)
+            return OpResult::Failure("utime", errno);
+    }
     return OpResult::Success();
 }
 

@@ -21,6 +21,7 @@ struct FileInfo {
     EntryKind kind = EntryKind::Other;
     std::int64_t size = 0;   // bytes of a file; length of the target text of a symlink; else 0
     std::int64_t mtime = 0;  // last-write time, Unix seconds
+    std::uint64_t dev = 0;   // the device of the file system that holds it
 
     // The time as entries compare it (the two-second grid).
     std::int64_t MtimeKey() const { return DosGridKey(mtime); }
@@ -79,7 +80,8 @@ class FileSystem {
     virtual bool DeleteTree(const std::string& path) = 0;
     // Creates the folder and every missing parent.
     virtual OpResult CreateFolders(const std::string& path) = 0;
-    // Gives `to` the permission bits of `from`; symlinks on either side are left alone.
+    // Gives `to` the permission bits of `from` and, between two folders, its last-write time;
+    // symlinks on either side are left alone.
     virtual OpResult CopyAttributes(const std::string& from, const std::string& to) = 0;
     // Moves the item to the trash of its volume. Where the volume has none, the item stays
     // and the result says so (error ENOTSUP).

@@ -2,9 +2,12 @@
 // byte strings.
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,6 +67,40 @@ inline std::string_view TrimTrailingSlashes(std::string_view path) {
         path.remove_suffix(1);
     return path;
 }
+
+// A path as a folder descriptor and a name in it, for the *at calls. A path short enough for
+// the kernel stays whole beside AT_FDCWD; a longer one (a deep tree's) has its folders opened
+// one by one, as the kernel would follow them.
+class AtPath {
+  public:
+    explicit AtPath(const std::string& path) {
+        if (path.size() < PATH_MAX) {
+            name_ = path;
+            return;
+        }
+        const std::size_t slash = path.rfind('/');
+        name_ = path.substr(slash + 1);
+        dir_ = UniqueFd(::open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        for (std::size_t i = 0; dir_ && i < slash;) {
+            const std::size_t end = std::min(path.find('/', i), slash);
+            const std::string part = path.substr(i, end - i);
+            i = end + 1;
+            if (!part.empty())
+                dir_ =
+                    UniqueFd(::openat(dir_.get(), part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        }
+        if (!dir_) error_ = errno;
+    }
+
+    // The folder to pass; -1 (EBADF for the call) when a folder on the way could not be opened.
+    int dir() const { return dir_ ? dir_.get() : (error_ ? -1 : AT_FDCWD); }
+    const char* name() const { return name_.c_str(); }
+
+  private:
+    UniqueFd dir_;
+    std::string name_;
+    int error_ = 0;
+};
 
 // Calls attempt(p) for the path and then each parent in turn while attempt fails with errno
 // ENOENT or ENOTDIR; true as soon as one succeeds.

@@ -11,6 +11,7 @@
 
 #include "platform/filesystem.h"
 #include "platform/linux_filesystem.h"
+#include "platform/posix_util.h"
 
 namespace zd {
 namespace {
@@ -66,8 +67,13 @@ bool IsTempName(std::string_view name) {
 }
 
 int LinuxFileSystem::RemoveStaleTemps(const std::string& folder) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return 0;
+    const posix::AtPath at(folder);
+    const int fd = ::openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0) ::close(fd);
+        return 0;
+    }
     int removed = 0;
     while (const dirent* e = ::readdir(dir)) {
         if (e->d_type != DT_DIR && IsTempName(e->d_name) &&

@@ -7,6 +7,7 @@
 
 #include "core/helpers.h"
 #include "platform/filesystem.h"
+#include "platform/folder_guards.h"
 #include "sync/fileops.h"
 #include "sync/scan.h"
 #include "sync/taskrun.h"
@@ -54,13 +55,20 @@ struct Sums {
     }
 };
 
-// Records and drops a queued task that needs nothing (or failed its pre-checks).
+// Records and drops a queued task that needs nothing (or failed its pre-checks: passed false).
 void NothingToDo(App& app, AListZadan* t, const std::string& d, const std::string& result,
-                 bool ruch, bool zapLy, std::size_t n0, TDateTime passStart) {
-    if (Fs().IsFolder(t->Otkuda)) SozdatPapku(app, DobavSlash(KudaKopii(*t)), true, {});
+                 bool passed, bool ruch, bool zapLy, std::size_t n0, TDateTime passStart) {
+    if (passed) {
+        SozdatPapku(app, DobavSlash(RealnyePuti(*t).kopiya), true, {});
+        if (t->Zamok) t->Zamok->Keep();
+    }
     const auto owned = UbratIzOcheredi(app, t);
     const PLisZadany h = DobavZadany(app, d + "  -  " + result, t->Otkuda, t->Kuda, zapLy, 0,
                                      app.clock.Now() - passStart, passStart);
+    {
+        std::lock_guard lock(app.listMutex);
+        h->Sboi = t->Sboi;  // folders that could not be listed
+    }
     if (app.observer.finished) app.observer.finished(*t, *h);
     if (app.opt.VspOknEdintich) OtchetSync(app, t, d, result, 0, -1, -1.0, false);
     if (ruch && n0 == 1) {
@@ -99,10 +107,10 @@ bool Analyse(App& app, bool ruch, bool zapLy, std::string& d, Sums& sums, std::s
         }
         if (QueueLength(app) > 1 || d.empty()) d = TekstPuti(t->Otkuda, t->Kuda, true);
         std::string result;
-        AnalizZadan(app, *t, d, result);
+        const bool passed = AnalizZadan(app, *t, d, result);
         sums.Add(*t);
         if (t->kud + t->kei + t->kzm == 0) {
-            NothingToDo(app, t, d, result, ruch, zapLy, n0, passStart);
+            NothingToDo(app, t, d, result, passed, ruch, zapLy, n0, passStart);
         } else {
             ++i;
         }

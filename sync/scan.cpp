@@ -8,6 +8,7 @@
 
 #include "core/helpers.h"
 #include "platform/filesystem.h"
+#include "sync/taskrun.h"
 
 namespace zd {
 
@@ -53,23 +54,32 @@ class FlatNames {
 struct ScanJob {
     App& app;
     FlatNames* flat;
-    bool dropTemps;
+    bool destination;
     bool randomOrder;
     bool hiddenFolders;
     std::int64_t sizeLimit;  // files of this size or more are left out; <= 0: no limit
+    SpisokSboev* failures;
+    std::uint64_t device = 0;  // of the destination copy
     std::int64_t total = 0;
 
-    void Scan(const std::string& folder, SpisokFiles& tree);
+    bool Scan(const std::string& folder, SpisokFiles& tree);
+    void Fail(const std::string& folder, std::string why) {
+        if (failures) failures->push_back({folder, "list", std::move(why)});
+    }
 };
 
-void ScanJob::Scan(const std::string& folder, SpisokFiles& tree) {
+bool ScanJob::Scan(const std::string& folder, SpisokFiles& tree) {
     const std::string p = DobavSlash(folder);
     DirListing listing = Fs().ListFolder(folder);
+    if (!listing.ok()) {
+        Fail(folder, OpResult::Failure("list", listing.error).text);
+        return false;
+    }
     tree.reserve(listing.entries.size());
     for (DirEntry& e : listing.entries) {
         if (e.kind != EntryKind::File && e.kind != EntryKind::Symlink) continue;
         if (IsTempName(e.name)) {
-            if (dropTemps) Fs().DeleteFile(p + e.name);
+            if (destination) Fs().DeleteFile(p + e.name);
             continue;
         }
         if (sizeLimit > 0 && e.size >= sizeLimit) continue;
@@ -96,27 +106,39 @@ void ScanJob::Scan(const std::string& folder, SpisokFiles& tree) {
         d.Size = -1;
         d.Papka = std::make_unique<SpisokFiles>();
         tree.push_back(std::move(d));
-        Scan(p + tree.back().Name, *tree.back().Papka);
+        AListFiles& added = tree.back();
+        const std::string path = p + added.Name;
+        if (destination && e.dev != device) {
+            Fail(path, "another file system is mounted here");
+            added.Size = kNetronuta;
+        } else if (!Scan(path, *added.Papka)) {
+            added.Size = kNetronuta;
+            added.Papka->clear();
+        }
     }
     if (randomOrder) PeremeshatSpisok(tree);
+    return true;
 }
 
 }  // namespace
 
-void SkanPapki(App& app, const std::string& folder, SpisokFiles& tree, SpisokFiles* flat,
-               bool dropTemps) {
+bool SkanPapki(App& app, const std::string& folder, SpisokFiles& tree, SpisokFiles* flat,
+               bool destination, SpisokSboev* failures) {
     tree.clear();
     std::optional<FlatNames> names;
     if (flat) names.emplace(*flat);
     const Options& o = app.opt;
     ScanJob job{app,
                 names ? &*names : nullptr,
-                dropTemps,
+                destination,
                 o.CopyRandonFiles,
                 o.PokCopySkrytiPap,
-                o.NoCopyZamen ? std::int64_t{o.NoCopyZamenI} * 1048576 : 0};
-    job.Scan(folder, tree);
+                o.NoCopyZamen ? std::int64_t{o.NoCopyZamenI} * 1048576 : 0,
+                failures};
+    if (const auto top = Fs().Stat(folder)) job.device = top->dev;
+    const bool whole = job.Scan(folder, tree);
     app.run.RazmerSkan = job.total;
+    return whole;
 }
 
 std::int64_t RazmerPapki(App& app, const std::string& folder) {
@@ -175,7 +197,7 @@ std::string PoslKomponent(const std::string& path) {
 }
 
 std::string KudaKopii(const AListZadan& task) {
-    return DobavSlash(task.Kuda) + PoslKomponent(task.Otkuda);
+    return DobavSlash(NormalPath(task.Kuda)) + PoslKomponent(NormalPath(task.Otkuda));
 }
 
 void RazdelitImya(std::string_view name, std::string& base, std::string& ext) {

@@ -12,10 +12,13 @@ namespace zd {
 
 // Lists folder into tree (files first, then folders, each in the order the file system gives)
 // and, when flat is given, appends every file to it under a unique name. The temporary files
-// of interrupted copies are never listed; with dropTemps they are deleted as they are found.
-// Sets RazmerSkan to the bytes listed. A folder that cannot be read yields no entries.
-void SkanPapki(App& app, const std::string& folder, SpisokFiles& tree, SpisokFiles* flat,
-               bool dropTemps = false);
+// of interrupted copies are never listed; in a destination copy they are deleted as they are
+// found, and a file system mounted inside it is not entered. A subfolder that cannot be listed
+// completely, or such a mount point, becomes an entry left alone (kNetronuta) and a failure.
+// Sets RazmerSkan to the bytes listed. False, with no entries, when folder itself cannot be
+// listed.
+bool SkanPapki(App& app, const std::string& folder, SpisokFiles& tree, SpisokFiles* flat,
+               bool destination = false, SpisokSboev* failures = nullptr);
 // Bytes of all files under folder, hidden ones included, not entering hidden subfolders.
 std::int64_t RazmerPapki(App& app, const std::string& folder);
 
@@ -30,7 +33,8 @@ void PeremeshatSpisok(SpisokFiles& list);
 
 // The text after the last '/' of a path without its trailing slashes ("" for "/").
 std::string PoslKomponent(const std::string& path);
-// The folder a task mirrors into: Kuda followed by the last component of Otkuda.
+// The folder a task mirrors into: Kuda followed by the last component of Otkuda, both taken
+// after NormalPath (taskrun.h).
 std::string KudaKopii(const AListZadan& task);
 // A file name split at its last dot: "archive.tar.gz" gives "archive.tar" and ".gz".
 void RazdelitImya(std::string_view name, std::string& base, std::string& ext);

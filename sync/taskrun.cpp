@@ -5,6 +5,7 @@
 
 #include "core/helpers.h"
 #include "platform/filesystem.h"
+#include "platform/folder_guards.h"
 #include "sync/fileops.h"
 #include "sync/runqueue.h"
 #include "sync/scan.h"
@@ -49,34 +50,48 @@ std::string Counts(const App& app, const AListZadan& t) {
            " = " + std::to_string(t.kzm) + FormatRazmerSkob(app, t.kzmRzm);
 }
 
-void ScanBoth(App& app, AListZadan& task) {
+// Lists both sides; folders that cannot be listed go into the task's failures. When either
+// side cannot be listed at all, both trees are emptied: nothing is done.
+void ScanBoth(App& app, AListZadan& task, const PutiZadachi& paths) {
     for (auto* list : {&task.LisO, &task.LisOnlyF, &task.LisK})
         if (!*list) *list = std::make_unique<SpisokFiles>();
-    const std::string dest = KudaKopii(task);
+    const std::string& dest = paths.kopiya;
     const bool destExists = Fs().IsFolder(dest);
     // The destination copy is listed by a second thread while this one lists the source; it
     // finishes last, so RazmerSkan ends as the destination's, as if scanned one after the other.
     App* a = &app;
     std::int64_t destBytes = 0;
+    SpisokSboev destFailures;
+    bool destWhole = true;
     std::thread destScan;
     task.LisK->clear();
     if (destExists) {
-        destScan = std::thread([a, &task, &dest, &destBytes] {
-            SkanPapki(*a, dest, *task.LisK, nullptr, true);
+        destScan = std::thread([a, &task, &dest, &destBytes, &destFailures, &destWhole] {
+            destWhole = SkanPapki(*a, dest, *task.LisK, nullptr, true, &destFailures);
             destBytes = a->run.RazmerSkan;
         });
     }
-    if (app.opt.CopyOnlyFiles) {
-        task.LisOnlyF->clear();
-        SkanPapki(app, task.Otkuda, *task.LisO, task.LisOnlyF.get());
-        if (app.opt.CopyRandonFiles && app.opt.CopyRandonFilesPap) PeremeshatSpisok(*task.LisOnlyF);
-    } else {
-        SkanPapki(app, task.Otkuda, *task.LisO, nullptr);
-    }
+    task.LisOnlyF->clear();
+    const bool onlyFiles = app.opt.CopyOnlyFiles;
+    const bool sourceWhole =
+        SkanPapki(app, paths.otkuda, *task.LisO, onlyFiles ? task.LisOnlyF.get() : nullptr, false,
+                  &task.Sboi);
+    if (onlyFiles && app.opt.CopyRandonFiles && app.opt.CopyRandonFilesPap)
+        PeremeshatSpisok(*task.LisOnlyF);
     if (destScan.joinable()) {
         destScan.join();
         app.run.RazmerSkan = destBytes;
     }
+    task.Sboi.insert(task.Sboi.end(), destFailures.begin(), destFailures.end());
+    if (!sourceWhole || !destWhole) {
+        for (auto* list : {&task.LisO, &task.LisOnlyF, &task.LisK})
+            (*list)->clear();
+    }
+}
+
+// Whether path lies below folder.
+bool Below(const std::string& path, const std::string& folder) {
+    return path.size() > folder.size() && path.starts_with(DobavSlash(folder));
 }
 
 }  // namespace
@@ -100,17 +115,32 @@ std::string NormalPath(const std::string& path) {
     return out;
 }
 
+PutiZadachi RealnyePuti(const AListZadan& task) {
+    const auto real = [](const std::string& path) { return RealFolder(path).value_or(path); };
+    const std::string otkuda = NormalPath(task.Otkuda);
+    PutiZadachi p;
+    p.otkuda = real(otkuda);
+    p.kuda = real(NormalPath(task.Kuda));
+    const std::string name = PoslKomponent(otkuda);
+    p.kopiya = name.empty() ? p.kuda : real(DobavSlash(p.kuda) + name);
+    return p;
+}
+
 bool ProverkaZadan(App& app, AListZadan& task, bool keep, std::string& msg) {
     if (task.Otkuda.empty() || task.Otkuda[0] != '/') return Fail(msg, app.strtab(118), task.SizeO);
     if (task.Kuda.empty() || task.Kuda[0] != '/') return Fail(msg, app.strtab(119), task.SizeK);
-    const std::int64_t free = Fs().FreeSpace(task.Kuda);
+    const PutiZadachi p = RealnyePuti(task);
+    const std::int64_t free = Fs().FreeSpace(p.kuda);
     if (free < 1) return Fail(msg, app.strtab(120), task.SizeK);
-    if (!Fs().IsFolder(task.Otkuda)) return Fail(msg, app.strtab(121), task.SizeO);
-    const std::string dest = KudaKopii(task);
-    if (NormalPath(dest) == NormalPath(task.Otkuda)) return Fail(msg, app.strtab(122), task.SizeK);
+    if (!Fs().IsFolder(p.otkuda)) return Fail(msg, app.strtab(121), task.SizeO);
+    const std::string& dest = p.kopiya;
+    // A copy inside its source would copy itself one level deeper at every run; a source
+    // inside its copy would see its own files deleted as extra.
+    if (dest == p.otkuda || Below(dest, p.otkuda) || Below(p.otkuda, dest))
+        return Fail(msg, app.strtab(122), task.SizeK);
     // An empty source beside a filled copy is most likely a drive that is not mounted:
     // mirroring it would wipe the whole copy.
-    if (EmptyFolder(task.Otkuda) && Fs().IsFolder(dest) && !EmptyFolder(dest)) {
+    if (EmptyFolder(p.otkuda) && Fs().IsFolder(dest) && !EmptyFolder(dest)) {
         return Fail(msg, app.strtab(121), task.SizeO);
     }
     if (app.run.RazmerSkan + 99999 >= free) {
@@ -127,16 +157,32 @@ bool ProverkaZadan(App& app, AListZadan& task, bool keep, std::string& msg) {
 
 namespace {
 
+// Takes the lock that keeps a second run (another thread or process) out of the folder this run
+// writes into, for the whole run; false when another run holds it. A missing copy is made for
+// the lock and goes again with it unless the run keeps it.
+bool HoldCopy(App& app, AListZadan& task, const PutiZadachi& p) {
+    const std::string& folder = app.opt.CopyOnlyFiles ? p.kuda : p.kopiya;
+    const bool made = !Fs().IsFolder(folder) && Fs().CreateFolders(folder).ok;
+    task.Zamok = LockFolder(folder, made);
+    return task.Zamok != nullptr;
+}
+
 // AnalizZadan without the observer; false when the task failed its pre-checks.
 bool Analyse(App& app, AListZadan& task, const std::string& display, std::string& result) {
-    if (!ProverkaZadan(app, task, false, result)) {
+    task.Sboi.clear();
+    const bool checked = ProverkaZadan(app, task, false, result);
+    const PutiZadachi p = RealnyePuti(task);
+    if (!checked || !HoldCopy(app, task, p)) {
+        if (checked) result = kZanyataKopiya;
         task.kud = task.kei = task.kzm = 0;
         task.kudRzm = task.keiRzm = task.kzmRzm = 0;
         task.pshl = false;
         return false;
     }
     app.run.AppendPutiZapuska("   " + display);
-    ScanBoth(app, task);
+    // Temporaries of a killed run: the copy's are dropped by its scan, Kuda's here.
+    if (app.opt.CopyOnlyFiles) Fs().RemoveStaleTemps(p.kuda);
+    ScanBoth(app, task, p);
     const SpisokFiles* sl = SourceList(app, task);
     if (!app.opt.NeUdal) UdalLishnie(app, task, {}, Rezhim::Schet, task.LisK.get(), sl);
     CopyNovye(app, task, {}, {}, Rezhim::Schet, task.LisK.get(), sl);
@@ -144,15 +190,16 @@ bool Analyse(App& app, AListZadan& task, const std::string& display, std::string
     task.pshl = task.kud + task.kei + task.kzm > 300 || app.run.RazmerVsego > 30000000;
     if (task.kud + task.kei + task.kzm != 0) return true;
     RemeasureOrigin(app, task);
-    if (task.SizeO == task.SizeK) result = app.strtab(131);
+    if (task.SizeO == task.SizeK && task.Sboi.empty()) result = app.strtab(131);
     return true;
 }
 
 }  // namespace
 
-void AnalizZadan(App& app, AListZadan& task, const std::string& display, std::string& result) {
+bool AnalizZadan(App& app, AListZadan& task, const std::string& display, std::string& result) {
     const bool passed = Analyse(app, task, display, result);
     if (app.observer.analysed) app.observer.analysed(task, result, passed);
+    return passed;
 }
 
 void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
@@ -166,18 +213,19 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
     const std::int32_t nud = task.kud, nei = task.kei, nzm = task.kzm;
     task.kud = task.kei = task.kzm = 0;
     task.kudRzm = task.keiRzm = task.kzmRzm = 0;
-    task.Sboi.clear();
     std::int64_t deleted = 0, copied = 0;
     TDateTime duration = 0;
     std::string r;
     if (nud + nei + nzm > 0) {
         app.run.SyncIdet = true;
-        const std::string s = DobavSlash(task.Otkuda);
-        std::string f = KudaKopii(task);
+        const PutiZadachi p = RealnyePuti(task);
+        const std::string s = DobavSlash(p.otkuda);
+        std::string f = p.kopiya;
         if (app.opt.CopyOnlyFiles) {
-            f = DobavSlash(task.Kuda);
+            f = DobavSlash(p.kuda);
         } else {
-            SozdatPapku(app, f, true, s, &task);
+            SozdatPapku(app, f, true, {}, &task);
+            if (task.Zamok) task.Zamok->Keep();
         }
         if (app.opt.NeUdal || nud <= 0 || app.run.PrervatVse) {
             task.kud = 0;
@@ -193,6 +241,10 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
             ZamenIzmen(app, task, s, f, Rezhim::Primen, dl, sl);
         } else {
             task.kzm = 0;
+        }
+        if (!app.opt.CopyOnlyFiles) {
+            KopirAtributyPapok(app, s, f, sl);
+            KopirAtrib(s, f);
         }
         duration = app.clock.Now() - start;
         deleted = task.kudRzm;
@@ -216,7 +268,8 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
     OsvoboditSpisok(task.LisO);
     OsvoboditSpisok(task.LisOnlyF);
     OsvoboditSpisok(task.LisK);
-    if (task.OsnZadan) {
+    task.Zamok.reset();
+    if (task.OsnZadan && app.bridge.ShowsTaskSizes()) {
         // The configured task belongs to the interface thread.
         app.bridge.RunOnUi([&] {
             task.OsnZadan->BilZadan = true;
@@ -266,13 +319,13 @@ void ObnovRazmery(App& app, AListZadan& task, std::int64_t& sourceTotal, std::in
     task.SizeK = 0;
     std::string ignored;
     ProverkaZadan(app, task, false, ignored);
-    if (task.SizeO >= 0 && Fs().IsFolder(task.Otkuda)) {
-        task.SizeO = RazmerPapki(app, task.Otkuda);
+    const PutiZadachi p = RealnyePuti(task);
+    if (task.SizeO >= 0 && Fs().IsFolder(p.otkuda)) {
+        task.SizeO = RazmerPapki(app, p.otkuda);
         sourceTotal += task.SizeO;
     }
-    const std::string dest = KudaKopii(task);
-    if (task.SizeK >= 0 && Fs().IsFolder(dest)) {
-        task.SizeK = RazmerPapki(app, dest);
+    if (task.SizeK >= 0 && Fs().IsFolder(p.kopiya)) {
+        task.SizeK = RazmerPapki(app, p.kopiya);
         destTotal += task.SizeK;
     }
 }

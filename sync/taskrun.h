@@ -11,11 +11,23 @@ namespace zd {
 
 // The report's line for failed file operations (the history shows them one by one).
 inline constexpr const char* kSboiLabel = "Ошибок";
+// Why a run was refused: another run is mirroring into the same destination copy.
+inline constexpr const char* kZanyataKopiya = "Папка копии занята другой синхронизацией";
+
+// The folders a run works on: the task's paths after NormalPath, each followed through its
+// symlinks where the source, Kuda or the destination copy itself is one (never inside them).
+struct PutiZadachi {
+    std::string otkuda;
+    std::string kuda;
+    std::string kopiya;  // the destination copy
+};
+PutiZadachi RealnyePuti(const AListZadan& task);
 
 // Whether the task can be analysed; on failure msg holds the reason. keep leaves a
 // destination copy that the check created.
 bool ProverkaZadan(App& app, AListZadan& task, bool keep, std::string& msg);
-void AnalizZadan(App& app, AListZadan& task, const std::string& display, std::string& result);
+// Analyses a queued task; false when it failed its pre-checks or another run holds its copy.
+bool AnalizZadan(App& app, AListZadan& task, const std::string& display, std::string& result);
 void SyncZadan(App& app, AListZadan& task, bool manual, bool fromHistory);
 // Queues a popup report; task may be null.
 void OtchetSync(App& app, const AListZadan* task, const std::string& display,

@@ -1,9 +1,11 @@
 #include "sync/walks.h"
 
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 
 #include "core/helpers.h"
+#include "platform/folder_guards.h"
 #include "sync/fileops.h"
 #include "sync/scan.h"
 
@@ -31,6 +33,11 @@ class NameIndex {
     const SpisokFiles* Folder(std::string_view name) const {
         const AListFiles* f = Find(name).folder;
         return f ? f->Papka.get() : nullptr;
+    }
+    // Whether the first folder of that name is one that the run leaves alone.
+    bool LeftAlone(std::string_view name) const {
+        const AListFiles* f = Find(name).folder;
+        return f && f->Netronuta();
     }
 
   private:
@@ -71,6 +78,57 @@ void Count(App& app, std::int32_t& n, std::int64_t& bytes, std::int64_t size) {
     app.run.RazmerVsego += size;
 }
 
+// The destination folder that one walk call changes. Before its first change it is checked to
+// be reached without a symlink (a link left where the source has a folder would send the
+// writes elsewhere) and opened up for its owner when it is read-only; its mode comes back when
+// the call ends.
+class DestFolder {
+  public:
+    DestFolder(AListZadan& task, const std::string& path) : task_(task), path_(path) {}
+
+    // False when nothing may be changed in the folder.
+    bool Ready() {
+        if (!checked_) {
+            checked_ = true;
+            error_ = SymlinkOnTheWay(path_);
+            if (!error_) writable_.Open(path_);
+        }
+        return error_ == 0;
+    }
+    // Records an entry that was not handled because the folder was not Ready().
+    void Skipped(const std::string& entry) {
+        ZapisatSboi(&task_, entry,
+                    OpResult::Failure("open folder", error_,
+                                      path_ + ": " + std::generic_category().message(error_)));
+    }
+
+  private:
+    AListZadan& task_;
+    const std::string& path_;
+    bool checked_ = false;
+    int error_ = 0;
+    OwnerWritable writable_;
+};
+
+// Whether anything below the list is left alone (and so must not go with its folder).
+bool HoldsLeftAlone(const SpisokFiles& list) {
+    for (const AListFiles& e : list)
+        if (e.Netronuta() || (e.Papka && HoldsLeftAlone(*e.Papka))) return true;
+    return false;
+}
+
+// Counts an extra folder's entries as the delete walk counts them one by one.
+void CountExtra(const SpisokFiles& list, AListZadan& task, std::int64_t& fileBytes) {
+    for (const AListFiles& e : list) {
+        task.kud += 1;
+        if (e.IsFolder()) {
+            CountExtra(*e.Papka, task, fileBytes);
+        } else {
+            fileBytes += e.Size;
+        }
+    }
+}
+
 // Copies a file of any size into f under e.Name, the big ones in their own thread.
 // ctscz: 1 new, 2 changed (see TThread_CopyFile).
 void CopyBig(App& app, AListZadan& task, const std::string& s, const std::string& f,
@@ -88,16 +146,31 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
     if (!dl || app.opt.CopyOnlyFiles) return;
     const bool apply = mode == Rezhim::Primen;
     const NameIndex source(sl);
+    DestFolder folder(task, f);
     for (const AListFiles& d : *dl) {
         if (apply && Stopped(app)) return;
         const std::string path = apply ? Join(f, d.Name) : std::string();
         if (d.IsFolder()) {
+            if (d.Netronuta() || source.LeftAlone(d.Name)) continue;
             const SpisokFiles* match = source.Folder(d.Name);
             if (match) {
                 UdalLishnie(app, task, path, mode, d.Papka.get(), match);
                 continue;
             }
+            if (apply && !folder.Ready()) {
+                folder.Skipped(path);
+                continue;
+            }
             task.kud += 1;
+            // To the trash an extra folder goes as one item, which restores as one.
+            if (apply && app.opt.UdalvKorzin && !HoldsLeftAlone(*d.Papka)) {
+                std::int64_t bytes = 0;
+                CountExtra(*d.Papka, task, bytes);
+                task.kudRzm += bytes;
+                UdalvKorzinu(app, path, &task);
+                ObnovProgress(app, bytes);
+                continue;
+            }
             UdalLishnie(app, task, path, mode, d.Papka.get(), nullptr);
             app.bridge.ProcessMessages();
             if (!apply) continue;
@@ -111,12 +184,16 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
         }
         // A file stays when the source has a file of its name. (A source folder of the same
         // name does not keep it: the folder could never be created over it.)
-        if (source.File(d.Name)) continue;
+        if (source.File(d.Name) || source.LeftAlone(d.Name)) continue;
         if (!apply) {
             Count(app, task.kud, task.kudRzm, d.Size);
             continue;
         }
         if (!Pause(app)) return;
+        if (!folder.Ready()) {
+            folder.Skipped(path);
+            continue;
+        }
         task.kud += 1;
         task.kudRzm += d.Size;
         const std::string folderLabel = f;
@@ -136,18 +213,31 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
     const bool apply = mode == Rezhim::Primen;
     const bool onlyFiles = app.opt.CopyOnlyFiles;
     const NameIndex dest(dl);
-    bool folderMade = onlyFiles;  // the destination folder is made once, before its first file
+    DestFolder folder(task, f);
+    // The destination folder is made once, before its first file or folder. Its attributes
+    // come after its contents (KopirAtributyPapok), or a read-only one would refuse them.
+    bool folderMade = onlyFiles;
+    const auto ready = [&] {
+        if (!folderMade) SozdatPapku(app, f, true, {}, &task);
+        folderMade = true;
+        return folder.Ready();
+    };
     for (const AListFiles& e : *sl) {
         if (apply && Stopped(app)) return;
         if (e.IsFolder()) {
+            if (e.Netronuta() || dest.LeftAlone(e.Name)) continue;
             const SpisokFiles* match = dest.Folder(e.Name);
             const std::string from = apply ? Join(s, e.Name) : std::string();
             const std::string to = apply && !onlyFiles ? Join(f, e.Name) : f;
+            if (apply && !onlyFiles && !match && !ready()) {
+                folder.Skipped(from);
+                continue;
+            }
             CopyNovye(app, task, from, to, mode, onlyFiles ? dl : match, e.Papka.get());
             app.bridge.ProcessMessages();
             if (onlyFiles || match) continue;
             task.kei += 1;
-            if (apply) SozdatPapku(app, to, true, from, &task);
+            if (apply) SozdatPapku(app, to, true, {}, &task);
             continue;
         }
         if (dest.Any(e.Name)) continue;
@@ -158,9 +248,12 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
         if (!Pause(app)) return;
         const std::string pair = TekstPuti(s, f, true);
         app.bridge.SetProgressLabels(&pair, e.Name);
+        if (!ready()) {
+            folder.Skipped(onlyFiles ? e.Path() : Join(s, e.Name));
+            ObnovProgress(app, e.Size);
+            continue;
+        }
         if (e.Size < kBigFile) {
-            if (!folderMade) SozdatPapku(app, f, true, s, &task);
-            folderMade = true;
             if (CopyFail(app, task, DobavSlash(s), DobavSlash(f), e)) {
                 task.kei += 1;
                 task.keiRzm += e.Size;
@@ -178,18 +271,19 @@ void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::str
     const bool apply = mode == Rezhim::Primen;
     const bool onlyFiles = app.opt.CopyOnlyFiles;
     const NameIndex dest(dl);
+    DestFolder folder(task, f);
     for (const AListFiles& e : *sl) {
         if (apply && Stopped(app)) return;
         if (e.IsFolder()) {
+            if (e.Netronuta() || dest.LeftAlone(e.Name)) continue;
             const SpisokFiles* match = dest.Folder(e.Name);
             const std::string from = apply ? Join(s, e.Name) : std::string();
             const std::string to = apply && !onlyFiles ? Join(f, e.Name) : f;
             ZamenIzmen(app, task, from, to, mode, match, e.Papka.get());
             app.bridge.ProcessMessages();
-            if (apply && !match && !onlyFiles) {
-                SozdatPapku(app, to, true, from, &task);
-                KopirAtrib(from, to);
-            }
+            // Its attributes follow with the other folders' (KopirAtributyPapok).
+            if (apply && !match && !onlyFiles && folder.Ready())
+                SozdatPapku(app, to, true, {}, &task);
             continue;
         }
         const AListFiles* d = dest.Any(e.Name);
@@ -200,6 +294,11 @@ void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::str
         }
         if (!Pause(app)) return;
         app.bridge.SetProgressLabels(nullptr, e.Name);
+        if (!folder.Ready()) {
+            folder.Skipped(onlyFiles ? e.Path() : Join(s, e.Name));
+            ObnovProgress(app, e.Size);
+            continue;
+        }
         if (e.Size < kBigFile) {
             const std::string source = onlyFiles ? e.Path() : Join(s, e.Name);
             const OpResult r = Fs().CopyFile(source, Join(f, e.Name), {});
@@ -212,6 +311,19 @@ void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::str
             CopyBig(app, task, s, f, e, 2);
         }
         ObnovProgress(app, e.Size);
+    }
+}
+
+void KopirAtributyPapok(App& app, const std::string& s, const std::string& f,
+                        const SpisokFiles* sl) {
+    if (!sl) return;
+    for (const AListFiles& e : *sl) {
+        if (!e.IsFolder() || e.Netronuta()) continue;
+        const std::string from = Join(s, e.Name);
+        const std::string to = Join(f, e.Name);
+        if (!Fs().IsFolder(to)) continue;  // never through a symlink in the copy
+        KopirAtributyPapok(app, from, to, e.Papka.get());
+        KopirAtrib(from, to);
     }
 }
 

@@ -20,4 +20,9 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
 void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::string& f, Rezhim mode,
                 const SpisokFiles* dl, const SpisokFiles* sl);
 
+// Gives every folder of the copy below f the permission bits and last-write time of its source
+// folder below s, after their contents were written.
+void KopirAtributyPapok(App& app, const std::string& s, const std::string& f,
+                        const SpisokFiles* sl);
+
 }  // namespace zd

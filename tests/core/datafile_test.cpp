@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 #include "core/helpers.h"
 #include "core/image_io.h"
 #include "core/lzss.h"
+#include "core/utf.h"
 #include "tests/support/fakes.h"
 #include "tests/support/tempdir.h"
 
@@ -181,6 +183,34 @@ TEST_F(DataFileTest, UnreadableFilesLeaveDefaults) {
     std::filesystem::remove(dir / kDataFileName);
     EXPECT_TRUE(Reload()->LisZadan.empty());  // missing file: silent
     EXPECT_TRUE(bridge.TakeBoxes().empty());
+}
+
+TEST_F(DataFileTest, PathsThatAreNotUtf8ComeBackByteForByte) {
+    std::string odd = "/media/\xC0\xFF";
+    for (int b = 1; b < 256; ++b)
+        odd += static_cast<char>(b);
+    AddTask(odd, "/backup/\xE9t\xE9");
+    app.opt.LangFile = "l\xE4ng.lng";
+    app.form.CopyBtn1 = "/src/\x80";
+    ASSERT_TRUE(SohranitDannye(app));
+    const auto other = Reload();
+    ASSERT_EQ(other->LisZadan.size(), 1u);
+    EXPECT_EQ(other->LisZadan[0]->Otkuda, Utf8Left(odd, 299));
+    EXPECT_EQ(other->LisZadan[0]->Kuda, "/backup/\xE9t\xE9");
+    EXPECT_EQ(other->opt.LangFile, "l\xE4ng.lng");
+    EXPECT_EQ(other->form.CopyBtn1, "/src/\x80");
+}
+
+TEST_F(DataFileTest, ATaskTimeThatIsNoTimeOfDayIsClamped) {
+    for (const double time : {std::nan(""), 1e300, -5.0, HUGE_VAL})
+        AddTask("/s", "/d").Time = time;
+    ASSERT_TRUE(SohranitDannye(app));
+    const auto other = Reload();
+    ASSERT_EQ(other->LisZadan.size(), 4u);
+    for (const auto& t : other->LisZadan) {
+        EXPECT_GE(t->Time, 0.0);
+        EXPECT_LT(t->Time, 1.0);
+    }
 }
 
 TEST_F(DataFileTest, DamagedFilesNeverCrash) {

@@ -34,12 +34,14 @@ TEST(DateTime, WeekdayMondayIsOne) {
     EXPECT_EQ(DayOfWeekIso(0), 6);
 }
 
-TEST(DateTime, DosGridTwoSecondsAndClamped) {
+TEST(DateTime, DosGridTwoSecondsWithoutAClamp) {
     const std::int64_t t = 1700000000;  // even
     EXPECT_EQ(DosGridKey(t), DosGridKey(t + 1));
     EXPECT_NE(DosGridKey(t + 1), DosGridKey(t + 2));
-    EXPECT_EQ(DosGridKey(0), DosGridKey(-100000));
-    EXPECT_EQ(DosGridKey(5000000000), DosGridKey(6000000000));
+    // Outside the years a DOS date-time holds, times still compare on the same grid.
+    EXPECT_NE(DosGridKey(0), DosGridKey(-100000));
+    EXPECT_NE(DosGridKey(5000000000), DosGridKey(6000000000));
+    EXPECT_EQ(DosGridKey(-3), DosGridKey(-4));
 }
 
 TEST(DateTime, LocalConversionAndRepeatedHour) {

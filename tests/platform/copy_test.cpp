@@ -1,10 +1,13 @@
 // Copying files and symlinks: what arrives, what is kept, and what a cancelled copy leaves.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "platform/linux_filesystem.h"
@@ -169,6 +172,45 @@ TEST_F(CopyFile, AcrossFileSystemsByReadAndWrite) {
     ASSERT_TRUE(r.ok) << r.operation << ": " << r.text;
     EXPECT_TRUE(ReadAll(dst / "big") == content);
     EXPECT_EQ(last, static_cast<std::int64_t>(content.size()));
+}
+
+// Rewrites the source while its first chunk is being copied, as a program saving it would.
+class RewritingFs : public LinuxFileSystem {
+  public:
+    std::string source;
+    std::function<void(const std::string&)> change;
+
+  protected:
+    int OnCopyChunk(const std::string&, std::int64_t bytesSoFar) override {
+        if (bytesSoFar <= (4 << 20)) change(source);
+        return 0;
+    }
+};
+
+TEST_F(CopyFile, ASourceChangedDuringTheCopyGivesNoTornCopy) {
+    const std::vector<std::function<void(const std::string&)>> changes = {
+        // Same size, time set back to the old one: only the change time tells.
+        [](const std::string& p) {
+            const struct stat before = LStat(p);
+            std::FILE* f = std::fopen(p.c_str(), "r+");
+            std::fputs("NEW", f);
+            std::fclose(f);
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            ::utimensat(AT_FDCWD, p.c_str(), times, 0);
+        },
+        [](const std::string& p) { ::truncate(p.c_str(), 5 << 20); },
+    };
+    for (const auto& change : changes) {
+        src.Write("big", BigContent());
+        dst.Write("big", "old");
+        RewritingFs rewriting;
+        rewriting.source = src / "big";
+        rewriting.change = change;
+        const OpResult r = rewriting.CopyFile(src / "big", dst / "big", {});
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(ReadAll(dst / "big"), "old");
+        EXPECT_EQ(TempCount(dst.path()), 0);
+    }
 }
 
 TEST(TempNames, OnlyTheCopysOwnPatternIsRecognised) {

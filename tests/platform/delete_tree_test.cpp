@@ -125,5 +125,19 @@ TEST(DeleteTree, DoesNotEnterAnotherMountedFileSystem) {
     EXPECT_FALSE(Present(dir / "top/other"));
 }
 
+TEST(DeleteTree, AMountPointItselfIsNotEmptied) {
+    TempDir dir;
+    dir.Mkdir("mnt");
+    test::TmpfsMount mount(dir / "mnt");
+    if (!mount.ok()) GTEST_SKIP() << mount.why();
+    dir.Write("mnt/inside", "on the tmpfs");
+    dir.Write("mnt/sub/deeper", "too");
+
+    LinuxFileSystem fs;
+    EXPECT_FALSE(fs.DeleteTree(dir / "mnt"));
+    EXPECT_EQ(test::ReadAll(dir / "mnt/inside"), "on the tmpfs");
+    EXPECT_EQ(test::ReadAll(dir / "mnt/sub/deeper"), "too");
+}
+
 }  // namespace
 }  // namespace zd

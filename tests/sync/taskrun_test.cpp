@@ -77,10 +77,10 @@ TEST_F(TaskRun, PreChecksInOrder) {
               "На диске  " + LinuxFileSystem().MountPointOf(dir.path()) + "  не хватает места");
 
     fs.free = 100000;
-    t = Task(src, dir / "src/sub");  // below the source is allowed
+    t = Task(src, dir / "new/sub");
     EXPECT_TRUE(ProverkaZadan(app, t, false, msg)) << msg;
-    EXPECT_FALSE(Exists("src/sub/src"));  // made and removed again
-    EXPECT_TRUE(Exists("src/sub"));       // parents stay
+    EXPECT_FALSE(Exists("new/sub/src"));  // made and removed again
+    EXPECT_TRUE(Exists("new/sub"));       // parents stay
 }
 
 TEST_F(TaskRun, ResultTextsAndReports) {

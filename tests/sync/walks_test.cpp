@@ -320,8 +320,10 @@ TEST_F(Walks, TrashReceivesDeletedEntries) {
     EXPECT_TRUE(h.Sboi.empty());
     const std::string files = test::TestHome::DataHome() + "/Trash/files/";
     EXPECT_TRUE(std::filesystem::exists(files + "old"));
-    EXPECT_TRUE(std::filesystem::exists(files + "inner"));  // the folder's files go one by one
-    EXPECT_TRUE(std::filesystem::exists(files + "olddir"));
+    // An extra folder goes as one item holding its files, counted as before.
+    EXPECT_TRUE(std::filesystem::exists(files + "olddir/inner"));
+    EXPECT_FALSE(std::filesystem::exists(files + "inner"));
+    EXPECT_NE(h.Puti.find("удалено = 3"), std::string::npos) << h.Puti;
 }
 
 TEST(ObnovProgressTest, PercentIsTruncatedClampedAndZeroWithoutWork) {
