@@ -40,7 +40,9 @@ Session::Session(const CliArgs& args)
     : args_(args),
       bridge_(SettingsFor(args, [this] { return app_.run.PrervatVse.load(); })),
       app_(bridge_, clock_),
-      signals_(app_.run) {}
+      signals_(app_.run) {
+    bridge_.Attach(app_.run);
+}
 
 void Session::ApplyOptions() {
     ApplyFlags(args_, app_.opt);

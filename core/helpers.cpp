@@ -119,12 +119,12 @@ PLisZadany DobavZadany(App& app, const std::string& text, const std::string& otk
         std::lock_guard lock(app.listMutex);
         app.LisZadany.push_back(entry);
     }
-    app.bridge.HistoryAdded(entry.get(), fromHistory);
+    app.bridge.HistoryAdded(entry, fromHistory);
     app.bridge.ProcessMessages();
     return entry;
 }
 
-void ZavershZadany(App& app, AListZadany* entry, const std::string& text, std::int64_t size,
+void ZavershZadany(App& app, const PLisZadany& entry, const std::string& text, std::int64_t size,
                    TDateTime duration) {
     {
         std::lock_guard lock(app.listMutex);

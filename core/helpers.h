@@ -23,7 +23,7 @@ void PereschetOstal(App& app);
 PLisZadany DobavZadany(App& app, const std::string& text, const std::string& otkuda,
                        const std::string& kuda, bool fromHistory, std::int64_t size,
                        TDateTime duration, TDateTime start);
-void ZavershZadany(App& app, AListZadany* entry, const std::string& text, std::int64_t size,
+void ZavershZadany(App& app, const PLisZadany& entry, const std::string& text, std::int64_t size,
                    TDateTime duration);
 std::string TekstDataVremyaPolnyi(const App& app, TDateTime moment);
 

@@ -31,6 +31,7 @@
 #include "tasks/status_bar.h"
 #include "tasks/taskbar_progress.h"
 #include "tasks/tasks_page.h"
+#include "tasks/visibility_flag.h"
 
 namespace zd {
 
@@ -99,20 +100,23 @@ void TAAForm1::WireLanguageAndSettings() {
     langTargets_->popupHint = [popup](PopupButton b, const QString& t) { popup->SetHint(b, t); };
     langTargets_->popupCounter = [popup](const QString& f) { popup->SetCounterFormat(f); };
     langTargets_->credit = [this](const QString& t) { status_->SetCredit(t); };
-    SettingsPage::Hooks& h = settingsPage_->hooks;
-    h.applyLanguage = [this] { PrimenitYazik(); };
-    h.stilVspOkna = [popup](int skin) { popup->StilVspOkna(skin); };
-    h.popupDisplayTime = [popup](int ms) { popup->SetDisplayTime(ms); };
+    connect(settingsPage_, &SettingsPage::applyLanguage, this, [this] { PrimenitYazik(); });
+    connect(settingsPage_, &SettingsPage::stilVspOkna, popup,
+            [popup](int skin) { popup->StilVspOkna(skin); });
+    connect(settingsPage_, &SettingsPage::popupDisplayTime, popup, &PopupWindow::SetDisplayTime);
 }
 
 void TAAForm1::WireBridge() {
-    QtBridge::Hooks& h = bridge_.hooks;
-    tasksPage_->InstallHooks(h);
-    popupQueue_->InstallHooks(h);
-    progressDisplay_->InstallHooks(h);
-    h.mainWindowVisible = [this] { return isVisible() && !isMinimized(); };
-    h.enableRunControls = [this](bool enable) { tasksPage_->EnableRunControls(enable); };
-    h.dialogParent = [this]() -> QWidget* { return isVisible() ? this : nullptr; };
+    tasksPage_->Connect(bridge_);
+    popupQueue_->Connect(bridge_);
+    progressDisplay_->Connect(bridge_);
+    new VisibilityFlag(*this, app_.run.MainWindowShown,
+                       [this] { return isVisible() && !isMinimized(); });
+    bridge_.dialogParent = [this]() -> QWidget* { return isVisible() ? this : nullptr; };
+    // The folder panes will take folderAppeared.
+    for (const QString& name : bridge_.Unconnected())
+        if (name != QLatin1String("folderAppeared"))
+            qWarning("Nobody listens to the bridge's %s", qPrintable(name));
 }
 
 void TAAForm1::FormCreate(const std::string& progDir, const QString& startDir) {
@@ -190,7 +194,7 @@ void TAAForm1::TikStatusUi() {
     TikStatus(app_);
     tasksPage_->RepaintTasks();
     status_->SetClock(Q(TekstStatus(app_)));
-    if (isVisible() && progressDisplay_->ProgressWindowVisible() && isActiveWindow()) {
+    if (isVisible() && app_.run.ProgressWindowShown && isActiveWindow()) {
         progress_->BringToFront();
     }
     if (status_->GaugeVisible() && (status_->GaugeValue() >= 99 || app_.run.SyncOstanovlena)) {

@@ -256,9 +256,8 @@ void SettingsPage::MirrorsFromOptions() {
         SetMenuItems(m.name, app_.opt.*m.option);
 }
 
-void SettingsPage::PopupTimeAndTray() {
-    if (hooks.popupDisplayTime) hooks.popupDisplayTime(Milliseconds(app_.opt.VremPokVspOkn));
-    if (hooks.trayMinimizedOnStart) hooks.trayMinimizedOnStart(app_.opt.VTray);
+void SettingsPage::PopupTime() {
+    emit popupDisplayTime(Milliseconds(app_.opt.VremPokVspOkn));
 }
 
 void SettingsPage::NastroikiVElementy() {
@@ -277,7 +276,7 @@ void SettingsPage::NastroikiVElementy() {
         }
     }
     MirrorsFromOptions();
-    PopupTimeAndTray();
+    PopupTime();
 }
 
 void SettingsPage::MenuItemClicked(bool checked) {
@@ -301,20 +300,15 @@ void SettingsPage::Button_PrimNastrClick() {
     }
     ControlsToOptions();
     MirrorsFromOptions();
-    if (hooks.stilVspOkna) hooks.stilVspOkna(app_.opt.SkinIndex);
+    emit stilVspOkna(app_.opt.SkinIndex);
     ObnovitAvtozagruzku(app_, exePath);
     SohranitDannye(app_);
-    PopupTimeAndTray();
+    PopupTime();
     ZvukSignal(app_);
 }
 
 void SettingsPage::ApplyLanguage() {
-    if (hooks.applyLanguage) {
-        hooks.applyLanguage();
-    } else {
-        LangTargets none;
-        PrimenitYazik(app_, window(), none);
-    }
+    emit applyLanguage();
     if (auto* sync = window()->findChild<QWidget*>("TabSheet_Sync")) sync->update();
 }
 

@@ -87,7 +87,7 @@ void ObnovProgress(App& app, std::int64_t bytes) {
         percent = static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100);
     percent = std::clamp(percent, 0, 100);
     app.run.ProcentSdelano = percent;
-    if (app.bridge.ProgressWindowVisible() || app.bridge.GaugeVisible()) {
+    if (app.run.ProgressShown()) {
         app.bridge.SetProgressPercent(percent);
         app.bridge.ProcessMessages();
     }

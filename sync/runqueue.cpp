@@ -124,7 +124,7 @@ void Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
     const std::size_t n0 = QueueLength(app);
     std::string d = text;
     app.run.SetPutiZapuska({});
-    if (!app.bridge.ProgressWindowVisible() && !app.bridge.GaugeVisible()) app.run.RazmerVsego = 0;
+    if (!app.run.ProgressShown()) app.run.RazmerVsego = 0;
     Sums sums;
     if (!Analyse(app, ruch, zapLy, d, sums, n0, passStart)) return;
     if (QueueLength(app) == 0) return;
@@ -135,7 +135,7 @@ void Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
         }
     }
     app.run.SyncIdet = true;
-    if (app.bridge.MainWindowVisible() && sums.pshl) PokazProgress(app);
+    if (app.run.MainWindowShown && sums.pshl) PokazProgress(app);
     while (AListZadan* t = FirstQueued(app)) {
         if (app.run.PrervatVse) {
             OchistOchered(app);
@@ -145,10 +145,10 @@ void Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
         ZapuskZadan(app, t, ruch, zapLy);
         if (!app.opt.OsnPotok) ZhdatMs(app, 200);
     }
-    if (!app.opt.PokPreduprOkn && (ruch || app.bridge.MainWindowVisible())) ZvukSignal(app);
+    if (!app.opt.PokPreduprOkn && (ruch || app.run.MainWindowShown)) ZvukSignal(app);
     app.run.ZapuskVseNaStarte = false;
     if (!app.opt.OsnPotok) return;
-    if (app.bridge.ProgressWindowVisible()) app.bridge.HideProgressWindow();
+    if (app.run.ProgressWindowShown) app.bridge.HideProgressWindow();
     if (ruch && app.opt.PokPreduprOkn) {
         if (app.run.SyncOstanovlena) {
             OknoPredupr(app, d + "\n\n" + kPad15 + app.strtab(130), true, 1);
@@ -185,7 +185,7 @@ void ZapuskZadan(App& app, AListZadan* task, bool ruch, bool zapLy) {
 
 void PokazProgress(App& app) {
     app.run.SyncOstanovlena = false;
-    if (!app.bridge.GaugeVisible() && !app.bridge.ProgressWindowVisible()) {
+    if (!app.run.ProgressShown()) {
         app.run.RazmerSdelano = 0;
         app.run.ProcentSdelano = 0;
     }

@@ -26,16 +26,18 @@ bool EmptyFolder(const std::string& path) {
     return Fs().ListFolder(path).entries.empty();
 }
 
+// Measures the queued task's folders on this thread; the configured task takes the sizes
+// over on the interface thread, which owns it.
+void MeasureForOrigin(App& app, AListZadan& task) {
+    std::int64_t a = 0, b = 0;
+    ObnovRazmery(app, task, a, b);
+    app.bridge.TaskMeasured(task.OsnZadan, task.SizeO, task.SizeK);
+}
+
 // After a run with nothing done: re-measure the configured task and take its sizes over.
 void RemeasureOrigin(App& app, AListZadan& task) {
     if ((task.SizeO >= 0 && task.SizeK >= 0) || !task.OsnZadan) return;
-    app.bridge.RunOnUi([&] {
-        task.OsnZadan->BilZadan = true;
-        std::int64_t a = 0, b = 0;
-        ObnovRazmery(app, *task.OsnZadan, a, b);
-        task.SizeO = task.OsnZadan->SizeO;
-        task.SizeK = task.OsnZadan->SizeK;
-    });
+    MeasureForOrigin(app, task);
     app.bridge.TaskListRepaint();
 }
 
@@ -263,20 +265,13 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
         std::lock_guard lock(app.listMutex);
         h->Sboi = task.Sboi;
     }
-    ZavershZadany(app, h.get(), r, deleted + copied, duration);
+    ZavershZadany(app, h, r, deleted + copied, duration);
     if (app.observer.finished) app.observer.finished(task, *h);
     OsvoboditSpisok(task.LisO);
     OsvoboditSpisok(task.LisOnlyF);
     OsvoboditSpisok(task.LisK);
     task.Zamok.reset();
-    if (task.OsnZadan && app.bridge.ShowsTaskSizes()) {
-        // The configured task belongs to the interface thread.
-        app.bridge.RunOnUi([&] {
-            task.OsnZadan->BilZadan = true;
-            std::int64_t a = 0, b = 0;
-            ObnovRazmery(app, *task.OsnZadan, a, b);
-        });
-    }
+    if (task.OsnZadan && app.bridge.ShowsTaskSizes()) MeasureForOrigin(app, task);
 }
 
 void OtchetSync(App& app, const AListZadan* task, const std::string& display,

@@ -196,8 +196,7 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
         }
         task.kud += 1;
         task.kudRzm += d.Size;
-        const std::string folderLabel = f;
-        app.bridge.SetProgressLabels(&folderLabel, d.Name);
+        app.bridge.SetProgressLabels(f, d.Name);
         if (app.opt.UdalvKorzin) {
             UdalvKorzinu(app, path, &task);
         } else {
@@ -246,8 +245,7 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
             continue;
         }
         if (!Pause(app)) return;
-        const std::string pair = TekstPuti(s, f, true);
-        app.bridge.SetProgressLabels(&pair, e.Name);
+        app.bridge.SetProgressLabels(TekstPuti(s, f, true), e.Name);
         if (!ready()) {
             folder.Skipped(onlyFiles ? e.Path() : Join(s, e.Name));
             ObnovProgress(app, e.Size);
@@ -293,7 +291,7 @@ void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::str
             continue;
         }
         if (!Pause(app)) return;
-        app.bridge.SetProgressLabels(nullptr, e.Name);
+        app.bridge.SetProgressLabels(std::nullopt, e.Name);
         if (!folder.Ready()) {
             folder.Skipped(onlyFiles ? e.Path() : Join(s, e.Name));
             ObnovProgress(app, e.Size);

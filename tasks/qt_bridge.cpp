@@ -1,6 +1,7 @@
 #include "tasks/qt_bridge.h"
 
 #include <QApplication>
+#include <QMetaMethod>
 #include <QThread>
 
 #include "tasks/qstr.h"
@@ -16,6 +17,9 @@ constexpr qint64 kEventsEveryMs = 20;
 
 QtBridge::QtBridge(DialogService& dialogs) : dialogs_(dialogs) {
     sinceEvents_.start();
+    progressTimer_.setSingleShot(true);
+    progressTimer_.setInterval(kProgressEveryMs);
+    connect(&progressTimer_, &QTimer::timeout, this, &QtBridge::DeliverProgress);
 }
 
 bool QtBridge::OnUiThread() const {
@@ -31,11 +35,12 @@ void QtBridge::RunOnUi(const std::function<void()>& fn) {
     }
 }
 
-bool QtBridge::Ask(const std::function<bool()>& query) {
-    if (!query) return false;
-    bool answer = false;
-    RunOnUi([&] { answer = query(); });
-    return answer;
+void QtBridge::Post(std::function<void()> fn) {
+    if (OnUiThread()) {
+        fn();
+    } else {
+        QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+    }
 }
 
 void QtBridge::ProcessMessages() {
@@ -44,89 +49,99 @@ void QtBridge::ProcessMessages() {
     sinceEvents_.restart();
 }
 
-void QtBridge::Beep(Sound) {
-    Call([] { QApplication::beep(); });
-}
-
 bool QtBridge::MessageBox(const std::string& text, const std::string& caption, int picture,
                           Buttons buttons) {
     Answer a = Answer::No;
     RunOnUi([&] {
-        QWidget* parent = hooks.dialogParent ? hooks.dialogParent() : nullptr;
+        QWidget* parent = dialogParent ? dialogParent() : nullptr;
         a = dialogs_.Show(parent, Q(text), Q(caption), picture,
                           buttons == Buttons::Ok ? BoxButtons::Ok : BoxButtons::YesNo);
     });
     return a == Answer::Yes || a == Answer::Ok;
 }
 
-void QtBridge::HistoryAdded(AListZadany* entry, bool fromHistory) {
-    Call([&] {
-        if (hooks.historyAdded) hooks.historyAdded(entry, fromHistory);
-    });
+void QtBridge::Beep(Sound) {
+    Post([] { QApplication::beep(); });
 }
 
-void QtBridge::HistoryChanged(AListZadany* entry) {
-    Call([&] {
-        if (hooks.historyChanged) hooks.historyChanged(entry);
-    });
+void QtBridge::HistoryAdded(const PLisZadany& entry, bool fromHistory) {
+    Post([this, entry, fromHistory] { emit historyAdded(entry, fromHistory); });
+}
+
+void QtBridge::HistoryChanged(const PLisZadany& entry) {
+    Post([this, entry] { emit historyChanged(entry); });
 }
 
 void QtBridge::TaskListRepaint() {
-    Call([&] {
-        if (hooks.taskListRepaint) hooks.taskListRepaint();
-    });
+    Post([this] { emit taskListRepaint(); });
 }
 
 void QtBridge::ReportQueued() {
-    Call([&] {
-        if (hooks.reportQueued) hooks.reportQueued();
-    });
-}
-
-bool QtBridge::ProgressWindowVisible() {
-    return Ask(hooks.progressWindowVisible);
-}
-bool QtBridge::GaugeVisible() {
-    return Ask(hooks.gaugeVisible);
-}
-bool QtBridge::MainWindowVisible() {
-    return Ask(hooks.mainWindowVisible);
+    Post([this] { emit reportQueued(); });
 }
 
 void QtBridge::ShowProgress() {
-    Call([&] {
-        if (hooks.showProgress) hooks.showProgress();
-    });
+    Post([this] { emit showProgress(); });
 }
 
 void QtBridge::HideProgressWindow() {
-    Call([&] {
-        if (hooks.hideProgressWindow) hooks.hideProgressWindow();
-    });
+    Post([this] { emit hideProgressWindow(); });
 }
 
-void QtBridge::SetProgressLabels(const std::string* pair, const std::string& file) {
-    Call([&] {
-        if (hooks.setProgressLabels) hooks.setProgressLabels(pair, file);
+void QtBridge::FolderAppeared(std::string path) {
+    Post([this, path = std::move(path)] { emit folderAppeared(path); });
+}
+
+void QtBridge::EnableRunControls(bool enable) {
+    Post([this, enable] { emit enableRunControls(enable); });
+}
+
+void QtBridge::TaskMeasured(AListZadan* configured, std::int64_t sizeO, std::int64_t sizeK) {
+    Post([this, configured, sizeO, sizeK] { emit taskMeasured(configured, sizeO, sizeK); });
+}
+
+void QtBridge::SetProgressLabels(std::optional<std::string> pair, std::string file) {
+    Gather([&](Pending& p) {
+        p.labels = true;
+        if (pair) p.pair = std::move(pair);
+        p.file = std::move(file);
     });
 }
 
 void QtBridge::SetProgressPercent(int percent) {
-    Call([&] {
-        if (hooks.setProgressPercent) hooks.setProgressPercent(percent);
-    });
+    Gather([percent](Pending& p) { p.percent = percent; });
 }
 
-void QtBridge::FolderAppeared(const std::string& path) {
-    Call([&] {
-        if (hooks.folderAppeared) hooks.folderAppeared(path);
-    });
+void QtBridge::Gather(const std::function<void(Pending&)>& record) {
+    {
+        std::lock_guard lock(pendingMutex_);
+        record(pending_);
+        if (armed_) return;
+        armed_ = true;
+    }
+    Post([this] { progressTimer_.start(); });
 }
 
-void QtBridge::EnableRunControls(bool enable) {
-    Call([&] {
-        if (hooks.enableRunControls) hooks.enableRunControls(enable);
-    });
+void QtBridge::DeliverProgress() {
+    Pending p;
+    {
+        std::lock_guard lock(pendingMutex_);
+        p = std::exchange(pending_, {});
+        armed_ = false;
+    }
+    if (p.labels) emit progressLabels(p.pair, p.file);
+    if (p.percent) emit progressPercent(*p.percent);
+}
+
+QStringList QtBridge::Unconnected() const {
+    QStringList names;
+    const QMetaObject* meta = metaObject();
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod m = meta->method(i);
+        if (m.methodType() == QMetaMethod::Signal && !isSignalConnected(m))
+            names << QString::fromLatin1(m.name());
+    }
+    return names;
 }
 
 }  // namespace zd

@@ -1,10 +1,17 @@
-// The engine's bridge to the desktop program. Calls from worker threads are handed to the UI
-// thread (and waited for); the windows plug their reactions in through Hooks.
+// The engine's bridge to the desktop program. Notifications from worker threads are posted to
+// the UI thread and never wait; on the UI thread they are emitted at once. Labels and percent
+// are gathered and reach the windows at most every kProgressEveryMs, the last value always.
+// Questions (message boxes, RunOnUi) wait for the UI thread. The windows connect to the
+// signals; Unconnected() names any that nobody listens to.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QStringList>
+#include <QTimer>
 #include <functional>
+#include <mutex>
+#include <optional>
 
 #include "core/bridge.h"
 #include "tasks/dialogs.h"
@@ -16,56 +23,71 @@ namespace zd {
 class QtBridge final : public QObject, public Bridge {
     Q_OBJECT
   public:
-    // What the windows do for the engine; every hook runs on the UI thread. Unset hooks do
-    // nothing (queries answer false).
-    struct Hooks {
-        std::function<void(AListZadany*, bool)> historyAdded;
-        std::function<void(AListZadany*)> historyChanged;
-        std::function<void()> taskListRepaint;
-        std::function<void()> reportQueued;
-        std::function<bool()> progressWindowVisible;
-        std::function<bool()> gaugeVisible;
-        std::function<bool()> mainWindowVisible;
-        std::function<void()> showProgress;
-        std::function<void()> hideProgressWindow;
-        std::function<void(const std::string*, const std::string&)> setProgressLabels;
-        std::function<void(int)> setProgressPercent;
-        std::function<void(const std::string&)> folderAppeared;
-        std::function<void(bool)> enableRunControls;
-        std::function<QWidget*()> dialogParent;
-    };
+    static constexpr int kProgressEveryMs = 50;
 
     explicit QtBridge(DialogService& dialogs);
 
     void ProcessMessages() override;
-    void Beep(Sound sound) override;
     bool MessageBox(const std::string& text, const std::string& caption, int picture,
                     Buttons buttons) override;
-    void HistoryAdded(AListZadany* entry, bool fromHistory) override;
-    void HistoryChanged(AListZadany* entry) override;
-    void TaskListRepaint() override;
-    void ReportQueued() override;
-    bool ProgressWindowVisible() override;
-    bool GaugeVisible() override;
-    void ShowProgress() override;
-    void HideProgressWindow() override;
-    void SetProgressLabels(const std::string* pair, const std::string& file) override;
-    void SetProgressPercent(int percent) override;
-    void FolderAppeared(const std::string& path) override;
-    void EnableRunControls(bool enable) override;
-    bool MainWindowVisible() override;
     void RunOnUi(const std::function<void()>& fn) override;
 
+    void Beep(Sound sound) override;
+    void HistoryAdded(const PLisZadany& entry, bool fromHistory) override;
+    void HistoryChanged(const PLisZadany& entry) override;
+    void TaskListRepaint() override;
+    void ReportQueued() override;
+    void ShowProgress() override;
+    void HideProgressWindow() override;
+    void SetProgressLabels(std::optional<std::string> pair, std::string file) override;
+    void SetProgressPercent(int percent) override;
+    void FolderAppeared(std::string path) override;
+    void EnableRunControls(bool enable) override;
+    void TaskMeasured(AListZadan* configured, std::int64_t sizeO, std::int64_t sizeK) override;
+    bool ShowsTaskSizes() override { return true; }
+
+    // The window message boxes are shown over; none when unset.
+    std::function<QWidget*()> dialogParent;
     DialogService& dialogs() { return dialogs_; }
-    Hooks hooks;
+    // The signals nobody is connected to (every one should be).
+    QStringList Unconnected() const;
+
+  signals:
+    void historyAdded(const zd::PLisZadany& entry, bool fromHistory);
+    void historyChanged(const zd::PLisZadany& entry);
+    void taskListRepaint();
+    void reportQueued();
+    void showProgress();
+    void hideProgressWindow();
+    // pair absent: the pair shown stays.
+    void progressLabels(const std::optional<std::string>& pair, const std::string& file);
+    void progressPercent(int percent);
+    void folderAppeared(const std::string& path);
+    void enableRunControls(bool enable);
+    void taskMeasured(zd::AListZadan* configured, qint64 sizeO, qint64 sizeK);
 
   private:
+    // Labels and percent not yet shown.
+    struct Pending {
+        bool labels = false;
+        std::optional<std::string> pair;  // the newest pair given, if any
+        std::string file;
+        std::optional<int> percent;
+    };
+
     bool OnUiThread() const;
-    bool Ask(const std::function<bool()>& query);
-    void Call(const std::function<void()>& fn) { RunOnUi(fn); }
+    // Runs fn on the UI thread without waiting (at once on the UI thread itself).
+    void Post(std::function<void()> fn);
+    // Records a progress value and makes sure a delivery is due.
+    void Gather(const std::function<void(Pending&)>& record);
+    void DeliverProgress();
 
     DialogService& dialogs_;
     QElapsedTimer sinceEvents_;
+    QTimer progressTimer_;
+    std::mutex pendingMutex_;
+    Pending pending_;     // under pendingMutex_
+    bool armed_ = false;  // under pendingMutex_: a delivery is due
 };
 
 }  // namespace zd

@@ -17,7 +17,7 @@ void RunControl::RunAll() {
     const QString when = loc.toString(now.date(), QLocale::ShortFormat) + " " +
                          loc.toString(now.time(), QLocale::LongFormat);
     OtchetSync(app_, nullptr, app_.strtab(138), S(when), 0, 0, 0, false);
-    if (app_.bridge.MainWindowVisible()) OknoPredupr(app_, app_.strtab(138), true, 2);
+    if (app_.run.MainWindowShown) OknoPredupr(app_, app_.strtab(138), true, 2);
 }
 
 void RunControl::PauzaVseSmena() {

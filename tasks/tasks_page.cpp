@@ -1,5 +1,7 @@
 #include "tasks/tasks_page.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QMenu>
@@ -139,12 +141,22 @@ void TasksPage::BuildLayout() {
     layout->addWidget(splitter);
 }
 
-void TasksPage::HistoryAdded(AListZadany* entry, bool fromHistory) {
-    history_->HistoryAdded(entry, fromHistory);
+void TasksPage::HistoryAdded(const PLisZadany& entry, bool fromHistory) {
+    history_->HistoryAdded(entry.get(), fromHistory);
 }
 
-void TasksPage::HistoryChanged(AListZadany* entry) {
-    history_->HistoryChanged(entry);
+void TasksPage::HistoryChanged(const PLisZadany& entry) {
+    history_->HistoryChanged(entry.get());
+}
+
+void TasksPage::TaskMeasured(AListZadan* configured, qint64 sizeO, qint64 sizeK) {
+    const auto held = [configured](const ListZadan& list) {
+        return std::any_of(list.begin(), list.end(),
+                           [configured](const auto& t) { return t.get() == configured; });
+    };
+    if (!held(app_.LisZadan) && !held(app_.Udalennye)) return;
+    TakeSizes(*configured, sizeO, sizeK);
+    model_->Repaint();
 }
 
 void TasksPage::RepaintTasks() {
@@ -165,10 +177,12 @@ void TasksPage::NormVremya() {
     editor_->NormVremya();
 }
 
-void TasksPage::InstallHooks(QtBridge::Hooks& hooks) {
-    hooks.historyAdded = [this](AListZadany* e, bool fromHistory) { HistoryAdded(e, fromHistory); };
-    hooks.historyChanged = [this](AListZadany* e) { HistoryChanged(e); };
-    hooks.taskListRepaint = [this] { RepaintTasks(); };
+void TasksPage::Connect(QtBridge& bridge) {
+    connect(&bridge, &QtBridge::historyAdded, this, &TasksPage::HistoryAdded);
+    connect(&bridge, &QtBridge::historyChanged, this, &TasksPage::HistoryChanged);
+    connect(&bridge, &QtBridge::taskListRepaint, this, &TasksPage::RepaintTasks);
+    connect(&bridge, &QtBridge::taskMeasured, this, &TasksPage::TaskMeasured);
+    connect(&bridge, &QtBridge::enableRunControls, this, &TasksPage::EnableRunControls);
 }
 
 std::vector<int> TasksPage::Vybrannye() const {

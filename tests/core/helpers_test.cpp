@@ -109,7 +109,7 @@ TEST_F(HelpersTest, HistoryEntryAddedThenCompleted) {
     ASSERT_EQ(app.LisZadany.size(), 1u);
     EXPECT_EQ(h->Size, -1);
     EXPECT_EQ(h->DT, 45000.25);
-    ZavershZadany(app, h.get(), "done", 10, 0.001);
+    ZavershZadany(app, h, "done", 10, 0.001);
     EXPECT_EQ(h->Puti, "done");
     EXPECT_EQ(h->Size, 10);
     const auto events = bridge.TakeEvents();

@@ -70,10 +70,10 @@ struct SettingsWindow {
         page = Add(new SettingsPage(app), "TabSheet_Nastr");
         tabs->addTab(page, "settings");
         page->exePath = "/opt/Zelvo Dumaris/Zelvodumaris";
-        page->hooks.applyLanguage = [this] { PrimenitYazik(app, &root, targets); };
-        page->hooks.stilVspOkna = [this](int skin) { popupStyle = skin; };
-        page->hooks.popupDisplayTime = [this](int ms) { displayMs = ms; };
-        page->hooks.trayMinimizedOnStart = [this](bool on) { trayHidden = on; };
+        QObject::connect(page, &SettingsPage::applyLanguage,
+                         [this] { PrimenitYazik(app, &root, targets); });
+        QObject::connect(page, &SettingsPage::stilVspOkna, [this](int skin) { popupStyle = skin; });
+        QObject::connect(page, &SettingsPage::popupDisplayTime, [this](int ms) { displayMs = ms; });
 
         Add(new QTableView(tasks), "ListView_Zadan")->setModel(&taskColumns);
         Add(new QTableView(tasks), "ListView_Zadany")->setModel(&historyColumns);
@@ -139,7 +139,6 @@ struct SettingsWindow {
     std::map<PopupButton, QString> hints;
     QString counter, folderTitle, credit;
     int popupStyle = -1, displayMs = -1;
-    bool trayHidden = false;
     QWidget root;
     SettingsPage* page = nullptr;
 };

@@ -145,7 +145,6 @@ class SettingsTest : public QObject {
         o.PokCopySkrytiPap = true;
         o.NeUdal = true;
         o.NoCopyZamenI = 2048;
-        o.VTray = true;
         w.page->NastroikiVElementy();
         QCOMPARE(w.Find<QComboBox>("OfficeComboBox_lang")->currentData().toInt(), 2);
         QCOMPARE(w.Find<QLineEdit>("Edit_lang")->text(), QStringLiteral("x.lng"));
@@ -159,7 +158,6 @@ class SettingsTest : public QObject {
         QVERIFY(Checked(w, "PMT_NeUdal") && Checked(w, "PML_NeUdal"));
         QVERIFY(!Checked(w, "PMT_CopyOnlyFiles"));
         QCOMPARE(w.displayMs, 7000);
-        QVERIFY(w.trayHidden);
     }
 
     void applyTakesOptionsAndSaves() {

@@ -1,5 +1,5 @@
-// A task page on a test clock, with scripted dialogs and the bridge hooks plugged in as the
-// main window plugs them. Both models run under QAbstractItemModelTester all the time.
+// A task page on a test clock, with scripted dialogs and the bridge connected as the main
+// window connects it. Both models run under QAbstractItemModelTester all the time.
 #pragma once
 
 #include <QAbstractItemModelTester>
@@ -21,7 +21,7 @@ namespace zd::test {
 
 struct PageFixture {
     PageFixture() {
-        page.InstallHooks(bridge.hooks);
+        page.Connect(bridge);
         page.EnableRunControls(true);
     }
 

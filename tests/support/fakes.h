@@ -41,28 +41,26 @@ class FakeBridge : public Bridge {
     void Beep(Sound sound) override;
     bool MessageBox(const std::string& text, const std::string& caption, int picture,
                     Buttons buttons) override;
-    void HistoryAdded(AListZadany* entry, bool fromHistory) override;
-    void HistoryChanged(AListZadany* entry) override;
+    void HistoryAdded(const PLisZadany& entry, bool fromHistory) override;
+    void HistoryChanged(const PLisZadany& entry) override;
     void TaskListRepaint() override;
     void ReportQueued() override;
-    bool ProgressWindowVisible() override { return progressVisible; }
-    bool GaugeVisible() override { return gaugeVisible; }
     void ShowProgress() override;
     void HideProgressWindow() override;
-    void SetProgressLabels(const std::string* pair, const std::string& file) override;
+    void SetProgressLabels(std::optional<std::string> pair, std::string file) override;
     void SetProgressPercent(int percent) override;
-    void FolderAppeared(const std::string& path) override;
+    void FolderAppeared(std::string path) override;
     void EnableRunControls(bool enable) override;
-    bool MainWindowVisible() override { return mainVisible; }
     void RunOnUi(const std::function<void()>& fn) override;
+    bool ShowsTaskSizes() override { return true; }
 
     // Returns what was recorded so far and clears it.
     std::vector<std::string> TakeEvents();
     std::vector<Box> TakeBoxes();
 
-    std::atomic<bool> progressVisible{false};
-    std::atomic<bool> gaugeVisible{false};
-    std::atomic<bool> mainVisible{true};
+    // The run whose progress-window flag ShowProgress and HideProgressWindow set, as the
+    // window would; none when unset.
+    RunState* run = nullptr;
     std::atomic<int> processed{0};
     std::atomic<int> lastPercent{-1};
     std::deque<bool> answers;  // scripted answers of the question dialog

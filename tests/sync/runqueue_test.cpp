@@ -112,12 +112,12 @@ TEST_F(Queue, LargeRunOpensTheProgressOnlyWhenTheWindowIsVisible) {
     for (int i = 0; i < 301; ++i)
         dir.Write("many/" + std::to_string(i), "");
     for (const bool visible : {false, true}) {
-        bridge.mainVisible = visible;
+        app.run.MainWindowShown = visible;
         std::filesystem::remove_all(dir / "d/many");
         Queue::SyncFixture::Queue("many", "d");
         ZapuskOcheredi(app, false, false, "");
         EXPECT_EQ(Has(bridge.TakeEvents(), "progress:show"), visible);
-        EXPECT_FALSE(bridge.progressVisible);  // hidden again at the end
+        EXPECT_FALSE(app.run.ProgressWindowShown);  // hidden again at the end
     }
 }
 

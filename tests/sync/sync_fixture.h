@@ -14,7 +14,11 @@ namespace zd::test {
 
 class SyncFixture : public ::testing::Test {
   public:
-    SyncFixture() { app.opt.PokVspOkn = true; }
+    SyncFixture() {
+        app.opt.PokVspOkn = true;
+        app.run.MainWindowShown = true;
+        bridge.run = &app.run;
+    }
 
     // A queued copy of a task from src to dst (paths below the temporary folder).
     AListZadan& Queue(const std::string& src, const std::string& dst) {

@@ -138,7 +138,7 @@ TEST_F(TaskRun, InterruptedRunSkipsLaterPhases) {
     std::string result;
     AnalizZadan(app, t, "", result);
     // The progress window is closed while the first new file is handled.
-    bridge.progressVisible = true;
+    app.run.ProgressWindowShown = true;
     bridge.onProcess = [&] {
         if (Exists("d/s/a") || Exists("d/s/b")) {
             app.run.SyncIdet = false;

@@ -330,7 +330,7 @@ TEST(ObnovProgressTest, PercentIsTruncatedClampedAndZeroWithoutWork) {
     test::FakeBridge bridge;
     test::FakeClock clock;
     App app(bridge, clock);
-    bridge.progressVisible = true;
+    app.run.ProgressWindowShown = true;
     const struct {
         std::int64_t total, done;
         int percent;
