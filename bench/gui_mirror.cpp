@@ -8,6 +8,7 @@
 // Prints "seconds=S stall_ms=M" and the history row of the run.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -69,8 +70,14 @@ int main(int argc, char** argv) {
         QElapsedTimer took;
         took.start();
         zd::ZapuskOcheredi(app, false, false, {});
-        while (zd::RunningWorkers() > 0 || app.LisZadany.empty())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // The event loop waits for its events, as the program's does, until the workers end.
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (zd::RunningWorkers() == 0) loop.quit();
+        });
+        poll.start(5);
+        loop.exec();
         const double seconds = static_cast<double>(took.nsecsElapsed()) / 1e9;
         std::printf("seconds=%.3f stall_ms=%lld\n", seconds, stalls.LongestMs());
         std::printf("%s\n", app.LisZadany.back()->Puti.c_str());

@@ -71,6 +71,7 @@ struct ScanJob {
 bool ScanJob::Scan(const std::string& folder, SpisokFiles& tree) {
     const std::string p = DobavSlash(folder);
     DirListing listing = Fs().ListFolder(folder);
+    app.bridge.ProcessMessages();
     if (!listing.ok()) {
         Fail(folder, OpResult::Failure("list", listing.error).text);
         return false;
