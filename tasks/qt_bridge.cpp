@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMetaMethod>
 #include <QThread>
+#include <condition_variable>
 
 #include "tasks/qstr.h"
 
@@ -29,17 +30,46 @@ bool QtBridge::OnUiThread() const {
 void QtBridge::RunOnUi(const std::function<void()>& fn) {
     if (OnUiThread()) {
         fn();
-    } else {
-        QMetaObject::invokeMethod(
-            this, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+        return;
     }
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    Post([&] {
+        fn();
+        std::lock_guard lock(m);
+        done = true;
+        cv.notify_one();
+    });
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return done; });
 }
 
 void QtBridge::Post(std::function<void()> fn) {
     if (OnUiThread()) {
         fn();
-    } else {
-        QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+        return;
+    }
+    bool first = false;
+    {
+        std::lock_guard lock(postedMutex_);
+        first = posted_.empty();
+        posted_.push_back(std::move(fn));
+    }
+    if (first) QMetaObject::invokeMethod(this, "RunPosted", Qt::QueuedConnection);
+}
+
+void QtBridge::RunPosted() {
+    // One at a time: a call that processes events may run the next ones itself.
+    for (;;) {
+        std::function<void()> call;
+        {
+            std::lock_guard lock(postedMutex_);
+            if (posted_.empty()) return;
+            call = std::move(posted_.front());
+            posted_.pop_front();
+        }
+        call();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -78,6 +79,8 @@ class QtBridge final : public QObject, public Bridge {
     bool OnUiThread() const;
     // Runs fn on the UI thread without waiting (at once on the UI thread itself).
     void Post(std::function<void()> fn);
+    // Runs the posted calls in their order, on the UI thread.
+    Q_INVOKABLE void RunPosted();
     // Records a progress value and makes sure a delivery is due.
     void Gather(const std::function<void(Pending&)>& record);
     void DeliverProgress();
@@ -85,6 +88,10 @@ class QtBridge final : public QObject, public Bridge {
     DialogService& dialogs_;
     QElapsedTimer sinceEvents_;
     QTimer progressTimer_;
+    // Posted calls go through a queue of our own, so that the hand-over between threads is
+    // plain to see (for ThreadSanitizer too): the toolkit's event carries no data.
+    std::mutex postedMutex_;
+    std::deque<std::function<void()>> posted_;  // under postedMutex_
     std::mutex pendingMutex_;
     Pending pending_;     // under pendingMutex_
     bool armed_ = false;  // under pendingMutex_: a delivery is due
