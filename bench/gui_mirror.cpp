@@ -17,6 +17,7 @@
 
 #include "core/clock.h"
 #include "core/helpers.h"
+#include "platform/linux_filesystem.h"
 #include "shell/main_window.h"
 #include "sync/runqueue.h"
 #include "tasks/dialogs.h"
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
     zd::SystemClock clock;
     zd::ScriptedDialogs dialogs;
     {
-        zd::TAAForm1 window(clock, dialogs, progDir, QString::fromStdString(progDir));
+        zd::LinuxFileSystem fs;
+        zd::TAAForm1 window(clock, dialogs, fs, progDir, QString::fromStdString(progDir));
         window.show();
         zd::App& app = window.app();
         app.opt.OsnPotok = std::string(argv[1]) == "main";

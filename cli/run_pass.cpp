@@ -2,9 +2,7 @@
 
 #include <cmath>
 
-#include "cli/readonly_fs.h"
 #include "core/helpers.h"
-#include "platform/filesystem.h"
 #include "sync/runqueue.h"
 #include "sync/taskrun.h"
 
@@ -26,10 +24,8 @@ void Run(App& app, std::vector<std::unique_ptr<AListZadan>> tasks, const std::st
     if (!app.opt.OsnPotok) WaitForWorkers();
 }
 
-// Analyses each task as a run would, through a file system that changes nothing.
+// Analyses each task as a run would (app.fs changes nothing).
 void DryRun(App& app, const std::vector<std::unique_ptr<AListZadan>>& tasks) {
-    ReadOnlyFs readOnly(Fs());
-    const ScopedFs scope(readOnly);
     for (const auto& t : tasks) {
         if (app.run.PrervatVse) return;
         std::string result;

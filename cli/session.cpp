@@ -39,7 +39,7 @@ std::string AbsolutePath(const std::string& path) {
 Session::Session(const CliArgs& args)
     : args_(args),
       bridge_(SettingsFor(args, [this] { return app_.run.PrervatVse.load(); })),
-      app_(bridge_, clock_),
+      app_(bridge_, clock_, args.dryRun ? static_cast<FileSystem&>(readOnlyFs_) : realFs_),
       signals_(app_.run) {
     bridge_.Attach(app_.run);
 }

@@ -5,11 +5,13 @@
 
 #include "core/app.h"
 #include "core/datafile.h"
+#include "platform/linux_filesystem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     zd::Bridge bridge;  // shows nothing; nobody answers
     zd::SystemClock clock;
-    zd::App app(bridge, clock);
+    zd::LinuxFileSystem fs;
+    zd::App app(bridge, clock, fs);
     zd::ZagruzitIzBaitov(app, std::vector<std::uint8_t>(data, data + size));
     // Whatever was read must survive being written again.
     (void)zd::BuildImage(app);

@@ -35,9 +35,9 @@
 
 namespace zd {
 
-TAAForm1::TAAForm1(const Clock& clock, DialogService& dialogs, const std::string& progDir,
-                   const QString& startDir)
-    : bridge_(dialogs), app_(bridge_, clock), run_(app_) {
+TAAForm1::TAAForm1(const Clock& clock, DialogService& dialogs, FileSystem& fs,
+                   const std::string& progDir, const QString& startDir)
+    : bridge_(dialogs), app_(bridge_, clock, fs), run_(app_) {
     setObjectName("TAAForm1");
     setWindowTitle("Zelvo Dumaris");
     setWindowIcon(AppIcon());

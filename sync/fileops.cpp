@@ -15,9 +15,9 @@ std::string WithoutSlash(const std::string& path) {
 }
 
 // Copies source to target, recording a failure; true on success.
-bool Copy(AListZadan* task, const std::string& source, const std::string& target,
+bool Copy(App& app, AListZadan* task, const std::string& source, const std::string& target,
           const CopyOptions& options = {}) {
-    const OpResult r = Fs().CopyFile(source, target, options);
+    const OpResult r = app.fs.CopyFile(source, target, options);
     ZapisatSboi(task, source, r);
     return r.ok;
 }
@@ -32,36 +32,36 @@ void ZapisatSboi(AListZadan* task, const std::string& path, const OpResult& r) {
 bool CopyFail(App& app, AListZadan& task, const std::string& s, const std::string& f,
               const AListFiles& e) {
     const std::string t = f + e.Name;
-    if (!app.opt.CopyOnlyFiles) return Copy(&task, s + e.Name, t);
-    const auto target = Fs().Stat(t);
-    if (!target) return Copy(&task, e.Path(), t);
-    const auto source = Fs().Stat(e.Path());
+    if (!app.opt.CopyOnlyFiles) return Copy(app, &task, s + e.Name, t);
+    const auto target = app.fs.Stat(t);
+    if (!target) return Copy(app, &task, e.Path(), t);
+    const auto source = app.fs.Stat(e.Path());
     if (!source) return false;
     if (source->MtimeKey() == target->MtimeKey() && source->size == target->size) return false;
     std::string base, ext;
     RazdelitImya(PoslKomponent(e.Path()), base, ext);
     for (unsigned n = 1;; ++n) {
         const std::string numbered = f + base + "_" + std::to_string(n) + ext;
-        if (!Fs().Exists(numbered)) return Copy(&task, e.Path(), numbered);
+        if (!app.fs.Exists(numbered)) return Copy(app, &task, e.Path(), numbered);
     }
 }
 
-bool UdalvKorzinu(App&, const std::string& path, AListZadan* task) {
-    const OpResult r = Fs().MoveToTrash(WithoutSlash(path));
+bool UdalvKorzinu(App& app, const std::string& path, AListZadan* task) {
+    const OpResult r = app.fs.MoveToTrash(WithoutSlash(path));
     ZapisatSboi(task, path, r);
     return r.ok;
 }
 
-bool UdalPapku(App&, const std::string& path, AListZadan* task) {
-    const bool ok = Fs().DeleteTree(WithoutSlash(path));
+bool UdalPapku(App& app, const std::string& path, AListZadan* task) {
+    const bool ok = app.fs.DeleteTree(WithoutSlash(path));
     if (!ok) ZapisatSboi(task, path, OpResult::Failure("delete folder", ENOTEMPTY));
     return ok;
 }
 
 void SozdatPapku(App& app, const std::string& path, bool refresh, const std::string& model,
                  AListZadan* task) {
-    if (Fs().IsFolder(path)) return;
-    const OpResult r = Fs().CreateFolders(path);
+    if (app.fs.IsFolder(path)) return;
+    const OpResult r = app.fs.CreateFolders(path);
     if (!r.ok) {
         ZapisatSboi(task, path, r);
         if (app.opt.PokPreduprOkn) {
@@ -69,12 +69,12 @@ void SozdatPapku(App& app, const std::string& path, bool refresh, const std::str
         }
         return;
     }
-    if (!model.empty()) KopirAtrib(model, path);
+    if (!model.empty()) KopirAtrib(app, model, path);
     if (refresh) app.bridge.FolderAppeared(path);
 }
 
-void KopirAtrib(const std::string& from, const std::string& to) {
-    Fs().CopyAttributes(from, to);
+void KopirAtrib(App& app, const std::string& from, const std::string& to) {
+    app.fs.CopyAttributes(from, to);
 }
 
 void ObnovProgress(App& app, std::int64_t bytes) {
@@ -128,7 +128,7 @@ void TThread_CopyFile::Run() {
     const std::string source = app_.opt.CopyOnlyFiles ? azfoz_.Path() : otcfz_ + azfoz_.Name;
     CopyOptions options;
     options.cancel = [this] { return !app_.run.SyncIdet || app_.run.PrervatVse; };
-    const OpResult r = Fs().CopyFile(source, kdcfz_ + azfoz_.Name, options);
+    const OpResult r = app_.fs.CopyFile(source, kdcfz_ + azfoz_.Name, options);
     if (r.cancelled) {
         app_.run.RazmerVsego -= azfoz_.Size;
         ObnovProgress(app_, 0);

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "core/app.h"
-#include "platform/filesystem.h"
+#include "core/filesystem.h"
 
 namespace zd {
 
@@ -29,7 +29,7 @@ bool UdalPapku(App& app, const std::string& path, AListZadan* task = nullptr);
 // Makes sure the folder exists; a new folder takes model's attributes and is announced.
 void SozdatPapku(App& app, const std::string& path, bool refresh, const std::string& model,
                  AListZadan* task = nullptr);
-void KopirAtrib(const std::string& from, const std::string& to);
+void KopirAtrib(App& app, const std::string& from, const std::string& to);
 void ObnovProgress(App& app, std::int64_t bytes);
 
 // Copies one big file in a thread of its own; cancelled between chunks when the run stops.

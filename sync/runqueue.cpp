@@ -5,8 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include "core/filesystem.h"
 #include "core/helpers.h"
-#include "platform/filesystem.h"
 #include "platform/folder_guards.h"
 #include "sync/fileops.h"
 #include "sync/scan.h"

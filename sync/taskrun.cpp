@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "core/filesystem.h"
 #include "core/helpers.h"
-#include "platform/filesystem.h"
 #include "platform/folder_guards.h"
 #include "sync/fileops.h"
 #include "sync/runqueue.h"
@@ -22,8 +22,8 @@ bool Fail(std::string& msg, std::string text, std::int64_t& size) {
 }
 
 // Whether the folder holds nothing at all (hidden entries count).
-bool EmptyFolder(const std::string& path) {
-    return Fs().ListFolder(path).entries.empty();
+bool EmptyFolder(App& app, const std::string& path) {
+    return app.fs.ListFolder(path).entries.empty();
 }
 
 // Measures the queued task's folders on this thread; the configured task takes the sizes
@@ -58,7 +58,7 @@ void ScanBoth(App& app, AListZadan& task, const PutiZadachi& paths) {
     for (auto* list : {&task.LisO, &task.LisOnlyF, &task.LisK})
         if (!*list) *list = std::make_unique<SpisokFiles>();
     const std::string& dest = paths.kopiya;
-    const bool destExists = Fs().IsFolder(dest);
+    const bool destExists = app.fs.IsFolder(dest);
     // The destination copy is listed by a second thread while this one lists the source; it
     // finishes last, so RazmerSkan ends as the destination's, as if scanned one after the other.
     App* a = &app;
@@ -132,9 +132,9 @@ bool ProverkaZadan(App& app, AListZadan& task, bool keep, std::string& msg) {
     if (task.Otkuda.empty() || task.Otkuda[0] != '/') return Fail(msg, app.strtab(118), task.SizeO);
     if (task.Kuda.empty() || task.Kuda[0] != '/') return Fail(msg, app.strtab(119), task.SizeK);
     const PutiZadachi p = RealnyePuti(task);
-    const std::int64_t free = Fs().FreeSpace(p.kuda);
+    const std::int64_t free = app.fs.FreeSpace(p.kuda);
     if (free < 1) return Fail(msg, app.strtab(120), task.SizeK);
-    if (!Fs().IsFolder(p.otkuda)) return Fail(msg, app.strtab(121), task.SizeO);
+    if (!app.fs.IsFolder(p.otkuda)) return Fail(msg, app.strtab(121), task.SizeO);
     const std::string& dest = p.kopiya;
     // A copy inside its source would copy itself one level deeper at every run; a source
     // inside its copy would see its own files deleted as extra.
@@ -142,16 +142,16 @@ bool ProverkaZadan(App& app, AListZadan& task, bool keep, std::string& msg) {
         return Fail(msg, app.strtab(122), task.SizeK);
     // An empty source beside a filled copy is most likely a drive that is not mounted:
     // mirroring it would wipe the whole copy.
-    if (EmptyFolder(p.otkuda) && Fs().IsFolder(dest) && !EmptyFolder(dest)) {
+    if (EmptyFolder(app, p.otkuda) && app.fs.IsFolder(dest) && !EmptyFolder(app, dest)) {
         return Fail(msg, app.strtab(121), task.SizeO);
     }
     if (app.run.RazmerSkan + 99999 >= free) {
-        return Fail(msg,
-                    app.strtab(123) + "  " + Fs().MountPointOf(task.Kuda) + "  " + app.strtab(124),
-                    task.SizeK);
+        return Fail(
+            msg, app.strtab(123) + "  " + app.fs.MountPointOf(task.Kuda) + "  " + app.strtab(124),
+            task.SizeK);
     }
-    if (Fs().IsFolder(dest)) return true;
-    const OpResult r = Fs().CreateFolders(dest);
+    if (app.fs.IsFolder(dest)) return true;
+    const OpResult r = app.fs.CreateFolders(dest);
     if (!r.ok) return Fail(msg, app.strtab(125) + "  " + dest, task.SizeK);
     if (!keep) UdalPapku(app, dest);
     return true;
@@ -164,7 +164,7 @@ namespace {
 // the lock and goes again with it unless the run keeps it.
 bool HoldCopy(App& app, AListZadan& task, const PutiZadachi& p) {
     const std::string& folder = app.opt.CopyOnlyFiles ? p.kuda : p.kopiya;
-    const bool made = !Fs().IsFolder(folder) && Fs().CreateFolders(folder).ok;
+    const bool made = !app.fs.IsFolder(folder) && app.fs.CreateFolders(folder).ok;
     task.Zamok = LockFolder(folder, made);
     return task.Zamok != nullptr;
 }
@@ -183,7 +183,7 @@ bool Analyse(App& app, AListZadan& task, const std::string& display, std::string
     }
     app.run.AppendPutiZapuska("   " + display);
     // Temporaries of a killed run: the copy's are dropped by its scan, Kuda's here.
-    if (app.opt.CopyOnlyFiles) Fs().RemoveStaleTemps(p.kuda);
+    if (app.opt.CopyOnlyFiles) app.fs.RemoveStaleTemps(p.kuda);
     ScanBoth(app, task, p);
     const SpisokFiles* sl = SourceList(app, task);
     if (!app.opt.NeUdal) UdalLishnie(app, task, {}, Rezhim::Schet, task.LisK.get(), sl);
@@ -246,7 +246,7 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
         }
         if (!app.opt.CopyOnlyFiles) {
             KopirAtributyPapok(app, s, f, sl);
-            KopirAtrib(s, f);
+            KopirAtrib(app, s, f);
         }
         duration = app.clock.Now() - start;
         deleted = task.kudRzm;
@@ -315,11 +315,11 @@ void ObnovRazmery(App& app, AListZadan& task, std::int64_t& sourceTotal, std::in
     std::string ignored;
     ProverkaZadan(app, task, false, ignored);
     const PutiZadachi p = RealnyePuti(task);
-    if (task.SizeO >= 0 && Fs().IsFolder(p.otkuda)) {
+    if (task.SizeO >= 0 && app.fs.IsFolder(p.otkuda)) {
         task.SizeO = RazmerPapki(app, p.otkuda);
         sourceTotal += task.SizeO;
     }
-    if (task.SizeK >= 0 && Fs().IsFolder(p.kopiya)) {
+    if (task.SizeK >= 0 && app.fs.IsFolder(p.kopiya)) {
         task.SizeK = RazmerPapki(app, p.kopiya);
         destTotal += task.SizeK;
     }

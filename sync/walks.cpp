@@ -200,7 +200,7 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
         if (app.opt.UdalvKorzin) {
             UdalvKorzinu(app, path, &task);
         } else {
-            ZapisatSboi(&task, path, Fs().DeleteFile(path));
+            ZapisatSboi(&task, path, app.fs.DeleteFile(path));
         }
         ObnovProgress(app, d.Size);
     }
@@ -299,7 +299,7 @@ void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::str
         }
         if (e.Size < kBigFile) {
             const std::string source = onlyFiles ? e.Path() : Join(s, e.Name);
-            const OpResult r = Fs().CopyFile(source, Join(f, e.Name), {});
+            const OpResult r = app.fs.CopyFile(source, Join(f, e.Name), {});
             ZapisatSboi(&task, source, r);
             if (r.ok) {
                 task.kzm += 1;
@@ -319,9 +319,9 @@ void KopirAtributyPapok(App& app, const std::string& s, const std::string& f,
         if (!e.IsFolder() || e.Netronuta()) continue;
         const std::string from = Join(s, e.Name);
         const std::string to = Join(f, e.Name);
-        if (!Fs().IsFolder(to)) continue;  // never through a symlink in the copy
+        if (!app.fs.IsFolder(to)) continue;  // never through a symlink in the copy
         KopirAtributyPapok(app, from, to, e.Papka.get());
-        KopirAtrib(from, to);
+        KopirAtrib(app, from, to);
     }
 }
 

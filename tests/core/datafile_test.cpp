@@ -24,7 +24,8 @@ struct DataFileTest : ::testing::Test {
     test::TempDir dir;
     test::FakeBridge bridge;
     test::FakeClock clock;
-    App app{bridge, clock};
+    LinuxFileSystem fs;
+    App app{bridge, clock, fs};
     DataFileTest() { app.ProgDir = dir.path(); }
 
     AListZadan& AddTask(const std::string& from, const std::string& to) {
@@ -45,7 +46,7 @@ struct DataFileTest : ::testing::Test {
     }
     // A fresh state that loads the file written so far.
     std::unique_ptr<App> Reload() {
-        auto other = std::make_unique<App>(bridge, clock);
+        auto other = std::make_unique<App>(bridge, clock, fs);
         other->ProgDir = dir.path();
         ZagruzitDannye(*other);
         return other;

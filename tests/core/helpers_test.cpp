@@ -10,7 +10,8 @@ namespace {
 struct HelpersTest : ::testing::Test {
     test::FakeBridge bridge;
     test::FakeClock clock;
-    App app{bridge, clock};
+    LinuxFileSystem fs;
+    App app{bridge, clock, fs};
 };
 
 TEST(DobavSlash, AppendsOneSlashUnlessEmptyOrPresent) {

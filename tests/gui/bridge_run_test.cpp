@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/helpers.h"
+#include "platform/linux_filesystem.h"
 #include "shell/main_window.h"
 #include "sync/runqueue.h"
 #include "tasks/popup_window.h"
@@ -44,7 +45,8 @@ class BridgeRunTest : public QObject {
                           std::string(static_cast<std::size_t>(1 + i % 50), 'x'));
         FakeClock clock;
         ScriptedDialogs dialogs;
-        TAAForm1 w(clock, dialogs, dir.path(), QString::fromStdString(dir.path()));
+        LinuxFileSystem fs;
+        TAAForm1 w(clock, dialogs, fs, dir.path(), QString::fromStdString(dir.path()));
         w.show();
         App& app = w.app();
         QVERIFY(w.bridge().Unconnected() == QStringList{"folderAppeared"});

@@ -37,9 +37,10 @@ class MainWindowTest : public QObject {
     std::unique_ptr<TempDir> dir_;
     FakeClock clock_;
     ScriptedDialogs dialogs_;
+    SwitchFs files_;
 
     std::unique_ptr<TAAForm1> Open() {
-        auto w = std::make_unique<TAAForm1>(clock_, dialogs_, dir_->path(),
+        auto w = std::make_unique<TAAForm1>(clock_, dialogs_, files_, dir_->path(),
                                             QString::fromStdString(dir_->path()));
         w->show();
         QApplication::setActiveWindow(w.get());
@@ -47,7 +48,7 @@ class MainWindowTest : public QObject {
     }
     void SaveData(std::uint8_t langIndex, bool vtray) {
         FakeBridge bridge;
-        App app(bridge, clock_);
+        App app(bridge, clock_, files_);
         app.ProgDir = dir_->path();
         app.opt.LangIndex = langIndex;
         app.opt.VTray = vtray;
@@ -62,6 +63,7 @@ class MainWindowTest : public QObject {
         dir_ = std::make_unique<TempDir>();
         dialogs_.answers.clear();
         dialogs_.shown.clear();
+        files_.Use(nullptr);
     }
 
     void firstStartIsRussianOnTheSyncPage() {
@@ -138,7 +140,7 @@ class MainWindowTest : public QObject {
             app.LisZapusk.push_back(std::move(q));
         }
         CloseDuringFirstTaskFs fs(*w);
-        ScopedFs scoped(fs);
+        files_.Use(&fs);
         ZapuskOcheredi(app, true, false, {});
         QCOMPARE(app.LisZadany.size(), std::size_t{3});
         QVERIFY(app.LisZadany[0]->Puti.find("Синхронизация прервана") != std::string::npos);

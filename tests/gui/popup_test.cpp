@@ -29,7 +29,8 @@ struct Popups {
     }
     ReportBridge bridge;
     test::FakeClock clock;
-    App app{bridge, clock};
+    LinuxFileSystem fs;
+    App app{bridge, clock, fs};
     PopupWindow window;
     PopupQueue queue{app, window};
 };

@@ -31,7 +31,8 @@ struct Displays {
 
     test::FakeBridge bridge;
     test::FakeClock clock;
-    App app{bridge, clock};
+    LinuxFileSystem fs;
+    App app{bridge, clock, fs};
     RunControl control{app};
     StatusBarParts status;
     TAForm9 window{app, control};

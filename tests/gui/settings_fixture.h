@@ -130,7 +130,8 @@ struct SettingsWindow {
 
     FakeBridge bridge;
     FakeClock clock;
-    App app{bridge, clock};
+    LinuxFileSystem fs;
+    App app{bridge, clock, fs};
     TempDir progDir;
     QStandardItemModel taskColumns{0, 6};
     QStandardItemModel historyColumns{0, 4};

@@ -184,7 +184,7 @@ class SettingsTest : public QObject {
         QVERIFY(w.bridge.TakeBoxes().empty());
 
         test::FakeBridge bridge;
-        App saved(bridge, w.clock);
+        App saved(bridge, w.clock, w.fs);
         saved.ProgDir = w.app.ProgDir;
         ZagruzitDannye(saved);
         QVERIFY(saved.opt == w.app.opt);

@@ -49,7 +49,8 @@ struct PageFixture {
     FakeClock clock;  // Wednesday 2023-03-15 12:00
     ScriptedDialogs dialogs;
     QtBridge bridge{dialogs};
-    App app{bridge, clock};
+    LinuxFileSystem fs;
+    App app{bridge, clock, fs};
     RunControl run{app};
     TasksPage page{app, run};
     QAbstractItemModelTester taskTester{page.TaskModel()};

@@ -1,4 +1,5 @@
-// A recording bridge and a settable clock for engine tests.
+// A recording bridge and a settable clock for engine tests (with the real file system, which
+// most tests hand to their App).
 #pragma once
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/app.h"
+#include "platform/linux_filesystem.h"
 
 namespace zd::test {
 
@@ -26,6 +28,33 @@ class FakeClock final : public Clock {
     std::atomic<TDateTime> now_;
     mutable std::atomic<std::uint32_t> tick_{0};
     std::atomic<std::uint32_t> step_{10};
+};
+
+// The file system a test hands to its App: the real one, or another the test puts in its place
+// for one case (Use before the run starts).
+class SwitchFs final : public FileSystem {
+  public:
+    void Use(FileSystem* fs) { target_ = fs ? fs : &real_; }
+
+    DirListing ListFolder(const std::string& f) override { return target_->ListFolder(f); }
+    std::optional<FileInfo> Stat(const std::string& p) override { return target_->Stat(p); }
+    OpResult CopyFile(const std::string& s, const std::string& t, const CopyOptions& o) override {
+        return target_->CopyFile(s, t, o);
+    }
+    OpResult DeleteFile(const std::string& p) override { return target_->DeleteFile(p); }
+    bool DeleteTree(const std::string& p) override { return target_->DeleteTree(p); }
+    OpResult CreateFolders(const std::string& p) override { return target_->CreateFolders(p); }
+    OpResult CopyAttributes(const std::string& f, const std::string& t) override {
+        return target_->CopyAttributes(f, t);
+    }
+    OpResult MoveToTrash(const std::string& p) override { return target_->MoveToTrash(p); }
+    std::int64_t FreeSpace(const std::string& p) override { return target_->FreeSpace(p); }
+    std::string MountPointOf(const std::string& p) override { return target_->MountPointOf(p); }
+    int RemoveStaleTemps(const std::string& f) override { return target_->RemoveStaleTemps(f); }
+
+  private:
+    LinuxFileSystem real_;
+    FileSystem* target_ = &real_;
 };
 
 // Records every call; message boxes answer from a script (yes when it runs out).

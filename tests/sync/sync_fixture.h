@@ -36,7 +36,8 @@ class SyncFixture : public ::testing::Test {
     TempDir dir;
     FakeBridge bridge;
     FakeClock clock;
-    App app{bridge, clock};
+    SwitchFs testFs;  // the real file system unless a case puts another in its place
+    App app{bridge, clock, testFs};
 };
 
 }  // namespace zd::test

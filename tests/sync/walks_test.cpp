@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/faulty_filesystem.h"
+#include "platform/temp_names.h"
 #include "sync/fileops.h"
 #include "sync/scan.h"
 #include "sync/taskrun.h"
@@ -178,7 +179,7 @@ TEST_F(Walks, BigFilesAreCopiedInTheirOwnThread) {
         std::filesystem::remove_all(dir / "d");
         File(std::string("s/") + name, std::string(static_cast<std::size_t>(size), 'b'));
         ThreadRecordingFs fs;
-        ScopedFs scoped(fs);
+        testFs.Use(&fs);
         const AListZadany& h = Mirror();
         ASSERT_EQ(fs.threads.size(), 1u) << name;
         EXPECT_EQ(fs.threads[0] == std::this_thread::get_id(), size < 10000000) << name;
@@ -203,7 +204,7 @@ TEST_F(Walks, StoppedBigCopyLeavesTheOldTargetAndUncountsItsSize) {
     File("s/big", big, kT + 100);
     File("d/s/big", "old version");
     StopOnCopyFs fs(app);
-    ScopedFs scoped(fs);
+    testFs.Use(&fs);
     const AListZadany& h = Mirror();
     EXPECT_EQ(Read("d/s/big"), "old version");
     EXPECT_EQ(app.run.RazmerVsego, 0);
@@ -255,7 +256,7 @@ TEST_F(Walks, FailuresAreRecordedAndLeaveTargetsWhole) {
     FaultyFileSystem fs;
     fs.VanishBeforeCopy("gone");
     fs.RefuseRemoval("locked");
-    ScopedFs scoped(fs);
+    testFs.Use(&fs);
     app.opt.PokPreduprOkn = false;
     Queue("s", "d");
     std::string result;
@@ -329,7 +330,8 @@ TEST_F(Walks, TrashReceivesDeletedEntries) {
 TEST(ObnovProgressTest, PercentIsTruncatedClampedAndZeroWithoutWork) {
     test::FakeBridge bridge;
     test::FakeClock clock;
-    App app(bridge, clock);
+    LinuxFileSystem fs;
+    App app(bridge, clock, fs);
     app.run.ProgressWindowShown = true;
     const struct {
         std::int64_t total, done;
