@@ -87,10 +87,10 @@ void ObnovProgress(App& app, std::int64_t bytes) {
         percent = static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100);
     percent = std::clamp(percent, 0, 100);
     app.run.ProcentSdelano = percent;
-    if (app.bridge.ProgressWindowVisible() || app.bridge.GaugeVisible()) {
+    if (app.bridge.ProgressWindowVisible() || app.bridge.GaugeVisible())
         app.bridge.SetProgressPercent(percent);
-        app.bridge.ProcessMessages();
-    }
+    // Also without a display: the interface's timers and clicks go on during a run.
+    app.bridge.ProcessMessages();
 }
 
 TThread_CopyFile::TThread_CopyFile(App& app, std::string otcfz, std::string kdcfz,

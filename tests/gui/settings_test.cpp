@@ -2,6 +2,7 @@
 // autostart entry and the skins.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -41,6 +42,15 @@ double Lightness(const QColor& c) {
 }
 
 }  // namespace
+
+// Receives the file addresses the program asks the desktop to open.
+class OpenedFiles : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> urls;
+  public slots:
+    void open(const QUrl& url) { urls << url; }
+};
 
 class SettingsTest : public QObject {
     Q_OBJECT
@@ -318,6 +328,18 @@ class SettingsTest : public QObject {
                      SkinPalette(44).color(QPalette::Window));
         }
         QVERIFY(!w.app.run.DannyeIzmeneny);
+    }
+
+    // "Инструкция" opens the help page from the program folder, whatever the current folder.
+    void helpOpensFromTheProgramFolder() {
+        SettingsWindow w;
+        const std::string page = w.progDir / "ZelvoDumaris_help.html";
+        std::ofstream(page) << "<html></html>";
+        OpenedFiles opened;
+        QDesktopServices::setUrlHandler("file", &opened, "open");
+        w.Find<QPushButton>("Button_Instrukc")->click();
+        QDesktopServices::unsetUrlHandler("file");
+        QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(page))});
     }
 
     void languageBox() {
