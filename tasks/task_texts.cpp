@@ -139,4 +139,9 @@ std::optional<QColor> CvetZadany(std::int64_t size) {
     return std::nullopt;
 }
 
+std::optional<QColor> CvetTekstaNa(const std::optional<QColor>& fon) {
+    if (!fon) return std::nullopt;
+    return QColor(Qt::black);
+}
+
 }  // namespace zd

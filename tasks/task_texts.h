@@ -46,5 +46,8 @@ QString TekstDlitelnosti(TDateTime vrem, std::int64_t size, const QLocale& loc);
 // Row colours; nothing means the view's own background.
 std::optional<QColor> CvetZadan(const AListZadan& t);
 std::optional<QColor> CvetZadany(std::int64_t size);
+// The text on a row colour: the row colours are light, so their text is dark on every skin
+// (a dark skin's own text is light). Nothing for the view's own background.
+std::optional<QColor> CvetTekstaNa(const std::optional<QColor>& fon);
 
 }  // namespace zd

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -293,7 +294,8 @@ class SettingsTest : public QObject {
 
     void applySkin() {
         QVERIFY(ApplySkin(*qApp, 35));
-        QCOMPARE(qApp->style()->name(), QStringLiteral("fusion"));
+        auto* style = qobject_cast<QProxyStyle*>(qApp->style());
+        QVERIFY(style && style->baseStyle()->name() == QStringLiteral("fusion"));
         QCOMPARE(qApp->palette().color(QPalette::Window), SkinPalette(35).color(QPalette::Window));
         QVERIFY(!ApplySkin(*qApp, kSkinCount));
         QCOMPARE(qApp->palette().color(QPalette::Window), SkinPalette(35).color(QPalette::Window));
