@@ -3,6 +3,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -304,6 +305,21 @@ class TasksPageTest : public QObject {
         f_->page.ListView_ZadanColumnClick(TaskListModel::kPuti);
         QCOMPARE(Paths(), QStringList({"/c", "/b", "/A"}));
         QVERIFY(!f_->app.run.DannyeIzmeneny);
+    }
+
+    // Both lists' horizontal scroll bars page by their own width minus 5 pixels.
+    void horizontalScrollBarsPageByTheirWidth() {
+        for (QTableView* view : {static_cast<QTableView*>(View()),
+                                 static_cast<QTableView*>(f_->page.History()->findChild<ListView*>(
+                                     "ListView_Zadany"))}) {
+            QScrollBar* bar = view->horizontalScrollBar();
+            QVERIFY(bar->isVisible());
+            QTest::mousePress(bar, Qt::LeftButton, {},
+                              QPoint(bar->width() - 30, bar->height() / 2));
+            QCOMPARE(bar->pageStep(), bar->width() - 5);
+            QTest::mouseRelease(bar, Qt::LeftButton, {},
+                                QPoint(bar->width() - 30, bar->height() / 2));
+        }
     }
 
     void dropMovesTask() {
