@@ -94,6 +94,7 @@ void TaskEditor::BuildControls() {
         e->setMaximumWidth(e->fontMetrics().horizontalAdvance(widest) + 24);
         e->installEventFilter(this);
     }
+    date_->setMaximumWidth(date_->maximumWidth() + date_->sizeHint().height());  // the calendar
     const QString hint = Q(" " + app_.strtab(29) + " ");
     buttonOtkuda_ = new QToolButton(this);
     buttonKuda_ = new QToolButton(this);
