@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QThread>
 #include <QtTest>
@@ -17,6 +19,7 @@
 #include "shell/main_window.h"
 #include "shell/tray.h"
 #include "sync/runqueue.h"
+#include "tasks/page_actions.h"
 #include "tasks/progress_window.h"
 #include "tests/support/fakes.h"
 #include "tests/support/tempdir.h"
@@ -287,6 +290,36 @@ class MainWindowTest : public QObject {
         QTest::qWait(100);
         QCOMPARE(QApplication::activeWindow(), w.get());
         w->progressWindow().hide();
+    }
+
+    // Once every run has ended (an abort by the close query's Cancel included), the status
+    // gauge goes away even short of 99 %.
+    void statusGaugeGoesWhenEveryRunHasEnded() {
+        auto w = Open();
+        w->app().opt.PokPreduprOkn = false;
+        w->bridge().ShowProgress();
+        auto* gauge = w->findChild<QProgressBar*>("Gauge1");
+        QVERIFY(gauge && !gauge->isHidden());
+        w->app().run.OcheredIdet = true;  // a pass in progress keeps it
+        w->TikStatusUi();
+        QVERIFY(!gauge->isHidden());
+        w->app().run.OcheredIdet = false;
+        w->TikStatusUi();
+        QVERIFY(gauge->isHidden());
+    }
+
+    // The tray's pause item carries the picture of the state, and its icon's hint says so.
+    void trayShowsThePause() {
+        auto w = Open();
+        auto* item = w->tray().Tray_PauseZadanVse;
+        auto* icon = w->findChild<QSystemTrayIcon*>("TrayIcon");
+        QVERIFY(!item->icon().isNull());
+        w->runControl().PauzaVseSmena();
+        QCOMPARE(item->text(), QStringLiteral("На паузе все"));
+        QCOMPARE(icon->toolTip(), QStringLiteral("Zelvo Dumaris  -  На паузе все"));
+        QCOMPARE(item->icon().pixmap(16).toImage(), PauseIcon(true).pixmap(16).toImage());
+        w->runControl().PauzaVseSmena();
+        QCOMPARE(icon->toolTip(), QStringLiteral("Zelvo Dumaris"));
     }
 
     void closingTheProgressWindowStopsOnlyTheRunningTask() {
