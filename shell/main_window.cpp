@@ -281,8 +281,6 @@ void TAAForm1::FormClose() {
 // The program closes by itself, with nobody to ask: changes are saved without a question.
 void TAAForm1::Timer_CloseProgTimer() {
     closing_ = true;
-    app_.run.PrervatVse = true;
-    app_.run.SyncIdet = false;
     if (app_.run.DannyeIzmeneny) {
         StoreFormState();
         SohranitDannye(app_);

@@ -289,7 +289,7 @@ void TasksPage::PML_RedaktTimeZadanClick() {
     ZvukSignal(app_);
 }
 
-void TasksPage::Razmery(const std::vector<PZadacha>& tasks, bool always) {
+void TasksPage::Razmery(std::vector<PZadacha> tasks, bool always) {
     std::int64_t source = 0, dest = 0;
     view_->setEnabled(false);
     // Held by handle: the measurement lets a scheduler pass remove tasks from the list.

@@ -73,8 +73,9 @@ class TasksPage final : public QWidget {
     std::vector<PZadacha> Zadachi(const std::vector<int>& rows) const;
     // Where a held task is in the list now; -1 when a scheduler pass removed it.
     int StrokaZadachi(const AListZadan* task) const;
-    // Measures the tasks; shows the totals for several tasks or when always is set.
-    void Razmery(const std::vector<PZadacha>& tasks, bool always);
+    // Measures the tasks; shows the totals for several tasks or when always is set. The
+    // handles are a copy: the list itself may change during the measurement.
+    void Razmery(std::vector<PZadacha> tasks, bool always);
     std::string VoprosUdalit(const std::vector<int>& rows) const;
 
     App& app_;

@@ -376,22 +376,28 @@ class TasksPageTest : public QObject {
         QCOMPARE(f_->page.TaskModel()->rowCount(), 1);
     }
 
+    // "Размер папок" on two rows and "Посчитать все": a scheduler pass during the measurement
+    // removes the first task.
     void sizesAfterSchedulerRemovedARow() {
-        TempDir dir;
-        dir.Write("a/f", std::string(10, 'a'));
-        dir.Write("b/f", std::string(20, 'b'));
-        dir.Mkdir("d");
-        AddPast(dir / "past");
-        AListZadan& a = f_->AddTask(dir / "a", dir / "d");
-        AListZadan& b = f_->AddTask(dir / "b", dir / "d");
-        OnFirstListing fs([this] { TikStatus(f_->app); });
-        ScopedFs scoped(fs);
-        PageFixture::Select(View(), {1, 2});
-        f_->page.PML_RazmerPapokClick();
-        QCOMPARE(f_->app.LisZadan.size(), 2u);
-        QCOMPARE(a.SizeO, 10);
-        QCOMPARE(b.SizeO, 20);
-        QVERIFY(f_->dialogs.shown.back().text.contains("30 "));
+        for (const bool all : {false, true}) {
+            f_->app.LisZadan.clear();
+            f_->page.TasksReset();
+            TempDir dir;
+            dir.Write("a/f", std::string(10, 'a'));
+            dir.Write("b/f", std::string(20, 'b'));
+            dir.Mkdir("d");
+            AddPast(dir / "past");
+            AListZadan& a = f_->AddTask(dir / "a", dir / "d");
+            AListZadan& b = f_->AddTask(dir / "b", dir / "d");
+            OnFirstListing fs([this] { TikStatus(f_->app); });
+            ScopedFs scoped(fs);
+            PageFixture::Select(View(), {1, 2});
+            all ? f_->page.Button_RazmerPapokVseClick() : f_->page.PML_RazmerPapokClick();
+            QCOMPARE(f_->app.LisZadan.size(), 2u);
+            QCOMPARE(a.SizeO, 10);
+            QCOMPARE(b.SizeO, 20);
+            QVERIFY(f_->dialogs.shown.back().text.contains("30 "));
+        }
     }
 
     void runOfATaskRemovedDuringTheQuestion() {
