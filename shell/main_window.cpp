@@ -223,7 +223,9 @@ void TAAForm1::TikStatusUi() {
     if (status_->GaugeVisible() && (status_->GaugeValue() >= 99 || stopped)) {
         progressDisplay_->SbrosStatusa();
     }
-    if (PoraZakryt(app_) && !timerCloseProg_.isActive()) timerCloseProg_.start();
+    // Passes now tick during a run too: the close timer waits until every run has ended.
+    if (PoraZakryt(app_) && ProgonyZakoncheny(app_) && !timerCloseProg_.isActive())
+        timerCloseProg_.start();
 }
 
 void TAAForm1::ZapuskPlanovyi() {

@@ -277,6 +277,20 @@ class MainWindowTest : public QObject {
         QVERIFY(!app.run.ZapuskVseNaStarte);
     }
 
+    // Passes tick during a run now; the close-after-synchronisation timer waits for its end.
+    void closeTimerWaitsForTheRunsToEnd() {
+        auto w = Open();
+        w->app().opt.ZapuskVseZadan = true;
+        w->app().opt.ZakrProgPoslSync = true;
+        w->app().run.OcheredIdet = true;
+        w->TikStatusUi();
+        QVERIFY(!w->Timer_CloseProg().isActive());
+        w->app().run.OcheredIdet = false;
+        w->TikStatusUi();
+        QVERIFY(w->Timer_CloseProg().isActive());
+        w->Timer_CloseProg().stop();
+    }
+
     // The scheduler keeps the progress window above the main window without taking the
     // keyboard from it.
     void progressWindowNeverTakesTheKeyboard() {
