@@ -16,6 +16,6 @@ int main(int argc, char** argv) {
     zd::SystemClock clock;
     zd::MessageBoxDialogs dialogs;
     zd::TAAForm1 window(clock, dialogs);
-    window.show();
+    window.Start();
     return QApplication::exec();
 }

@@ -41,6 +41,9 @@ TAAForm1::TAAForm1(const Clock& clock, DialogService& dialogs, const std::string
     setWindowTitle("Zelvo Dumaris");
     setWindowIcon(AppIcon());
     resize(1180, 720);
+    // The program ends only through FormClose: hidden in the notification area, closing a
+    // question box or the progress window must not end it.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     progress_ = std::make_unique<TAForm9>(app_, run_, this);
     popup_ = std::make_unique<PopupWindow>();
     BuildPages();
@@ -85,6 +88,8 @@ void TAAForm1::BuildPages() {
             &SettingsPage::Button_PrimNastrClick);
     WireLanguageAndSettings();
     connect(tasksPage_, &TasksPage::historyCleared, popup_.get(), &PopupWindow::DropAll);
+    connect(&run_, &RunControl::pauseChanged, status_,
+            [this](bool paused) { status_->SetPauseText(paused ? run_.PauseText() : QString()); });
     timerStatus_.setInterval(1000);
     connect(&timerStatus_, &QTimer::timeout, this, &TAAForm1::TikStatusUi);
     timerCloseProg_.setInterval(60000);
@@ -103,6 +108,7 @@ void TAAForm1::WireLanguageAndSettings() {
     h.applyLanguage = [this] { PrimenitYazik(); };
     h.stilVspOkna = [popup](int skin) { popup->StilVspOkna(skin); };
     h.popupDisplayTime = [popup](int ms) { popup->SetDisplayTime(ms); };
+    h.beforeSave = [this] { StoreFormState(); };
 }
 
 void TAAForm1::WireBridge() {
@@ -157,12 +163,22 @@ void TAAForm1::PrimenitYazik() {
     }
 }
 
+void TAAForm1::Start() {
+    // Asked to start in the notification area: the window is never mapped at all.
+    if (app_.opt.VTray && tray_->Available()) {
+        FormPaint();
+    } else {
+        show();
+    }
+}
+
 void TAAForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (pervayaOtrisovka_) FormPaint();
 }
 
 void TAAForm1::FormPaint() {
+    if (!pervayaOtrisovka_) return;
     pervayaOtrisovka_ = false;
     PageControl->setCurrentIndex(1);
     PereschetOstal(app_);
@@ -180,6 +196,7 @@ void TAAForm1::ApplyFormState() {
 }
 
 void TAAForm1::StoreFormState() {
+    if (pervayaOtrisovka_) return;  // the controls do not show the stored state yet
     app_.form.CopyBtn1 = S(syncPage_->Edit_CopyBtn1->text());
     app_.form.CopyBtn2 = S(syncPage_->Edit_CopyBtn2->text());
     app_.form.PaneWidth = syncPage_->PaneWidth();
@@ -187,16 +204,33 @@ void TAAForm1::StoreFormState() {
 }
 
 void TAAForm1::TikStatusUi() {
-    TikStatus(app_);
+    StoreFormState();  // the pass may save the data file
+    const TikResult r = ProhodStatusa(app_);
+    if (r.queued) {
+        // The run goes on outside this slot, so that the timer keeps ticking during a
+        // main-thread run; until it starts, its entries are held as a pass in progress.
+        app_.run.OcheredIdet = true;
+        QMetaObject::invokeMethod(this, &TAAForm1::ZapuskPlanovyi, Qt::QueuedConnection);
+    } else {
+        OsvoboditUdalennye(app_);
+    }
     tasksPage_->RepaintTasks();
     status_->SetClock(Q(TekstStatus(app_)));
     if (isVisible() && progressDisplay_->ProgressWindowVisible() && isActiveWindow()) {
         progress_->BringToFront();
     }
-    if (status_->GaugeVisible() && (status_->GaugeValue() >= 99 || app_.run.SyncOstanovlena)) {
+    const bool stopped = app_.run.SyncOstanovlena || ProgonyZakoncheny(app_);
+    if (status_->GaugeVisible() && (status_->GaugeValue() >= 99 || stopped)) {
         progressDisplay_->SbrosStatusa();
     }
-    if (PoraZakryt(app_) && !timerCloseProg_.isActive()) timerCloseProg_.start();
+    // Passes now tick during a run too: the close timer waits until every run has ended.
+    if (PoraZakryt(app_) && ProgonyZakoncheny(app_) && !timerCloseProg_.isActive())
+        timerCloseProg_.start();
+}
+
+void TAAForm1::ZapuskPlanovyi() {
+    ZapuskOcheredi(app_, false, false, {});
+    OsvoboditUdalennye(app_);
 }
 
 void TAAForm1::changeEvent(QEvent* event) {
@@ -246,8 +280,13 @@ void TAAForm1::FormClose() {
     QCoreApplication::quit();
 }
 
+// The program closes by itself, with nobody to ask: changes are saved without a question.
 void TAAForm1::Timer_CloseProgTimer() {
     closing_ = true;
+    if (app_.run.DannyeIzmeneny) {
+        StoreFormState();
+        SohranitDannye(app_);
+    }
     FormClose();
 }
 

@@ -45,6 +45,8 @@ class TAAForm1 final : public QMainWindow {
     QTimer& Timer_Status() { return timerStatus_; }
     QTimer& Timer_CloseProg() { return timerCloseProg_; }
 
+    // Shows the window, or, asked to start in the notification area, only the tray icon.
+    void Start();
     // One pass of the scheduler (Timer_Status).
     void TikStatusUi();
     // Applies the language in force to the string table and every control.
@@ -69,6 +71,8 @@ class TAAForm1 final : public QMainWindow {
     void ApplyFormState();
     void StoreFormState();
     void Timer_CloseProgTimer();
+    // The run of the queue that a scheduler pass asked for.
+    void ZapuskPlanovyi();
 
     QtBridge bridge_;
     App app_;

@@ -303,6 +303,7 @@ void SettingsPage::Button_PrimNastrClick() {
     MirrorsFromOptions();
     if (hooks.stilVspOkna) hooks.stilVspOkna(app_.opt.SkinIndex);
     ObnovitAvtozagruzku(app_, exePath);
+    if (hooks.beforeSave) hooks.beforeSave();
     SohranitDannye(app_);
     PopupTimeAndTray();
     ZvukSignal(app_);

@@ -31,6 +31,7 @@ class SettingsPage final : public QWidget {
         std::function<void(int skinIndex)> stilVspOkna;  // the popup window's style and size
         std::function<void(int ms)> popupDisplayTime;
         std::function<void(bool)> trayMinimizedOnStart;
+        std::function<void()> beforeSave;  // the window's own state into the options
     };
 
     explicit SettingsPage(App& app, QWidget* parent = nullptr);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -50,6 +51,7 @@ class TThread_CopyFile {
 
   private:
     void Run();
+    void ReportBytes(std::chrono::steady_clock::time_point& last);
 
     App& app_;
     const std::string otcfz_;
@@ -58,6 +60,8 @@ class TThread_CopyFile {
     AListZadan& azzadanz_;
     const std::uint8_t ctscz_;
     std::atomic<bool> done_{false};
+    std::atomic<std::int64_t> copied_{0};  // bytes of the file copied so far
+    std::int64_t reported_ = 0;            // of those, added to the progress already
     std::mutex doneMutex_;
     std::condition_variable doneCv_;
     std::thread thread_;

@@ -117,21 +117,28 @@ bool Analyse(App& app, bool ruch, bool zapLy, std::string& d, Sums& sums, std::s
     }
 }
 
-void Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
+// False only when the user declined the run.
+bool Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
     const TDateTime passStart = app.clock.Now();
+    // A stop belongs to the runs it stopped: this pass starts unstopped.
     app.run.PrervatVse = false;
+    app.run.SyncOstanovlena = false;
     PereschetOstal(app);
     const std::size_t n0 = QueueLength(app);
     std::string d = text;
     app.run.SetPutiZapuska({});
     if (!app.bridge.ProgressWindowVisible() && !app.bridge.GaugeVisible()) app.run.RazmerVsego = 0;
     Sums sums;
-    if (!Analyse(app, ruch, zapLy, d, sums, n0, passStart)) return;
-    if (QueueLength(app) == 0) return;
+    if (!Analyse(app, ruch, zapLy, d, sums, n0, passStart)) return true;
+    if (QueueLength(app) == 0) return true;
     if (ruch) {
-        if (sums.kud + sums.kei + sums.kzm <= 0 || !OknoVopros(app, Question(app, sums), true)) {
+        if (sums.kud + sums.kei + sums.kzm <= 0) {
             OchistOchered(app);
-            return;
+            return true;
+        }
+        if (!OknoVopros(app, Question(app, sums), true)) {
+            OchistOchered(app);
+            return false;
         }
     }
     app.run.SyncIdet = true;
@@ -147,7 +154,7 @@ void Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
     }
     if (!app.opt.PokPreduprOkn && (ruch || app.bridge.MainWindowVisible())) ZvukSignal(app);
     app.run.ZapuskVseNaStarte = false;
-    if (!app.opt.OsnPotok) return;
+    if (!app.opt.OsnPotok) return true;
     if (app.bridge.ProgressWindowVisible()) app.bridge.HideProgressWindow();
     if (ruch && app.opt.PokPreduprOkn) {
         if (app.run.SyncOstanovlena) {
@@ -156,6 +163,7 @@ void Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
             OknoPredupr(app, d + "\n\n" + kPad15 + app.strtab(137), false, 2);
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -163,7 +171,8 @@ void Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
 void ZapuskOcheredi(App& app, bool ruch, bool zapLy, const std::string& text) {
     app.run.OcheredIdet = true;
     VklElementy(app, false);
-    Pass(app, ruch, zapLy, text);
+    // However the pass ends, the start-up run is over, unless the user declined it.
+    if (Pass(app, ruch, zapLy, text)) app.run.ZapuskVseNaStarte = false;
     VklElementy(app, true);
     app.run.OcheredIdet = false;
 }
@@ -211,6 +220,10 @@ void OchistOchered(App& app) {
 int RunningWorkers() {
     std::lock_guard lock(gWorkersMutex);
     return gWorkers;
+}
+
+bool ProgonyZakoncheny(const App& app) {
+    return !app.run.OcheredIdet && RunningWorkers() == 0;
 }
 
 void WaitForWorkers() {

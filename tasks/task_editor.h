@@ -37,6 +37,8 @@ class TaskEditor final : public QGroupBox {
     void Button_KudaClick();
     void Time_ZadanDblClick();
     void Date_ZadanDblClick();
+    // Opens the drop-down calendar below the date field.
+    void Kalendar();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -86,6 +86,33 @@ TEST_F(Queue, ScheduledPassNeverAsksNorWarns) {
     EXPECT_FALSE(app.run.ZapuskVseNaStarte);
 }
 
+// Ended early (all identical, or aborted while analysing), the start-up pass still ends the
+// start-up run: otherwise every task would stay due for the rest of the session.
+TEST_F(Queue, StartUpFlagEndsWithEveryEarlyEnd) {
+    for (const bool abort : {false, true}) {
+        app.run.ZapuskVseNaStarte = true;
+        Queue::SyncFixture::Queue("same", "d");
+        if (abort) bridge.onProcess = [this] { app.run.PrervatVse = true; };
+        ZapuskOcheredi(app, false, false, "");
+        bridge.onProcess = nullptr;
+        EXPECT_FALSE(app.run.ZapuskVseNaStarte) << abort;
+        EXPECT_TRUE(app.LisZapusk.empty());
+    }
+}
+
+// "Прервать все" pressed with nothing running stops nothing that starts later.
+TEST_F(Queue, AnEarlierStopDoesNotMarkTheNextRunInterrupted) {
+    app.opt.PokVspOkn = true;
+    app.run.SyncOstanovlena = true;
+    app.run.PrervatVse = true;
+    Queue::SyncFixture::Queue("work", "d");
+    ZapuskOcheredi(app, false, false, "");
+    ASSERT_FALSE(app.LisVspOkn.empty());
+    EXPECT_EQ(app.LisVspOkn.back().find(app.strtab(126)), std::string::npos)
+        << app.LisVspOkn.back();
+    EXPECT_FALSE(app.run.SyncOstanovlena);
+}
+
 TEST_F(Queue, WithoutWarningWindowsAManualPassOnlyBeeps) {
     app.opt.PokPreduprOkn = false;
     Queue::SyncFixture::Queue("work", "d");

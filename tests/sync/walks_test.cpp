@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <thread>
 
 #include "platform/faulty_filesystem.h"
+#include "platform/linux_filesystem.h"
 #include "sync/fileops.h"
 #include "sync/scan.h"
 #include "sync/taskrun.h"
@@ -324,6 +327,38 @@ TEST_F(Walks, TrashReceivesDeletedEntries) {
     EXPECT_TRUE(std::filesystem::exists(files + "olddir/inner"));
     EXPECT_FALSE(std::filesystem::exists(files + "inner"));
     EXPECT_NE(h.Puti.find("удалено = 3"), std::string::npos) << h.Puti;
+}
+
+// Copies slowly, chunk by chunk, as a big file on a slow disk.
+class SlowChunksFs : public LinuxFileSystem {
+  public:
+    OpResult CopyFile(const std::string& s, const std::string& t, const CopyOptions& o) override {
+        CopyOptions slow = o;
+        slow.progress = [&o](std::int64_t done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+            if (o.progress) o.progress(done);
+        };
+        return LinuxFileSystem::CopyFile(s, t, slow);
+    }
+};
+
+TEST_F(Walks, BigFileMovesThePercentWhileItIsCopied) {
+    const std::int64_t size = 12 << 20;  // three chunks
+    File("s/big", std::string(static_cast<std::size_t>(size), 'b'));
+    SlowChunksFs fs;
+    ScopedFs scoped(fs);
+    bridge.progressVisible = true;
+    std::vector<int> seen;
+    bridge.onProcess = [&] { seen.push_back(bridge.lastPercent); };
+    Queue("s", "d");
+    std::string result;
+    AListZadan& t = *app.LisZapusk.back();
+    AnalizZadan(app, t, "", result);
+    SyncZadan(app, t, false, false);
+    bridge.onProcess = nullptr;
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int p) { return p > 0 && p < 100; }));
+    EXPECT_EQ(app.run.RazmerSdelano, size);  // counted once
+    EXPECT_EQ(app.run.ProcentSdelano, 100);
 }
 
 TEST(ObnovProgressTest, PercentIsTruncatedClampedAndZeroWithoutWork) {
