@@ -69,9 +69,10 @@ void SyncPage::SplitterEx_CopyMoved() {
     const int windowWidth = window()->width();
     const int left = Panel_Copy2->mapTo(window(), QPoint(0, 0)).x();
     const int most = static_cast<int>(windowWidth * 0.66);
+    const int room = SplitterEx_Copy->width() - SplitterEx_Copy->handleWidth();
     const QSignalBlocker block(SplitterEx_Copy);
-    if (left > most + 10) SetPaneWidth(most, SplitterEx_Copy->width());
-    if (left < 250) SetPaneWidth(260, SplitterEx_Copy->width());
+    if (left > most + 10) SplitterEx_Copy->setSizes({most, std::max(room - most, 1)});
+    if (left < 250) SplitterEx_Copy->setSizes({260, std::max(room - 260, 1)});
     emit changed();
 }
 
