@@ -9,6 +9,7 @@
 
 #include "browser/monitor/folder_entries.h"
 #include "browser/node_path.h"
+#include "tasks/qstr.h"
 
 namespace zd {
 namespace {
@@ -37,6 +38,17 @@ QTreeWidgetItem* ChildNamed(QTreeWidgetItem* parent, const std::string& name) {
     for (int i = 0; i < parent->childCount(); ++i)
         if (NodeBytes(parent->child(i)) == name) return parent->child(i);
     return nullptr;
+}
+
+// A folder node without an expand button. Its caption shows the name readably (bytes that
+// are not UTF-8 as replacement characters); the node keeps the bytes themselves.
+QTreeWidgetItem* FolderNode(const std::string& name, const QIcon& icon) {
+    auto* node = new QTreeWidgetItem;
+    node->setText(0, Q(name));
+    node->setIcon(0, icon);
+    SetNodeBytes(node, name);
+    node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+    return node;
 }
 
 bool IsRealFolder(const std::string& path) {
@@ -76,7 +88,7 @@ void FolderPane::ZapolnitDiski(const std::vector<PaneRoot>& roots) {
 
 void FolderPane::AddRoot(const PaneRoot& root) {
     auto* node = new QTreeWidgetItem(this);
-    node->setText(0, Caption(root.caption));
+    node->setText(0, Q(root.caption));
     node->setIcon(0, RootIcon(root.kind, style()));
     SetNodeBytes(node, root.path);
     // Listed lazily: the expand button shows until the first expansion says otherwise.
@@ -95,13 +107,10 @@ bool FolderPane::MayHaveChildren(const std::string& path) const {
 
 QTreeWidgetItem* FolderPane::DobavUzel(QTreeWidgetItem* parent, bool expandParent,
                                        bool checkChildren, const std::string& name) {
-    auto* node = new QTreeWidgetItem(parent);
-    node->setText(0, Caption(name));
-    node->setIcon(0, ThemeIcon("folder", QStyle::SP_DirIcon, style()));
-    SetNodeBytes(node, name);
-    const bool button = checkChildren && MayHaveChildren(PutUzla(node));
-    node->setChildIndicatorPolicy(button ? QTreeWidgetItem::ShowIndicator
-                                         : QTreeWidgetItem::DontShowIndicator);
+    QTreeWidgetItem* node = FolderNode(name, folderIcon_);
+    parent->addChild(node);
+    if (checkChildren && MayHaveChildren(PutUzla(node)))
+        node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     if (expandParent && !parent->isExpanded()) {
         parent->setExpanded(true);  // lists the parent anew: the fresh node replaces this one
         return ChildNamed(parent, name);
@@ -131,15 +140,8 @@ void FolderPane::RazvernutUzel(QTreeWidgetItem* node) {
     // so that a folder of many thousand subfolders never freezes the window.
     QList<QTreeWidgetItem*> children;
     children.reserve(static_cast<qsizetype>(listing.folders.size()));
-    const QIcon folder = ThemeIcon("folder", QStyle::SP_DirIcon, style());
-    for (const std::string& name : listing.folders) {
-        auto* child = new QTreeWidgetItem;
-        child->setText(0, Caption(name));
-        child->setIcon(0, folder);
-        SetNodeBytes(child, name);
-        child->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
-        children.append(child);
-    }
+    for (const std::string& name : listing.folders)
+        children.append(FolderNode(name, folderIcon_));
     node->addChildren(children);
     for (QTreeWidgetItem* child : children)
         toCheck_.emplace_back(indexFromItem(child));
@@ -214,7 +216,7 @@ void FolderPane::DeleteNode(QTreeWidgetItem* node) {
 // descendants' follow the new path.
 void FolderPane::Rename(QTreeWidgetItem* node, const std::string& name) {
     Forget(node);
-    node->setText(0, Caption(name));
+    node->setText(0, Q(name));
     SetNodeBytes(node, name);
     std::vector<QTreeWidgetItem*> stack{node};
     while (!stack.empty()) {
@@ -241,17 +243,19 @@ void FolderPane::Resync(QTreeWidgetItem* node) {
 void FolderPane::mousePressEvent(QMouseEvent* event) {
     QTreeWidgetItem* node = itemAt(event->position().toPoint());
     if (node && event->button() == Qt::LeftButton && setup_.edit)
-        setup_.edit->setText(Caption(PutUzla(node)));
+        setup_.edit->setText(Q(PutUzla(node)));
     QTreeWidget::mousePressEvent(event);
 }
 
-// Several nodes may be selected, but only among siblings: those of the current node.
+// Several nodes may be selected, but only among siblings: a node clicked with control or
+// shift under another parent starts a new selection.
 void FolderPane::KeepSiblingsSelected() {
-    const QTreeWidgetItem* current = currentItem();
-    if (!current) return;
-    const QSignalBlocker block(this);
-    for (QTreeWidgetItem* node : selectedItems())
-        if (node->parent() != current->parent()) node->setSelected(false);
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) return;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        if (index.parent() != current.parent())
+            selectionModel()->select(index,
+                                     QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
 }
 
 }  // namespace zd

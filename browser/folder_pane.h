@@ -63,6 +63,7 @@ class FolderPane final : public QTreeWidget {
     void Resync(QTreeWidgetItem* node);
 
     Setup setup_;
+    QIcon folderIcon_;
     std::set<std::string> mountPoints_;
     std::deque<QPersistentModelIndex> toCheck_;
     QTimer checkTimer_;

@@ -34,11 +34,6 @@ void SetNodeBytes(QTreeWidgetItem* node, const std::string& bytes) {
     node->setData(0, kBytesRole, QByteArray::fromStdString(bytes));
 }
 
-QString Caption(const std::string& name) {
-    // Invalid bytes show as replacement characters; the node keeps the bytes themselves.
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-}
-
 std::string PutUzla(const QTreeWidgetItem* node) {
     if (!node->parent()) {
         const std::string root = NodeBytes(node);

@@ -3,7 +3,6 @@
 // gave them, so a name that is not valid UTF-8 still addresses its folder.
 #pragma once
 
-#include <QString>
 #include <string>
 #include <vector>
 
@@ -15,8 +14,6 @@ namespace zd {
 // The bytes a node keeps: a root's full path, any other node's folder name.
 std::string NodeBytes(const QTreeWidgetItem* node);
 void SetNodeBytes(QTreeWidgetItem* node, const std::string& bytes);
-// How a name is shown: readable even where it is not valid UTF-8.
-QString Caption(const std::string& name);
 
 // The node's folder: a root's path with a trailing "/" ("/" for the root itself), any deeper
 // path without one.

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <system_error>
 
 #include "browser/monitor/folder_entries.h"
 
@@ -34,19 +33,11 @@ TFileSystemMonitor::Core::Core(IFileSystemMonitor& owner, Post post, AddWatch ad
       post_(std::move(post)),
       inotify_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
       stop_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
-      table_(inotify_, std::move(addWatch)) {
-    if (inotify_ < 0 || stop_ < 0) {
-        const int error = errno;
-        if (inotify_ >= 0) ::close(inotify_);
-        if (stop_ >= 0) ::close(stop_);
-        throw std::system_error(error, std::system_category(),
-                                "Failed to create the change notification descriptor.");
-    }
-}
+      table_(inotify_, std::move(addWatch)) {}
 
 TFileSystemMonitor::Core::~Core() {
-    ::close(inotify_);
-    ::close(stop_);
+    if (inotify_ >= 0) ::close(inotify_);
+    if (stop_ >= 0) ::close(stop_);
 }
 
 void TFileSystemMonitor::Core::Shutdown() {
@@ -87,7 +78,9 @@ bool TFileSystemMonitor::Core::AddHandler(const std::string& folder, bool subtre
                                           TMonitorChangeHandler handler, TMonitorFilters filters,
                                           const std::string* file) {
     const std::lock_guard lock(FSync);
-    if (handler.Empty() || !IdOfFolder(folder)) return false;
+    // Without its descriptors (the per-user instance limit) the monitor watches nothing; the
+    // program goes on without live refresh.
+    if (inotify_ < 0 || stop_ < 0 || handler.Empty() || !IdOfFolder(folder)) return false;
     const std::string dir = NormalizePath(folder);
     const std::uint32_t notify = FiltersToNotifyFilter(filters);
     const auto addTo = [&](MonitorInfo& r) {

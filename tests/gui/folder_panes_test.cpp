@@ -224,6 +224,51 @@ class FolderPanesTest : public QObject {
         QTRY_COMPARE(Children(viaRoot), QStringList({"byRun"}));
     }
 
+    void lostChangesAreMadeUpByListingAgain() {
+        dir_->Mkdir("home/stays/open");
+        dir_->Mkdir("home/goes");
+        FolderPane* pane = panes_->TreeView1;
+        QTreeWidgetItem* open = Open(pane, HomeRoot(pane), "stays/open");
+        QVERIFY(open);
+        // Changes the monitor could not tell (its queue overflowed).
+        QVERIFY(monitor_->RemoveDirectory(
+            Home() + "/",
+            TMonitorChangeHandler::Bind<FolderPanes, &FolderPanes::HandleChange>(panes_)));
+        QVERIFY(::rmdir((Home() + "/goes").c_str()) == 0);
+        dir_->Mkdir("home/came");
+        QTest::qWait(100);
+        QCOMPARE(HomeRoot(pane)->childCount(), 2);
+        panes_->HandleChange(*monitor_, Home(), TFileChangeType::fcRescan);
+        QCOMPARE(Children(HomeRoot(pane)), QStringList({"stays", "came"}));
+        QVERIFY(open->isExpanded());  // what was open below stays open
+        QCOMPARE(NaitiUzel(pane, Home() + "/stays/open"), std::vector<QTreeWidgetItem*>{open});
+    }
+
+    void selectionStaysAmongSiblings() {
+        dir_->Mkdir("home/a/inner");
+        dir_->Mkdir("home/b");
+        FolderPane* pane = panes_->TreeView1;
+        QTreeWidgetItem* inner = Open(pane, HomeRoot(pane), "a/inner");
+        QTreeWidgetItem* a = inner->parent();
+        QTreeWidgetItem* b = NaitiUzel(pane, Home() + "/b").front();
+        pane->resize(400, 400);
+        hosts_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(hosts_.get()));
+        const auto click = [&](QTreeWidgetItem* node, Qt::KeyboardModifiers keys) {
+            QTest::mouseClick(pane->viewport(), Qt::LeftButton, keys,
+                              pane->visualItemRect(node).center());
+        };
+        click(a, {});
+        click(b, Qt::ControlModifier);
+        click(inner, Qt::ControlModifier);
+        QVERIFY(!a->isSelected() && !b->isSelected());
+        QCOMPARE(pane->selectedItems(), QList<QTreeWidgetItem*>{inner});
+        click(a, {});
+        click(b, Qt::ControlModifier);
+        QCOMPARE(pane->selectedItems().size(), 2);
+        QCOMPARE(edit1_->text(), QString::fromStdString(Home() + "/b"));
+    }
+
     void nameThatIsNotUtf8IsAddressed() {
         const std::string odd = "bad\xff\xfename";
         dir_->Mkdir("home/" + odd);

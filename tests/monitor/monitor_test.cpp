@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -248,6 +249,36 @@ TEST_F(MonitorTest, WatchLimitGivesFalse) {
     EXPECT_FALSE(monitor->AddFile(dir / "f", kNames, rec.Handler()));
     EXPECT_FALSE(monitor->IsActive());
     EXPECT_FALSE(monitor->RemoveDirectory(dir.path(), rec.Handler()));
+}
+
+// Runs `check` as an unprivileged user (tests run as root here, and root reads anything);
+// whether it returned true.
+bool AsNobody(const std::function<bool()>& check) {
+    if (::geteuid() != 0) return check();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool dropped =
+            ::setresgid(65534, 65534, 65534) == 0 && ::setresuid(65534, 65534, 65534) == 0;
+        ::_exit(dropped && check() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(MonitorTest, UnreadableFolderGivesFalse) {
+    dir.Mkdir("closed");
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown((dir / "closed").c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod((dir / "closed").c_str(), 0300), 0);  // may enter and write, not read
+    EXPECT_TRUE(AsNobody([&] {
+        CallQueue own;
+        TFileSystemMonitor m([&own](std::function<void()> fn) { own.Post(std::move(fn)); });
+        Recorder rec;
+        return !m.AddDirectory(dir / "closed", false, rec.Handler(), kNames) && !m.IsActive();
+    }));
 }
 
 TEST_F(MonitorTest, BufferSizeIsSharedClampedAndResetByEveryConstruction) {
