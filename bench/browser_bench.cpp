@@ -68,7 +68,13 @@ void Expand(const std::string& work, int folders) {
     clock.start();
     QEventLoop done;
     QObject::connect(panes.TreeView1, &FolderPane::checked, &done, &QEventLoop::quit);
-    QTimer::singleShot(0, [&] { panes.TreeView1->topLevelItem(0)->setExpanded(true); });
+    qint64 syncPart = 0;
+    QTimer::singleShot(0, [&] {
+        QElapsedTimer t;
+        t.start();
+        panes.TreeView1->topLevelItem(0)->setExpanded(true);
+        syncPart = t.elapsed();
+    });
     done.exec();
     const qint64 total = clock.elapsed();
     int buttons = 0;
@@ -77,9 +83,9 @@ void Expand(const std::string& work, int folders) {
         buttons += root->child(i)->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
     std::printf(
         "expand %d subfolders: %d nodes, %d with expand buttons, %lld ms to the last,"
-        " longest event-loop stall %lld ms\n",
+        " longest event-loop stall %lld ms (of which listing and adding the nodes %lld ms)\n",
         folders, root->childCount(), buttons, static_cast<long long>(total),
-        static_cast<long long>(stalls.LongestMs()));
+        static_cast<long long>(stalls.LongestMs()), static_cast<long long>(syncPart));
 }
 
 void Burst(const std::string& work, int files) {
