@@ -2,12 +2,14 @@
 // folders, destruction with notifications in flight, bursts and the watch limit.
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -192,6 +194,23 @@ TEST_F(MonitorTest, VanishedFolderTellsEveryHandlerAndIsForgotten) {
         EXPECT_FALSE(monitor->RemoveDirectory(dir / "w", direct.Handler()));
         EXPECT_FALSE(monitor->RemoveFile(dir / "w/f", file.Handler()));
     }
+}
+
+// A watch keeps no descriptor open: the volume unmounts at once, and its watchers hear of it.
+TEST_F(MonitorTest, WatchedVolumeUnmountsAndIsReportedGone) {
+    dir.Mkdir("vol");
+    const std::string vol = dir / "vol";
+    if (::mount("tmpfs", vol.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+    Recorder rec;
+    const bool watched = monitor->AddDirectory(vol, false, rec.Handler(), kNames);
+    const int unmounted = ::umount2(vol.c_str(), 0);  // no MNT_DETACH: refused while busy
+    const int why = errno;
+    if (unmounted != 0) ::umount2(vol.c_str(), MNT_DETACH);
+    ASSERT_TRUE(watched);
+    ASSERT_EQ(unmounted, 0) << std::strerror(why);
+    ASSERT_TRUE(queue.RunUntil([&] { return rec.Saw(vol, fcRemoved); }));
+    EXPECT_FALSE(monitor->RemoveDirectory(vol, rec.Handler()));
 }
 
 TEST_F(MonitorTest, FileHandlersHearOnlyTheirFile) {
