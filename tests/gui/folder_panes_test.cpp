@@ -3,7 +3,9 @@
 // page's edits and splitter.
 #include <sys/stat.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QSplitter>
 #include <QtTest>
@@ -13,6 +15,7 @@
 
 #include "browser/folder_panes.h"
 #include "browser/node_path.h"
+#include "shell/main_window.h"
 #include "shell/sync_page.h"
 #include "tests/support/fakes.h"
 #include "tests/support/tempdir.h"
@@ -305,6 +308,42 @@ class FolderPanesTest : public QObject {
         QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(edit2_->text(), QString("/"));
         QCOMPARE(edit1_->text(), QString());
+    }
+
+    void mountPointsAreNeverOpenedForAnExpandButton() {
+        dir_->Mkdir("home/net");  // empty, but a mount point: it might be a dead server
+        WriteMounts({Home() + "/net"});
+        panes_->volumes->Reread();
+        FolderPane* pane = panes_->TreeView1;
+        Expand(pane, HomeRoot(pane));
+        QCOMPARE(NaitiUzel(pane, Home() + "/net").front()->childIndicatorPolicy(),
+                 QTreeWidgetItem::ShowIndicator);
+    }
+
+    void mainWindowWiresTheMenuItemAndFoldersMadeByRuns() {
+        dir_->Mkdir("prog");
+        FakeClock clock;
+        ScriptedDialogs dialogs;
+        TAAForm1 window(clock, dialogs, dir_->path() + "/prog",
+                        QString::fromStdString(dir_->path()));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* item = window.findChild<QAction*>("PMT_PokCopySkrytiPap");
+        QVERIFY(item && item->isCheckable() && !item->isChecked());
+        window.app().run.DannyeIzmeneny = false;
+        item->trigger();
+        QVERIFY(window.app().opt.PokCopySkrytiPap);
+        QVERIFY(window.findChild<QCheckBox*>("Check_PokCopySkrytiPap")->isChecked());
+        QVERIFY(window.app().run.DannyeIzmeneny);
+
+        // A folder a run made shows up where its parent is listed.
+        auto* pane = window.findChild<FolderPane*>("TreeView1");
+        QTreeWidgetItem* root = NaitiUzel(pane, "/").front();
+        QTreeWidgetItem* parent = Open(pane, root, dir_->path().substr(1) + "/prog");
+        QVERIFY(parent);
+        std::filesystem::create_directory(dir_->path() + "/prog/made");
+        window.bridge().FolderAppeared(dir_->path() + "/prog/made");
+        QVERIFY(Children(parent).contains("made"));
     }
 
     void splitterKeepsThePanesInReach() {
