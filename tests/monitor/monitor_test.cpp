@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "tests/monitor/monitor_fixture.h"
@@ -254,6 +255,25 @@ TEST_F(MonitorTest, BurstOfCreationsIsDeliveredOrReportedLostNeverDeaf) {
     if (rec.Count(fcRescan) > 0) {
         EXPECT_TRUE(rec.Saw(dir.path(), fcRescan));
     }
+    Touch(dir / "after");
+    EXPECT_TRUE(queue.RunUntil([&] { return rec.Saw(dir / "after", fcAdded); }));
+}
+
+// Handlers run under the monitor's lock, so a handler that creates files keeps the worker from
+// reading: the kernel's queue overflows, and the handlers learn that changes were lost.
+TEST_F(MonitorTest, OverflowTellsHandlersToListAgainAndKeepsWatching) {
+    int limit = 16384;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> limit;
+    Recorder rec;
+    rec.onChange = [&](const std::string& path, TFileChangeType) {
+        if (path != dir / "first") return;
+        for (int i = 0; i <= limit; ++i)
+            Touch(dir / ("f" + std::to_string(i)));
+    };
+    ASSERT_TRUE(monitor->AddDirectory(dir.path(), false, rec.Handler(), kNames));
+    Touch(dir / "first");
+    ASSERT_TRUE(
+        queue.RunUntil([&] { return rec.Saw(dir.path(), fcRescan); }, std::chrono::seconds(60)));
     Touch(dir / "after");
     EXPECT_TRUE(queue.RunUntil([&] { return rec.Saw(dir / "after", fcAdded); }));
 }
