@@ -47,7 +47,7 @@ QTreeWidgetItem* FolderNode(const std::string& name, const QIcon& icon) {
     node->setText(0, Q(name));
     node->setIcon(0, icon);
     SetNodeBytes(node, name);
-    node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+    node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     return node;
 }
 
@@ -135,7 +135,9 @@ void FolderPane::RazvernutUzel(QTreeWidgetItem* node) {
     qDeleteAll(node->takeChildren());
     setup_.monitor->AddDirectory(WatchedPath(node), false, setup_.handler, kPaneFilters);
     const FolderListing listing = ListFolders(PutUzla(node), setup_.showHidden());
-    if (!listing.anyShown) node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+    // Nothing to show: the button goes, and comes back with a folder that appears later.
+    if (!listing.anyShown)
+        node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     // All nodes at once, without expand buttons; their has-a-subfolder tests run in slices
     // so that a folder of many thousand subfolders never freezes the window.
     QList<QTreeWidgetItem*> children;

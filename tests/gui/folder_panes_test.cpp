@@ -37,6 +37,12 @@ QStringList Children(const QTreeWidgetItem* node) {
     return names;
 }
 
+bool HasButton(const QTreeWidgetItem* node) {
+    return node->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator ||
+           (node->childIndicatorPolicy() == QTreeWidgetItem::DontShowIndicatorWhenChildless &&
+            node->childCount() > 0);
+}
+
 QStringList Roots(const QTreeWidget* pane) {
     QStringList names;
     for (int i = 0; i < pane->topLevelItemCount(); ++i)
@@ -172,9 +178,9 @@ class FolderPanesTest : public QObject {
         const auto node = [&](const char* name) {
             return NaitiUzel(pane, Home() + "/" + name).front();
         };
-        QCOMPARE(node("withSub")->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
-        QCOMPARE(node("empty")->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
-        QCOMPARE(node("onlyFile")->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+        QVERIFY(HasButton(node("withSub")));
+        QVERIFY(!HasButton(node("empty")));
+        QVERIFY(!HasButton(node("onlyFile")));
 
         // Expanding, collapsing and expanding again lists anew, without duplicates.
         home->setExpanded(false);
@@ -183,6 +189,18 @@ class FolderPanesTest : public QObject {
         names = Children(home);
         names.sort();
         QCOMPARE(names, QStringList({".hidden", "empty", "onlyFile", "withSub"}));
+    }
+
+    void folderWithNothingToShowGetsItsButtonBackWithANewFolder() {
+        dir_->Mkdir("home/.only-hidden");
+        FolderPane* pane = panes_->TreeView1;
+        QTreeWidgetItem* home = HomeRoot(pane);
+        Expand(pane, home);
+        QVERIFY(!HasButton(home));
+        QVERIFY(home->isExpanded());
+        dir_->Mkdir("home/visible");
+        QTRY_COMPARE(Children(home), QStringList({"visible"}));
+        QVERIFY(HasButton(home));
     }
 
     void outsideChangesReachBothPanes() {
