@@ -46,6 +46,9 @@ TAAForm1::TAAForm1(const Clock& clock, DialogService& dialogs, const std::string
     QGuiApplication::setQuitOnLastWindowClosed(false);
     progress_ = std::make_unique<TAForm9>(app_, run_, this);
     popup_ = std::make_unique<PopupWindow>();
+    FFileSystemMonitor = std::make_unique<TFileSystemMonitor>([](std::function<void()> call) {
+        QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
+    });
     BuildPages();
     WireBridge();
     FormCreate(progDir, startDir);
@@ -65,7 +68,7 @@ TAAForm1::~TAAForm1() {
 void TAAForm1::BuildPages() {
     PageControl = new QTabWidget(this);
     PageControl->setObjectName("PageControl");
-    syncPage_ = new SyncPage;
+    syncPage_ = new SyncPage(app_, *FFileSystemMonitor);
     syncPage_->setObjectName("TabSheet_Sync");
     tasksPage_ = new TasksPage(app_, run_);
     tasksPage_->setObjectName("TabSheet_Zadaniy");
@@ -119,6 +122,7 @@ void TAAForm1::WireBridge() {
     h.mainWindowVisible = [this] { return isVisible() && !isMinimized(); };
     h.enableRunControls = [this](bool enable) { tasksPage_->EnableRunControls(enable); };
     h.dialogParent = [this]() -> QWidget* { return isVisible() ? this : nullptr; };
+    h.folderAppeared = [this](const std::string& path) { syncPage_->panes->PokazatPapku(path); };
 }
 
 void TAAForm1::FormCreate(const std::string& progDir, const QString& startDir) {
@@ -140,6 +144,7 @@ void TAAForm1::FormCreate(const std::string& progDir, const QString& startDir) {
     ZagruzitDannye(app_);
     tasksPage_->TasksReset();
     ApplyFormState();
+    syncPage_->panes->ZapolnitDiski();
     ApplySkin(*qApp, app_.opt.SkinIndex);
     popup_->StilVspOkna(app_.opt.SkinIndex);
     if (app_.opt.LangIndex != yazikIzFaila_ || !app_.opt.LangFile.empty()) PrimenitYazik();

@@ -78,7 +78,7 @@ struct Mirror {
     bool atOnce;    // a click on the check box changes the option at once
 };
 constexpr Mirror kMirrors[] = {
-    {"PokCopySkrytiPap", &Options::PokCopySkrytiPap, false, false},  // the folder panes' item
+    {"PokCopySkrytiPap", &Options::PokCopySkrytiPap, true, false},
     {"CopyOnlyFiles", &Options::CopyOnlyFiles, true, false},
     {"CopyRandonFiles", &Options::CopyRandonFiles, true, true},
     {"NeUdal", &Options::NeUdal, true, true},
