@@ -90,8 +90,7 @@ TEST(LangFile, LoadsFromDisk) {
 
 // The translation shipped with the program: a complete table in the file format.
 TEST(LangFile, ShippedEnglishIsComplete) {
-    const auto path = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
-                      "lang" / "English.lng";
+    const auto path = std::filesystem::path(ZD_SOURCE_DIR) / "lang" / "English.lng";
     const auto lines = LoadLangFile(path.string());
     ASSERT_TRUE(lines) << path;
     ASSERT_EQ(lines->size(), 169u);
