@@ -10,9 +10,14 @@
 
 namespace zd {
 
-inline constexpr int kStrTabSize = 169;
+// Entries added after the first 169.
+inline constexpr int kMsgIstochnikPust = 169;    // the source is empty while its copy is not
+inline constexpr int kMsgFailDannyhVelik = 170;  // the data file is too big to be one
+inline constexpr int kMsgKopiiVlozheny = 171;    // the copies of two tasks nest
+inline constexpr int kStrTabSize = 172;
 
-// One of the three built-in tables (0 Russian, 1 Belarusian, 2 Ukrainian), 169 entries each.
+// One of the three built-in tables (0 Russian, 1 Belarusian, 2 Ukrainian), kStrTabSize entries
+// each.
 // Any other index gives the Russian table.
 const std::vector<std::string>& BuiltinTable(int langIndex);
 
