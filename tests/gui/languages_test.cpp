@@ -168,6 +168,21 @@ class LanguagesTest : public QObject {
         }
     }
 
+    // A file made before the messages after entry 168 existed gets them in the built-in
+    // language rather than as empty texts.
+    void olderFileGetsNewerMessagesBuiltIn() {
+        SettingsWindow w;
+        w.app.opt.LangIndex = 1;
+        auto table = Table(0);
+        table.resize(169);
+        WriteLangFile(w.progDir / "older.lng", table);
+        w.app.opt.LangFile = "older.lng";
+        w.Apply();
+        QCOMPARE(w.bridge.TakeBoxes().size(), 0u);
+        QCOMPARE(w.app.strtab.Count(), std::size_t{kStrTabSize});
+        QCOMPARE(w.app.strtab(kMsgKopiiVlozheny), BuiltinTable(1)[kMsgKopiiVlozheny]);
+    }
+
     void missingFileIsForgotten() {
         SettingsWindow w;
         w.app.opt.LangIndex = 2;
