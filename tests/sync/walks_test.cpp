@@ -299,6 +299,7 @@ TEST_F(Walks, DeletionsCountOnlyWhatIsGone) {
         int kud;
         std::int64_t kudRzm;
         std::size_t failures;
+        bool trash = false;
     };
     // An extra file of 4 bytes beside an extra folder of two files (3 and 2 bytes): found
     // 4 entries (the folder, three files) with 9 bytes.
@@ -311,6 +312,12 @@ TEST_F(Walks, DeletionsCountOnlyWhatIsGone) {
         // Its own deletion failed, the folder's deletion took it after all.
         {"a file in the folder refused once",
          [](FaultyFileSystem& fs) { fs.RefuseRemovalOnce("locked"); }, 4, 9, 0},
+        {"every move to the trash refused",
+         [](FaultyFileSystem& fs) {
+             for (const char* name : {"file", "folder", "a", "locked"})
+                 fs.RefuseRemoval(name);
+         },
+         0, 0, 4, true},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(dir / "d");
@@ -322,11 +329,13 @@ TEST_F(Walks, DeletionsCountOnlyWhatIsGone) {
         FaultyFileSystem fs;
         c.faults(fs);
         ScopedFs scoped(fs);
+        app.opt.UdalvKorzin = c.trash;
         const AListZadany& h = Mirror();
         SCOPED_TRACE(c.what);
         EXPECT_EQ(h.Sboi.size(), c.failures);
-        EXPECT_NE(h.Puti.find("удалено = " + std::to_string(c.kud) + "  ( " +
-                              std::to_string(c.kudRzm) + " байт )"),
+        const std::string bytes =
+            c.kudRzm ? "  ( " + std::to_string(c.kudRzm) + " байт )" : std::string();
+        EXPECT_NE(h.Puti.find("удалено = " + std::to_string(c.kud) + bytes + ","),
                   std::string::npos)
             << h.Puti;
         for (const FailedOp& f : h.Sboi)
