@@ -10,7 +10,9 @@
 
 namespace zd {
 
-// Entries added after the first 169.
+// The entries of the first table; the ones after it were added later.
+inline constexpr int kFirstTableSize = 169;
+// Entries added after it.
 inline constexpr int kMsgIstochnikPust = 169;    // the source is empty while its copy is not
 inline constexpr int kMsgFailDannyhVelik = 170;  // the data file is too big to be one
 inline constexpr int kMsgKopiiVlozheny = 171;    // the copies of two tasks nest

@@ -29,10 +29,10 @@ void OshibkaYazika(App& app, std::size_t line) {
 
 enum class FileTable { None, InForce, Unreadable };
 
-// A file made for the first table (169 lines) lacks the messages added since: those come from
-// the built-in language, rather than showing as empty texts.
+// A file made for the first table lacks the messages added since: those come from the
+// built-in language, rather than showing as empty texts.
 void WithNewerEntries(std::vector<std::string>& lines, int langIndex) {
-    constexpr std::size_t kFirstTable = kMsgIstochnikPust;
+    constexpr auto kFirstTable = static_cast<std::size_t>(kFirstTableSize);
     const std::vector<std::string>& builtin = BuiltinTable(langIndex);
     if (lines.size() < kFirstTable) return;
     for (std::size_t i = lines.size(); i < builtin.size(); ++i)

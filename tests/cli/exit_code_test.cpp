@@ -105,7 +105,7 @@ TEST_F(ExitCodeTest, FailedChecksGiveOneWithTheReason) {
     const Case cases[] = {
         {"missing source", tmp / "nowhere", dst, 121},
         {"copy onto itself", src, tmp.path(), 122},
-        {"empty source beside a filled copy", tmp / "empty", dst, 169},
+        {"empty source beside a filled copy", tmp / "empty", dst, kMsgIstochnikPust},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -174,7 +174,7 @@ class LanguagesTest : public QObject {
         SettingsWindow w;
         w.app.opt.LangIndex = 1;
         auto table = Table(0);
-        table.resize(169);
+        table.resize(kFirstTableSize);
         WriteLangFile(w.progDir / "older.lng", table);
         w.app.opt.LangFile = "older.lng";
         w.Apply();
