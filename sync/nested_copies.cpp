@@ -31,7 +31,7 @@ bool KopiiVlozheny(const AListZadan& a, const AListZadan& b) {
     return Clashes(a, b) || Clashes(b, a);
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> VlozhennyeKopii(const ListZadan& tasks) {
+std::vector<std::pair<std::size_t, std::size_t>> VlozhennyeKopii(const SpisokZadan& tasks) {
     std::vector<std::pair<std::size_t, std::size_t>> pairs;
     for (std::size_t i = 0; i < tasks.size(); ++i)
         for (std::size_t k = i + 1; k < tasks.size(); ++k)

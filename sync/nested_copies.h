@@ -16,6 +16,6 @@ namespace zd {
 bool KopiiVlozheny(const AListZadan& a, const AListZadan& b);
 
 // The pairs of tasks (positions, the first one smaller) whose copies nest.
-std::vector<std::pair<std::size_t, std::size_t>> VlozhennyeKopii(const ListZadan& tasks);
+std::vector<std::pair<std::size_t, std::size_t>> VlozhennyeKopii(const SpisokZadan& tasks);
 
 }  // namespace zd

@@ -143,9 +143,11 @@ bool ProverkaZadan(App& app, AListZadan& task, bool keep, std::string& msg) {
     if (dest == p.otkuda || Below(dest, p.otkuda) || Below(p.otkuda, dest))
         return Fail(msg, app.strtab(122), task.SizeK);
     // An empty source beside a filled copy is most likely a drive that is not mounted:
-    // mirroring it would wipe the whole copy. Entries the run ignores do not count.
+    // mirroring it would wipe the whole copy. Entries the run ignores do not count; a source
+    // that cannot be listed is named as missing.
     if (!MirrorsSomething(app, p.otkuda) && MirrorsSomething(app, dest)) {
-        return Fail(msg, app.strtab(kMsgIstochnikPust), task.SizeO);
+        const bool unreadable = !Fs().ListFolder(p.otkuda).ok();
+        return Fail(msg, app.strtab(unreadable ? 121 : kMsgIstochnikPust), task.SizeO);
     }
     if (app.run.RazmerSkan + 99999 >= free) {
         return Fail(msg,

@@ -7,8 +7,8 @@
 namespace zd {
 namespace {
 
-std::unique_ptr<AListZadan> Task(const std::string& from, const std::string& to) {
-    auto t = std::make_unique<AListZadan>();
+PZadacha Task(const std::string& from, const std::string& to) {
+    auto t = std::make_shared<AListZadan>();
     InitZadan(*t, false);
     t->Otkuda = from;
     t->Kuda = to;
@@ -36,7 +36,7 @@ TEST(NestedCopies, CopiesThatUndoEachOther) {
         {"a root source mirrors into Kuda itself", "/", "/backup", "/other", "/backup/x", true},
     };
     for (const Case& c : cases) {
-        ListZadan tasks;
+        SpisokZadan tasks;
         tasks.push_back(Task(c.from1, c.to1));
         tasks.push_back(Task("/unrelated", "/elsewhere"));
         tasks.push_back(Task(c.from2, c.to2));

@@ -312,12 +312,13 @@ TEST_F(Walks, DeletionsCountOnlyWhatIsGone) {
         // Its own deletion failed, the folder's deletion took it after all.
         {"a file in the folder refused once",
          [](FaultyFileSystem& fs) { fs.RefuseRemovalOnce("locked"); }, 4, 9, 0},
+        // The folder goes to the trash as one item.
         {"every move to the trash refused",
          [](FaultyFileSystem& fs) {
-             for (const char* name : {"file", "folder", "a", "locked"})
+             for (const char* name : {"file", "folder"})
                  fs.RefuseRemoval(name);
          },
-         0, 0, 4, true},
+         0, 0, 2, true},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(dir / "d");
