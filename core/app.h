@@ -64,13 +64,13 @@ struct App {
     std::array<std::string, 7> DayNames;     // Monday first
     std::array<std::string, 12> MonthNames;  // January first
 
-    ListZadan LisZadan;                 // configured tasks, UI thread
+    SpisokZadan LisZadan;               // configured tasks, UI thread
     ListZadan LisZapusk;                // run queue, under listMutex
     ListZadany LisZadany;               // history, under listMutex
     std::deque<std::string> LisVspOkn;  // pending popup reports, under listMutex
     mutable std::mutex listMutex;
     // Tasks taken out of LisZadan while a run may still refer to them (UI thread).
-    ListZadan Udalennye;
+    SpisokZadan Udalennye;
 };
 
 }  // namespace zd

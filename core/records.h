@@ -77,6 +77,7 @@ struct AListZadan {
     std::int64_t keiRzm = 0;
     std::int32_t kzm = 0;
     std::int64_t kzmRzm = 0;
+    std::int32_t kpap = 0;  // folders the current run created or removed (also in kud or kei)
     bool pshl = false;
     bool BilZadan = false;
     bool RedTimZ = false;
@@ -100,6 +101,10 @@ struct AListZadany {
 };
 
 using ListZadan = std::vector<std::unique_ptr<AListZadan>>;
+// The configured tasks are shared: a command of the interface that waits (a question, a
+// folder measurement) holds the tasks it works on while a scheduler pass may remove them.
+using PZadacha = std::shared_ptr<AListZadan>;
+using SpisokZadan = std::vector<PZadacha>;
 // Shared: a run keeps its entry alive after the user cleared the history.
 using PLisZadany = std::shared_ptr<AListZadany>;
 using ListZadany = std::vector<PLisZadany>;

@@ -5,26 +5,6 @@
 namespace zd {
 namespace {
 
-// Undoes the \ooo escapes mountinfo writes for blanks, tabs, newlines and backslashes.
-std::string Unescape(std::string_view field) {
-    std::string out;
-    out.reserve(field.size());
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        const auto octal = [&](std::size_t k) {
-            return k < field.size() && field[k] >= '0' && field[k] <= '7';
-        };
-        if (field[i] == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
-            const int value =
-                (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
-            out += static_cast<char>(value);
-            i += 3;
-        } else {
-            out += field[i];
-        }
-    }
-    return out;
-}
-
 // The next blank-separated field of `rest`, which moves past it.
 std::string_view NextField(std::string_view& rest) {
     const auto start = rest.find_first_not_of(' ');
@@ -44,6 +24,25 @@ bool Covers(std::string_view mountPoint, std::string_view path) {
 
 }  // namespace
 
+std::string UnescapeOctal(std::string_view field) {
+    std::string out;
+    out.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const auto octal = [&](std::size_t k) {
+            return k < field.size() && field[k] >= '0' && field[k] <= '7';
+        };
+        if (field[i] == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+            const int value =
+                (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
+            out += static_cast<char>(value);
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
 std::optional<MountEntry> ParseMountInfoLine(std::string_view line) {
     // id parent major:minor root mount-point options [optional fields...] - type source ...
     std::string_view rest = line;
@@ -52,11 +51,11 @@ std::optional<MountEntry> ParseMountInfoLine(std::string_view line) {
         f = NextField(rest);
     if (fields[4].empty()) return std::nullopt;
     MountEntry entry;
-    entry.mountPoint = Unescape(fields[4]);
+    entry.mountPoint = UnescapeOctal(fields[4]);
     for (std::string_view f = NextField(rest); f != "-"; f = NextField(rest))
         if (f.empty()) return std::nullopt;
-    entry.fsType = Unescape(NextField(rest));
-    entry.source = Unescape(NextField(rest));
+    entry.fsType = UnescapeOctal(NextField(rest));
+    entry.source = UnescapeOctal(NextField(rest));
     if (entry.fsType.empty()) return std::nullopt;
     return entry;
 }

@@ -14,6 +14,9 @@ struct MountEntry {
     std::string source;
 };
 
+// Undoes the \ooo escapes that mountinfo and fstab write for blanks, tabs, newlines and
+// backslashes.
+std::string UnescapeOctal(std::string_view field);
 // One line of mountinfo; nothing when it is not one.
 std::optional<MountEntry> ParseMountInfoLine(std::string_view line);
 // Every mount of a mountinfo file, in its order (a later mount covers an earlier one on the

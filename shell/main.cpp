@@ -18,6 +18,6 @@ int main(int argc, char** argv) {
     zd::MessageBoxDialogs dialogs;
     zd::LinuxFileSystem fs;
     zd::TAAForm1 window(clock, dialogs, fs);
-    window.show();
+    window.Start();
     return QApplication::exec();
 }

@@ -42,8 +42,14 @@ TAAForm1::TAAForm1(const Clock& clock, DialogService& dialogs, FileSystem& fs,
     setWindowTitle("Zelvo Dumaris");
     setWindowIcon(AppIcon());
     resize(1180, 720);
+    // The program ends only through FormClose: hidden in the notification area, closing a
+    // question box or the progress window must not end it.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     progress_ = std::make_unique<TAForm9>(app_, run_, this);
     popup_ = std::make_unique<PopupWindow>();
+    FFileSystemMonitor = std::make_unique<TFileSystemMonitor>([](std::function<void()> call) {
+        QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
+    });
     BuildPages();
     WireBridge();
     FormCreate(progDir, startDir);
@@ -63,7 +69,7 @@ TAAForm1::~TAAForm1() {
 void TAAForm1::BuildPages() {
     PageControl = new QTabWidget(this);
     PageControl->setObjectName("PageControl");
-    syncPage_ = new SyncPage;
+    syncPage_ = new SyncPage(app_, *FFileSystemMonitor);
     syncPage_->setObjectName("TabSheet_Sync");
     tasksPage_ = new TasksPage(app_, run_);
     tasksPage_->setObjectName("TabSheet_Zadaniy");
@@ -86,6 +92,8 @@ void TAAForm1::BuildPages() {
             &SettingsPage::Button_PrimNastrClick);
     WireLanguageAndSettings();
     connect(tasksPage_, &TasksPage::historyCleared, popup_.get(), &PopupWindow::DropAll);
+    connect(&run_, &RunControl::pauseChanged, status_,
+            [this](bool paused) { status_->SetPauseText(paused ? run_.PauseText() : QString()); });
     timerStatus_.setInterval(1000);
     connect(&timerStatus_, &QTimer::timeout, this, &TAAForm1::TikStatusUi);
     timerCloseProg_.setInterval(60000);
@@ -104,19 +112,20 @@ void TAAForm1::WireLanguageAndSettings() {
     connect(settingsPage_, &SettingsPage::stilVspOkna, popup,
             [popup](int skin) { popup->StilVspOkna(skin); });
     connect(settingsPage_, &SettingsPage::popupDisplayTime, popup, &PopupWindow::SetDisplayTime);
+    connect(settingsPage_, &SettingsPage::beforeSave, this, &TAAForm1::StoreFormState);
 }
 
 void TAAForm1::WireBridge() {
     tasksPage_->Connect(bridge_);
     popupQueue_->Connect(bridge_);
     progressDisplay_->Connect(bridge_);
+    connect(&bridge_, &QtBridge::folderAppeared, this,
+            [this](const std::string& path) { syncPage_->panes->PokazatPapku(path); });
     new VisibilityFlag(*this, app_.run.MainWindowShown,
                        [this] { return isVisible() && !isMinimized(); });
     bridge_.dialogParent = [this]() -> QWidget* { return isVisible() ? this : nullptr; };
-    // The folder panes will take folderAppeared.
     for (const QString& name : bridge_.Unconnected())
-        if (name != QLatin1String("folderAppeared"))
-            qWarning("Nobody listens to the bridge's %s", qPrintable(name));
+        qWarning("Nobody listens to the bridge's %s", qPrintable(name));
 }
 
 void TAAForm1::FormCreate(const std::string& progDir, const QString& startDir) {
@@ -138,6 +147,7 @@ void TAAForm1::FormCreate(const std::string& progDir, const QString& startDir) {
     ZagruzitDannye(app_);
     tasksPage_->TasksReset();
     ApplyFormState();
+    syncPage_->panes->ZapolnitDiski();
     ApplySkin(*qApp, app_.opt.SkinIndex);
     popup_->StilVspOkna(app_.opt.SkinIndex);
     if (app_.opt.LangIndex != yazikIzFaila_ || !app_.opt.LangFile.empty()) PrimenitYazik();
@@ -161,12 +171,22 @@ void TAAForm1::PrimenitYazik() {
     }
 }
 
+void TAAForm1::Start() {
+    // Asked to start in the notification area: the window is never mapped at all.
+    if (app_.opt.VTray && tray_->Available()) {
+        FormPaint();
+    } else {
+        show();
+    }
+}
+
 void TAAForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (pervayaOtrisovka_) FormPaint();
 }
 
 void TAAForm1::FormPaint() {
+    if (!pervayaOtrisovka_) return;
     pervayaOtrisovka_ = false;
     PageControl->setCurrentIndex(1);
     PereschetOstal(app_);
@@ -184,6 +204,7 @@ void TAAForm1::ApplyFormState() {
 }
 
 void TAAForm1::StoreFormState() {
+    if (pervayaOtrisovka_) return;  // the controls do not show the stored state yet
     app_.form.CopyBtn1 = S(syncPage_->Edit_CopyBtn1->text());
     app_.form.CopyBtn2 = S(syncPage_->Edit_CopyBtn2->text());
     app_.form.PaneWidth = syncPage_->PaneWidth();
@@ -191,16 +212,33 @@ void TAAForm1::StoreFormState() {
 }
 
 void TAAForm1::TikStatusUi() {
-    TikStatus(app_);
+    StoreFormState();  // the pass may save the data file
+    const TikResult r = ProhodStatusa(app_);
+    if (r.queued) {
+        // The run goes on outside this slot, so that the timer keeps ticking during a
+        // main-thread run; until it starts, its entries are held as a pass in progress.
+        app_.run.OcheredIdet = true;
+        QMetaObject::invokeMethod(this, &TAAForm1::ZapuskPlanovyi, Qt::QueuedConnection);
+    } else {
+        OsvoboditUdalennye(app_);
+    }
     tasksPage_->RepaintTasks();
     status_->SetClock(Q(TekstStatus(app_)));
     if (isVisible() && app_.run.ProgressWindowShown && isActiveWindow()) {
         progress_->BringToFront();
     }
-    if (status_->GaugeVisible() && (status_->GaugeValue() >= 99 || app_.run.SyncOstanovlena)) {
+    const bool stopped = app_.run.SyncOstanovlena || ProgonyZakoncheny(app_);
+    if (status_->GaugeVisible() && (status_->GaugeValue() >= 99 || stopped)) {
         progressDisplay_->SbrosStatusa();
     }
-    if (PoraZakryt(app_) && !timerCloseProg_.isActive()) timerCloseProg_.start();
+    // Passes now tick during a run too: the close timer waits until every run has ended.
+    if (PoraZakryt(app_) && ProgonyZakoncheny(app_) && !timerCloseProg_.isActive())
+        timerCloseProg_.start();
+}
+
+void TAAForm1::ZapuskPlanovyi() {
+    ZapuskOcheredi(app_, false, false, {});
+    OsvoboditUdalennye(app_);
 }
 
 void TAAForm1::changeEvent(QEvent* event) {
@@ -250,8 +288,13 @@ void TAAForm1::FormClose() {
     QCoreApplication::quit();
 }
 
+// The program closes by itself, with nobody to ask: changes are saved without a question.
 void TAAForm1::Timer_CloseProgTimer() {
     closing_ = true;
+    if (app_.run.DannyeIzmeneny) {
+        StoreFormState();
+        SohranitDannye(app_);
+    }
     FormClose();
 }
 

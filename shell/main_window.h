@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "browser/monitor/file_system_monitor.h"
 #include "core/app.h"
 #include "tasks/qt_bridge.h"
 #include "tasks/run_control.h"
@@ -45,6 +46,8 @@ class TAAForm1 final : public QMainWindow {
     QTimer& Timer_Status() { return timerStatus_; }
     QTimer& Timer_CloseProg() { return timerCloseProg_; }
 
+    // Shows the window, or, asked to start in the notification area, only the tray icon.
+    void Start();
     // One pass of the scheduler (Timer_Status).
     void TikStatusUi();
     // Applies the language in force to the string table and every control.
@@ -69,9 +72,13 @@ class TAAForm1 final : public QMainWindow {
     void ApplyFormState();
     void StoreFormState();
     void Timer_CloseProgTimer();
+    // The run of the queue that a scheduler pass asked for.
+    void ZapuskPlanovyi();
 
     QtBridge bridge_;
     App app_;
+    // Watches the folders the panes show; handlers run on the UI thread.
+    std::unique_ptr<TFileSystemMonitor> FFileSystemMonitor;
     RunControl run_;
     std::unique_ptr<TAForm9> progress_;  // a window of its own, created first
     std::unique_ptr<PopupWindow> popup_;

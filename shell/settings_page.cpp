@@ -78,7 +78,7 @@ struct Mirror {
     bool atOnce;    // a click on the check box changes the option at once
 };
 constexpr Mirror kMirrors[] = {
-    {"PokCopySkrytiPap", &Options::PokCopySkrytiPap, false, false},  // the folder panes' item
+    {"PokCopySkrytiPap", &Options::PokCopySkrytiPap, true, false},
     {"CopyOnlyFiles", &Options::CopyOnlyFiles, true, false},
     {"CopyRandonFiles", &Options::CopyRandonFiles, true, true},
     {"NeUdal", &Options::NeUdal, true, true},
@@ -302,6 +302,7 @@ void SettingsPage::Button_PrimNastrClick() {
     MirrorsFromOptions();
     emit stilVspOkna(app_.opt.SkinIndex);
     ObnovitAvtozagruzku(app_, exePath);
+    emit beforeSave();
     SohranitDannye(app_);
     PopupTime();
     ZvukSignal(app_);

@@ -37,6 +37,7 @@ class SettingsPage final : public QWidget {
     void applyLanguage();
     void stilVspOkna(int skinIndex);  // the popup window's style and size
     void popupDisplayTime(int ms);
+    void beforeSave();  // the window's own state into the options, before they are saved
 
   public slots:
     void Button_PrimNastrClick();

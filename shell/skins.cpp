@@ -1,8 +1,11 @@
 #include "shell/skins.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 namespace zd {
 
@@ -109,6 +112,32 @@ constexpr Skin kSkins[kSkinCount] = {
     {"XSystem", 0xE2E4E8, 0x4D5B72, kLight},
 };
 
+// Fusion draws the outline of check boxes and radio buttons a shade darker than the window,
+// which vanishes on a dark skin; there it gets a light outline.
+class SkinStyle final : public QProxyStyle {
+  public:
+    SkinStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        const bool box = element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton;
+        if (!box || option->palette.color(QPalette::Window).lightness() >= 128) return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, element == PE_IndicatorRadioButton);
+        QColor edge = option->palette.color(QPalette::Text);
+        edge.setAlpha(option->state & State_Enabled ? 170 : 90);
+        painter->setPen(edge);
+        painter->setBrush(Qt::NoBrush);
+        const QRectF r = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (element == PE_IndicatorRadioButton) {
+            painter->drawEllipse(r);
+        } else {
+            painter->drawRect(r);
+        }
+        painter->restore();
+    }
+};
+
 bool InRange(int index) {
     return index >= 0 && index < kSkinCount;
 }
@@ -169,8 +198,7 @@ QPalette SkinPalette(int index) {
 
 bool ApplySkin(QApplication& app, int index) {
     if (!InRange(index)) return false;
-    if (app.style()->name() != QLatin1String("fusion"))
-        app.setStyle(QStyleFactory::create("Fusion"));
+    if (!dynamic_cast<SkinStyle*>(app.style())) app.setStyle(new SkinStyle);
     app.setPalette(SkinPalette(index));
     return true;
 }

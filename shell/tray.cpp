@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 
+#include "tasks/page_actions.h"
 #include "tasks/run_control.h"
 
 namespace zd {
@@ -32,7 +33,9 @@ Tray::Tray(QMainWindow& window, RunControl& run)
     connect(Tray_PauseZadanVse, &QAction::triggered, &run, &RunControl::PauzaVseSmena);
     connect(Tray_PrervZadanVse, &QAction::triggered, &run, &RunControl::PrervatVse);
     connect(Tray_Vihod, &QAction::triggered, &window, &QMainWindow::close);
-    connect(&run, &RunControl::pauseChanged, this, [this, &run] { SetPauseText(run.PauseText()); });
+    connect(&run, &RunControl::pauseChanged, this,
+            [this, &run](bool paused) { SetPauseState(paused, run.PauseText()); });
+    Tray_PauseZadanVse->setIcon(PauseIcon(false));
     icon_->setObjectName("TrayIcon");
     icon_->setIcon(window.windowIcon());
     icon_->setToolTip("Zelvo Dumaris");
@@ -43,7 +46,7 @@ Tray::Tray(QMainWindow& window, RunControl& run)
 }
 
 bool Tray::Available() const {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return available_ ? available_() : QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void Tray::Minimize() {
@@ -63,8 +66,11 @@ void Tray::Restore() {
     window_.activateWindow();
 }
 
-void Tray::SetPauseText(const QString& text) {
+void Tray::SetPauseState(bool paused, const QString& text) {
     Tray_PauseZadanVse->setText(text);
+    Tray_PauseZadanVse->setIcon(PauseIcon(paused));
+    const QString product = QStringLiteral("Zelvo Dumaris");
+    icon_->setToolTip(paused ? product + QStringLiteral("  -  ") + text : product);
 }
 
 }  // namespace zd

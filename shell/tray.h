@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 class QAction;
 class QMainWindow;
@@ -20,11 +21,14 @@ class Tray final : public QObject {
     Tray(QMainWindow& window, RunControl& run);
 
     bool Available() const;
+    // Replaces the desktop's answer to Available() (tests force a notification area).
+    void SetAvailable(std::function<bool()> available) { available_ = std::move(available); }
     // BusinessSkinForm1Minimize: into the notification area, or an ordinary minimise.
     void Minimize();
     // TrayIconDblClick: the window back in front.
     void Restore();
-    void SetPauseText(const QString& text);
+    // The pause item and the icon's hint follow the pause state.
+    void SetPauseState(bool paused, const QString& text);
     QMenu* menu() const { return menu_; }
 
     QAction* Tray_OtkrProg;
@@ -37,6 +41,7 @@ class Tray final : public QObject {
     QMainWindow& window_;
     QMenu* menu_;
     QSystemTrayIcon* icon_;
+    std::function<bool()> available_;
 };
 
 }  // namespace zd

@@ -52,6 +52,13 @@ bool UdalvKorzinu(App& app, const std::string& path, AListZadan* task) {
     return r.ok;
 }
 
+bool UdalitFail(App& app, const std::string& path, AListZadan& task) {
+    if (app.opt.UdalvKorzin) return UdalvKorzinu(app, path, &task);
+    const OpResult r = app.fs.DeleteFile(path);
+    ZapisatSboi(&task, path, r);
+    return r.ok;
+}
+
 bool UdalPapku(App& app, const std::string& path, AListZadan* task) {
     const bool ok = app.fs.DeleteTree(WithoutSlash(path));
     if (!ok) ZapisatSboi(task, path, OpResult::Failure("delete folder", ENOTEMPTY));
@@ -87,10 +94,10 @@ void ObnovProgress(App& app, std::int64_t bytes) {
         percent = static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100);
     percent = std::clamp(percent, 0, 100);
     app.run.ProcentSdelano = percent;
-    if (app.run.ProgressShown()) {
+    if (app.run.ProgressShown())
         app.bridge.SetProgressPercent(percent);
-        app.bridge.ProcessMessages();
-    }
+    // Also without a display: the interface's timers and clicks go on during a run.
+    app.bridge.ProcessMessages();
 }
 
 TThread_CopyFile::TThread_CopyFile(App& app, std::string otcfz, std::string kdcfz,
@@ -114,13 +121,28 @@ void TThread_CopyFile::Wait() {
     // Not ZhdatMs: its 50 ms steps, spun through, would hold every big file up to 50 ms
     // past its end and keep a core busy meanwhile.
     std::unique_lock lock(doneMutex_);
+    auto lastReport = std::chrono::steady_clock::now();
     while (!doneCv_.wait_for(lock, std::chrono::milliseconds(20), [this] { return Done(); })) {
         lock.unlock();
+        ReportBytes(lastReport);
         app_.bridge.ProcessMessages();
         lock.lock();
     }
     lock.unlock();
     thread_.join();
+    // The walk counts the whole file once it has ended: the part reported meanwhile goes back.
+    app_.run.RazmerSdelano -= reported_;
+}
+
+// The bytes copied so far reach the gauge, at most about 20 times a second.
+void TThread_CopyFile::ReportBytes(std::chrono::steady_clock::time_point& last) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < std::chrono::milliseconds(50)) return;
+    last = now;
+    const std::int64_t copied = copied_.load(std::memory_order_relaxed);
+    if (copied == reported_) return;
+    ObnovProgress(app_, copied - reported_);
+    reported_ = copied;
 }
 
 void TThread_CopyFile::Run() {
@@ -128,6 +150,9 @@ void TThread_CopyFile::Run() {
     const std::string source = app_.opt.CopyOnlyFiles ? azfoz_.Path() : otcfz_ + azfoz_.Name;
     CopyOptions options;
     options.cancel = [this] { return !app_.run.SyncIdet || app_.run.PrervatVse; };
+    options.progress = [this](std::int64_t done) {
+        copied_.store(done, std::memory_order_relaxed);
+    };
     const OpResult r = app_.fs.CopyFile(source, kdcfz_ + azfoz_.Name, options);
     if (r.cancelled) {
         app_.run.RazmerVsego -= azfoz_.Size;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -25,6 +26,8 @@ void ZapisatSboi(AListZadan* task, const std::string& path, const OpResult& r);
 bool CopyFail(App& app, AListZadan& task, const std::string& s, const std::string& f,
               const AListFiles& e);
 bool UdalvKorzinu(App& app, const std::string& path, AListZadan* task = nullptr);
+// Deletes a file, into the trash when UdalvKorzin is set; true when it is gone.
+bool UdalitFail(App& app, const std::string& path, AListZadan& task);
 bool UdalPapku(App& app, const std::string& path, AListZadan* task = nullptr);
 // Makes sure the folder exists; a new folder takes model's attributes and is announced.
 void SozdatPapku(App& app, const std::string& path, bool refresh, const std::string& model,
@@ -50,6 +53,7 @@ class TThread_CopyFile {
 
   private:
     void Run();
+    void ReportBytes(std::chrono::steady_clock::time_point& last);
 
     App& app_;
     const std::string otcfz_;
@@ -58,6 +62,8 @@ class TThread_CopyFile {
     AListZadan& azzadanz_;
     const std::uint8_t ctscz_;
     std::atomic<bool> done_{false};
+    std::atomic<std::int64_t> copied_{0};  // bytes of the file copied so far
+    std::int64_t reported_ = 0;            // of those, added to the progress already
     std::mutex doneMutex_;
     std::condition_variable doneCv_;
     std::thread thread_;

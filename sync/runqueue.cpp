@@ -105,7 +105,8 @@ bool Analyse(App& app, bool ruch, bool zapLy, std::string& d, Sums& sums, std::s
             OchistOchered(app);
             return false;
         }
-        if (QueueLength(app) > 1 || d.empty()) d = TekstPuti(t->Otkuda, t->Kuda, true);
+        // The caller's text names the task of a one-task pass only.
+        if (n0 > 1 || d.empty()) d = TekstPuti(t->Otkuda, t->Kuda, true);
         std::string result;
         const bool passed = AnalizZadan(app, *t, d, result);
         sums.Add(*t);
@@ -117,21 +118,28 @@ bool Analyse(App& app, bool ruch, bool zapLy, std::string& d, Sums& sums, std::s
     }
 }
 
-void Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
+// False only when the user declined the run.
+bool Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
     const TDateTime passStart = app.clock.Now();
+    // A stop belongs to the runs it stopped: this pass starts unstopped.
     app.run.PrervatVse = false;
+    app.run.SyncOstanovlena = false;
     PereschetOstal(app);
     const std::size_t n0 = QueueLength(app);
     std::string d = text;
     app.run.SetPutiZapuska({});
     if (!app.run.ProgressShown()) app.run.RazmerVsego = 0;
     Sums sums;
-    if (!Analyse(app, ruch, zapLy, d, sums, n0, passStart)) return;
-    if (QueueLength(app) == 0) return;
+    if (!Analyse(app, ruch, zapLy, d, sums, n0, passStart)) return true;
+    if (QueueLength(app) == 0) return true;
     if (ruch) {
-        if (sums.kud + sums.kei + sums.kzm <= 0 || !OknoVopros(app, Question(app, sums), true)) {
+        if (sums.kud + sums.kei + sums.kzm <= 0) {
             OchistOchered(app);
-            return;
+            return true;
+        }
+        if (!OknoVopros(app, Question(app, sums), true)) {
+            OchistOchered(app);
+            return false;
         }
     }
     app.run.SyncIdet = true;
@@ -147,7 +155,7 @@ void Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
     }
     if (!app.opt.PokPreduprOkn && (ruch || app.run.MainWindowShown)) ZvukSignal(app);
     app.run.ZapuskVseNaStarte = false;
-    if (!app.opt.OsnPotok) return;
+    if (!app.opt.OsnPotok) return true;
     if (app.run.ProgressWindowShown) app.bridge.HideProgressWindow();
     if (ruch && app.opt.PokPreduprOkn) {
         if (app.run.SyncOstanovlena) {
@@ -156,6 +164,7 @@ void Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
             OknoPredupr(app, d + "\n\n" + kPad15 + app.strtab(137), false, 2);
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -163,7 +172,8 @@ void Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
 void ZapuskOcheredi(App& app, bool ruch, bool zapLy, const std::string& text) {
     app.run.OcheredIdet = true;
     VklElementy(app, false);
-    Pass(app, ruch, zapLy, text);
+    // However the pass ends, the start-up run is over, unless the user declined it.
+    if (Pass(app, ruch, zapLy, text)) app.run.ZapuskVseNaStarte = false;
     VklElementy(app, true);
     app.run.OcheredIdet = false;
 }
@@ -211,6 +221,10 @@ void OchistOchered(App& app) {
 int RunningWorkers() {
     std::lock_guard lock(gWorkersMutex);
     return gWorkers;
+}
+
+bool ProgonyZakoncheny(const App& app) {
+    return !app.run.OcheredIdet && RunningWorkers() == 0;
 }
 
 void WaitForWorkers() {

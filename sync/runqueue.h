@@ -19,6 +19,8 @@ void OchistOchered(App& app);
 
 // Worker threads of multi-threaded mode still running (tests and shutdown wait for zero).
 int RunningWorkers();
+// No pass of the queue in progress and no worker thread left: every run has ended.
+bool ProgonyZakoncheny(const App& app);
 void WaitForWorkers();
 
 }  // namespace zd

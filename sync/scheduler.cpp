@@ -59,7 +59,7 @@ bool VOchered(App& app, AListZadan& task, bool withSchedule) {
     return true;
 }
 
-TikResult TikStatus(App& app) {
+TikResult ProhodStatusa(App& app) {
     PereschetOstal(app);
     TikResult r;
     for (std::size_t i = 0; i < app.LisZadan.size(); ++i) {
@@ -77,6 +77,13 @@ TikResult TikStatus(App& app) {
         if (t->Ostal >= 0 && t->Ostal < kMinute) t->BilZadan = false;
     }
     if (r.removed) SohranitDannye(app);
+    // A start-up run that found nothing to queue is over too.
+    if (!r.queued && !app.run.OcheredIdet) app.run.ZapuskVseNaStarte = false;
+    return r;
+}
+
+TikResult TikStatus(App& app) {
+    const TikResult r = ProhodStatusa(app);
     if (r.queued) ZapuskOcheredi(app, false, false, {});
     OsvoboditUdalennye(app);
     return r;

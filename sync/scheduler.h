@@ -21,8 +21,10 @@ struct TikResult {
     bool removed = false;  // past one-off tasks were taken out of the list (and saved)
     bool queued = false;   // a run of the queue was started
 };
-// The scheduler pass: remaining times, removal of past one-off tasks, queuing of due tasks,
-// the run of the queue.
+// The scheduler pass up to the queuing: remaining times, removal of past one-off tasks,
+// queuing of due tasks. The caller runs the queue when queued is set.
+TikResult ProhodStatusa(App& app);
+// The whole scheduler pass: ProhodStatusa, the run of the queue, the release of removed tasks.
 TikResult TikStatus(App& app);
 // Whether the close-after-synchronisation rule asks for the close timer now.
 bool PoraZakryt(const App& app);

@@ -50,6 +50,7 @@ Answer MessageBoxDialogs::Show(QWidget* parent, const QString& text, const QStri
 Answer ScriptedDialogs::Show(QWidget*, const QString& text, const QString& caption, int picture,
                              BoxButtons buttons) {
     shown.push_back({text, caption, picture, buttons});
+    if (whileShown) whileShown();
     if (buttons == BoxButtons::Ok) return Answer::Ok;
     if (answers.empty()) return Answer::Yes;
     const Answer a = answers.front();

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 
 class QWidget;
 
@@ -44,6 +45,8 @@ class ScriptedDialogs final : public DialogService {
 
     std::deque<Answer> answers;
     std::deque<Shown> shown;
+    // Runs while a box is "open", as the events a real box processes would.
+    std::function<void()> whileShown;
 };
 
 }  // namespace zd

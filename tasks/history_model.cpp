@@ -63,10 +63,10 @@ QVariant HistoryModel::Value(const AListZadany& e, int column, int role) const {
             if (column == kRazmer)
                 return e.Size < 0 ? QStringLiteral("?") : TekstRazmerMb(e.Size, QLocale());
             return Q(e.Puti);
-        case Qt::BackgroundRole: {
-            const auto cvet = CvetZadany(e.Size);
-            return cvet ? QVariant(*cvet) : QVariant();
-        }
+        case Qt::BackgroundRole:
+            return Cvet(CvetZadany(e.Size));
+        case Qt::ForegroundRole:
+            return Cvet(CvetTekstaNa(CvetZadany(e.Size)));
         case Qt::DecorationRole:
             if (!sboi) return {};
             return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);

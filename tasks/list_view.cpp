@@ -2,6 +2,7 @@
 
 #include <QDragEnterEvent>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "tasks/virtual_table_model.h"
@@ -27,6 +28,16 @@ ListView::ListView(const QString& name, VirtualTableModel* model, QWidget* paren
         setColumnWidth(c, Scaled(model->Column(c).width));
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int width) { KeepWidthInRange(column, width); });
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    horizontalScrollBar()->installEventFilter(this);
+}
+
+// The horizontal scroll bar pages by its own width minus 5 pixels, set as the mouse goes down
+// on it (the view's own layout resets the page step whenever it resizes).
+bool ListView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == horizontalScrollBar() && event->type() == QEvent::MouseButtonPress)
+        horizontalScrollBar()->setPageStep(std::max(1, horizontalScrollBar()->width() - 5));
+    return QTableView::eventFilter(watched, event);
 }
 
 // The widths are given for a font whose characters average five pixels; a larger font

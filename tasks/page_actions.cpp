@@ -2,13 +2,43 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QIconEngine>
 #include <QMenu>
+#include <QPainter>
 #include <QToolButton>
 
 #include "tasks/qstr.h"
 #include "tasks/run_control.h"
 
 namespace zd {
+
+namespace {
+
+// The style's picture, recoloured for a dark palette at every paint.
+class GlyphEngine final : public QIconEngine {
+  public:
+    explicit GlyphEngine(QStyle::StandardPixmap image) : image_(image) {}
+    QIconEngine* clone() const override { return new GlyphEngine(image_); }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        QPixmap pm = QApplication::style()->standardIcon(image_).pixmap(size, mode, state);
+        const QPalette palette = QApplication::palette();
+        if (palette.color(QPalette::Window).lightness() >= 128) return pm;
+        const auto group = mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active;
+        QPainter p(&pm);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(pm.rect(), palette.color(group, QPalette::ButtonText));
+        return pm;
+    }
+
+  private:
+    QStyle::StandardPixmap image_;
+};
+
+}  // namespace
 
 QAction* NewAction(QMenu* menu, const char* name, const std::string& text,
                    const QKeySequence& key) {
@@ -25,16 +55,19 @@ QToolButton* NewButton(QWidget* parent, const char* name, QStyle::StandardPixmap
                        const std::string& hint) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(parent->style()->standardIcon(image));
+    b->setIcon(Glyph(image));
     b->setIconSize(QSize(24, 24));
     b->setAutoRaise(false);
     b->setToolTip(Q(" " + hint + " "));
     return b;
 }
 
+QIcon Glyph(QStyle::StandardPixmap image) {
+    return QIcon(new GlyphEngine(image));
+}
+
 QIcon PauseIcon(bool paused) {
-    return QApplication::style()->standardIcon(paused ? QStyle::SP_MediaPause
-                                                      : QStyle::SP_MediaPlay);
+    return Glyph(paused ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay);
 }
 
 void FollowPause(QAction* item, RunControl& run, bool pausedNow) {

@@ -239,21 +239,6 @@ void PopupWindow::FadeStep() {
     setWindowOpacity(alpha_ / 255.0);
 }
 
-// While the pointer rests on the window it stays, so a report can be read to the end.
-void PopupWindow::enterEvent(QEnterEvent* event) {
-    QWidget::enterEvent(event);
-    if (messages_.isEmpty()) return;
-    hideTimer_.stop();
-    fadeTimer_.stop();
-    alpha_ = kAlpha;
-    setWindowOpacity(alpha_ / 255.0);
-}
-
-void PopupWindow::leaveEvent(QEvent* event) {
-    QWidget::leaveEvent(event);
-    if (!messages_.isEmpty() && !fadeTimer_.isActive()) hideTimer_.start(displayTime_);
-}
-
 void PopupWindow::paintEvent(QPaintEvent*) {
     const PopupColours c = PopupColoursOf(style_);
     QPainter p(this);

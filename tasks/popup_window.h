@@ -53,8 +53,6 @@ class PopupWindow final : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
   private:
     // The close button: every message is dropped.

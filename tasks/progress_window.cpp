@@ -10,6 +10,8 @@
 #include <algorithm>
 
 #include "core/helpers.h"
+#include "sync/runqueue.h"
+#include "tasks/page_actions.h"
 #include "tasks/qstr.h"
 #include "tasks/run_control.h"
 
@@ -46,9 +48,7 @@ TAForm9::TAForm9(App& app, RunControl& runControl, QWidget* mainWindow)
                            Qt::WindowCloseButtonHint),
       app_(app),
       runControl_(runControl),
-      mainWindow_(mainWindow),
-      runningIcon_(style()->standardIcon(QStyle::SP_MediaPause)),
-      pausedIcon_(style()->standardIcon(QStyle::SP_MediaPlay)) {
+      mainWindow_(mainWindow) {
     setObjectName(QStringLiteral("TAForm9"));
     setWindowTitle(QLatin1String(kProductName));
     BuildControls();
@@ -68,7 +68,7 @@ void TAForm9::BuildControls() {
     pauseButton_->setObjectName(QStringLiteral("Button_PauseZadan"));
     pauseButton_->setFixedSize(29, kPanelHeight);
     pauseButton_->setAutoRaise(true);
-    pauseButton_->setIcon(runningIcon_);
+    pauseButton_->setIcon(PauseIcon(false));
     // The form's own hint; it follows the pause state once toggled while the window shows.
     pauseButton_->setToolTip(Padded(Q(BuiltinTable(0)[159])));
     auto* row = new QHBoxLayout(panel1);
@@ -119,15 +119,9 @@ void TAForm9::StartWatching() {
     timerOtkSlash_.start();
 }
 
+// Raised only: the keyboard stays with the window the user works in.
 void TAForm9::BringToFront() {
     raise();
-    activateWindow();
-}
-
-void TAForm9::SetPauseIcons(const QIcon& running, const QIcon& paused) {
-    runningIcon_ = running;
-    pausedIcon_ = paused;
-    pauseButton_->setIcon(showsPaused_ ? pausedIcon_ : runningIcon_);
 }
 
 void TAForm9::CentreOverMainWindow() {
@@ -164,6 +158,8 @@ void TAForm9::FormShow() {
     app_.run.SyncIdet = true;
     gauge_->setValue(0);
     labelOK_->setText(Q(app_.run.PutiZapuska()).trimmed());
+    // Opened while paused, the window says so at once instead of sitting at 0 %.
+    ShowPause(app_.run.PauzaVse, app_.run.PauzaVse);
 }
 
 void TAForm9::FormHide() {
@@ -180,19 +176,28 @@ void TAForm9::FormClose() {
     ZvukSignal(app_);
 }
 
+// A stopped run closes the window (a stop). A run that finished, or ended with every worker
+// thread gone, only hides it: that is no stop, and the window must not stay behind frozen.
 void TAForm9::Timer_OtkSlashTimer() {
+    if (app_.run.SyncOstanovlena) {
+        close();
+        return;
+    }
     const bool finished = !app_.opt.OsnPotok && gauge_->value() >= 100;
-    if (app_.run.SyncOstanovlena || finished) close();
+    if (finished || ProgonyZakoncheny(app_)) hide();
 }
 
 void TAForm9::PauseChanged(bool paused) {
-    if (!isVisible()) return;
+    if (isVisible()) ShowPause(paused, true);
+}
+
+void TAForm9::ShowPause(bool paused, bool withHint) {
     const QString text = runControl_.PauseText();
     const QString product = QLatin1String(kProductName);
     setWindowTitle(paused ? product + QStringLiteral("  -  ") + text : product);
-    showsPaused_ = paused;
-    pauseButton_->setIcon(paused ? pausedIcon_ : runningIcon_);
-    pauseButton_->setToolTip(Padded(text));
+    pauseButton_->setIcon(PauseIcon(paused));
+    if (withHint) pauseButton_->setToolTip(Padded(text));
+    gauge_->setFormat(paused ? QStringLiteral("%p%  -  ") + text : QStringLiteral("%p%"));
 }
 
 }  // namespace zd

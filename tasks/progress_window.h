@@ -3,7 +3,6 @@
 // it stops them; closing it (by the user or by itself) also marks the run stopped.
 #pragma once
 
-#include <QIcon>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -32,10 +31,8 @@ class TAForm9 final : public QWidget {
     void SetStayOnTop(bool onTop);
     // Timer_OtkSlash: from now on the window watches for the end of the run.
     void StartWatching();
-    // Brings the window above the main window without changing its flags.
+    // Brings the window above the main window without changing its flags or the focus.
     void BringToFront();
-    // The pause button's pictures; standard media icons until the main window sets its own.
-    void SetPauseIcons(const QIcon& running, const QIcon& paused);
 
   signals:
     // FormHide has run: the status bar and the taskbar follow.
@@ -53,15 +50,14 @@ class TAForm9 final : public QWidget {
     void FormClose();
     void Timer_OtkSlashTimer();
     void PauseChanged(bool paused);
+    // Caption, button picture and gauge text of the pause state; the hint only when asked.
+    void ShowPause(bool paused, bool withHint);
     void CentreOverMainWindow();
 
     App& app_;
     RunControl& runControl_;
     QPointer<QWidget> mainWindow_;
     QTimer timerOtkSlash_;
-    QIcon runningIcon_;
-    QIcon pausedIcon_;
-    bool showsPaused_ = false;  // the picture on the pause button
     QLabel* labelOK_ = nullptr;
     QToolButton* pauseButton_ = nullptr;
     QLabel* label1_ = nullptr;

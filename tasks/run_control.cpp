@@ -7,6 +7,7 @@
 #include "sync/scheduler.h"
 #include "sync/taskrun.h"
 #include "tasks/qstr.h"
+#include "tasks/task_texts.h"
 
 namespace zd {
 
@@ -15,7 +16,7 @@ void RunControl::RunAll() {
     const QLocale loc = QLocale::system();
     const QDateTime now = QDateTime::currentDateTime();
     const QString when = loc.toString(now.date(), QLocale::ShortFormat) + " " +
-                         loc.toString(now.time(), QLocale::LongFormat);
+                         loc.toString(now.time(), DlinnyiFormatVremeni(loc));
     OtchetSync(app_, nullptr, app_.strtab(138), S(when), 0, 0, 0, false);
     if (app_.run.MainWindowShown) OknoPredupr(app_, app_.strtab(138), true, 2);
 }

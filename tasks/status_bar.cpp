@@ -76,6 +76,10 @@ void StatusBarParts::ShowGauge(int percent) {
 void StatusBarParts::SetPercent(int percent) {
     gauge1_->setValue(std::clamp(percent, 0, 100));
 }
+void StatusBarParts::SetPauseText(const QString& text) {
+    gauge1_->setFormat(text.isEmpty() ? QStringLiteral("%p%") : QStringLiteral("%p%  -  ") + text);
+}
+
 int StatusBarParts::GaugeValue() const {
     return gauge1_->value();
 }

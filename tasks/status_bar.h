@@ -31,6 +31,8 @@ class StatusBarParts final : public QObject {
     void ShowGauge(int percent);
     void SetPercent(int percent);
     int GaugeValue() const;
+    // Gauge1 names the pause state after its percent while runs are paused (empty: running).
+    void SetPauseText(const QString& text);
     // Gauge1's own visibility, whether or not the main window is on screen.
     bool GaugeVisible() const;
     // StatusPanel1 emptied, Gauge1 hidden, StatusPanel2 back.

@@ -1,5 +1,7 @@
 #include "tasks/task_editor.h"
 
+#include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -12,6 +14,7 @@
 #include <cmath>
 
 #include "core/helpers.h"
+#include "sync/nested_copies.h"
 #include "sync/taskrun.h"
 #include "tasks/qstr.h"
 #include "tasks/task_texts.h"
@@ -38,10 +41,6 @@ std::string Obrezat(const QString& text) {
     const auto first = s.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return {};
     return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-QString Klyuch(const std::string& path) {
-    return Q(path).toUpper();
 }
 
 // Times compare on the millisecond grid: a time read from the data file and the same time
@@ -87,11 +86,16 @@ void TaskEditor::BuildControls() {
     time_->setInputMask(
         MaskaIzFormata(QStringLiteral("hh") + Q(app_.fmt.timeSep) + QStringLiteral("mm")));
     time_->setAlignment(Qt::AlignCenter);
+    QAction* calendar = date_->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                         QLineEdit::TrailingPosition);
+    calendar->setObjectName(QStringLiteral("Date_ZadanCalendar"));
+    connect(calendar, &QAction::triggered, this, &TaskEditor::Kalendar);
     for (QLineEdit* e : {date_, time_}) {
         const QString widest = e->displayText().replace(u' ', u'0');
         e->setMaximumWidth(e->fontMetrics().horizontalAdvance(widest) + 24);
         e->installEventFilter(this);
     }
+    date_->setMaximumWidth(date_->maximumWidth() + date_->sizeHint().height());  // the calendar
     const QString hint = Q(" " + app_.strtab(29) + " ");
     buttonOtkuda_ = new QToolButton(this);
     buttonKuda_ = new QToolButton(this);
@@ -142,9 +146,9 @@ bool TaskEditor::eventFilter(QObject* watched, QEvent* event) {
     return QGroupBox::eventFilter(watched, event);
 }
 
-// A double-click on a weekday sets all seven to the state the box had before it; the
-// click that began the double-click has already toggled the box, and the release that ends
-// it is swallowed so that it toggles nothing.
+// A double-click on a weekday sets all seven to the state the box has at that moment, after
+// the click that began the double-click toggled it; the release that ends it is swallowed so
+// that it toggles nothing more.
 bool TaskEditor::WeekdayMouse(QCheckBox* box, QEvent* event) {
     switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -152,9 +156,9 @@ bool TaskEditor::WeekdayMouse(QCheckBox* box, QEvent* event) {
             return false;
         case QEvent::MouseButtonDblClick: {
             if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
-            const bool prior = !box->isChecked();
+            const bool state = box->isChecked();
             for (QCheckBox* b : dni_)
-                b->setChecked(prior);
+                b->setChecked(state);
             dblBox_ = box;
             return true;
         }
@@ -174,6 +178,24 @@ void TaskEditor::Time_ZadanDblClick() {
 
 void TaskEditor::Date_ZadanDblClick() {
     date_->setText(TekstDaty(static_cast<std::int32_t>(std::floor(app_.clock.Now())), QLocale()));
+}
+
+// The drop-down calendar of the date field; weeks start on Monday.
+void TaskEditor::Kalendar() {
+    auto* popup = new QCalendarWidget(this);
+    popup->setObjectName(QStringLiteral("Date_ZadanPopup"));
+    popup->setWindowFlags(Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setFirstDayOfWeek(Qt::Monday);
+    const std::int32_t day = Data();
+    const auto today = static_cast<std::int32_t>(std::floor(app_.clock.Now()));
+    popup->setSelectedDate(DataIzDnya(day != 0 ? day : today));
+    connect(popup, &QCalendarWidget::clicked, this, [this, popup](QDate date) {
+        date_->setText(TekstDaty(DenIzDaty(date), QLocale()));
+        popup->close();
+    });
+    popup->move(date_->mapToGlobal(QPoint(0, date_->height())));
+    popup->show();
 }
 
 void TaskEditor::Button_OtkudaClick() {
@@ -220,9 +242,10 @@ std::uint8_t TaskEditor::Maska() const {
 }
 
 bool TaskEditor::ProverkaVvoda(int skip) {
-    const QString s = Klyuch(Obrezat(otkuda_->text()));
-    const QString d = Klyuch(Obrezat(kuda_->text()));
-    if (s.isEmpty() || d.isEmpty()) return false;
+    // Letter case counts: /data and /DATA are two folders.
+    const std::string s = Obrezat(otkuda_->text());
+    const std::string d = Obrezat(kuda_->text());
+    if (s.empty() || d.empty()) return false;
     NormVremya();
     const std::optional<TDateTime> t = Vremya();
     if (!t) return false;
@@ -231,7 +254,7 @@ bool TaskEditor::ProverkaVvoda(int skip) {
     if (m == 0 && n <= 9998) return false;
     for (std::size_t i = 0; i < app_.LisZadan.size(); ++i) {
         const AListZadan& p = *app_.LisZadan[i];
-        if (static_cast<int>(i) == skip || Klyuch(p.Otkuda) != s || Klyuch(p.Kuda) != d) continue;
+        if (static_cast<int>(i) == skip || p.Otkuda != s || p.Kuda != d) continue;
         if (OdnoVremya(p.Time, *t) && MaskaDnei(p) == m && p.Date == n) {
             Dublikat(p, " " + app_.strtab(24));
             return false;
@@ -244,7 +267,20 @@ bool TaskEditor::ProverkaVvoda(int skip) {
             return false;
         }
     }
+    PredupreditVlozhenie(skip);
     return true;
+}
+
+void TaskEditor::PredupreditVlozhenie(int skip) {
+    AListZadan t;
+    t.Otkuda = Obrezat(otkuda_->text());
+    t.Kuda = Obrezat(kuda_->text());
+    for (std::size_t i = 0; i < app_.LisZadan.size(); ++i) {
+        const AListZadan& p = *app_.LisZadan[i];
+        if (static_cast<int>(i) == skip || !KopiiVlozheny(t, p)) continue;
+        Dublikat(p, "  -  " + app_.strtab(kMsgKopiiVlozheny));
+        return;
+    }
 }
 
 void TaskEditor::Dublikat(const AListZadan& p, const std::string& detail) {
@@ -259,9 +295,13 @@ void TaskEditor::ZapolnitZadan(AListZadan& task) {
     task.Time = Vremya().value_or(0);
     for (std::size_t i = 0; i < 7; ++i)
         task.DnNedel[i] = dni_[i]->isChecked();
-    // A weekday wins over the date field; an edited dated task keeps its date.
-    if (Maska() == 0) {
-        if (const std::int32_t n = Data(); n != 0) task.Date = n;
+    // An empty date field makes the task weekly; otherwise a weekday wins over the date
+    // field and an edited dated task keeps its date.
+    const std::int32_t n = Data();
+    if (n == 0) {
+        task.Date = 0;
+    } else if (Maska() == 0) {
+        task.Date = n;
     }
     task.NaPause = pause_->isChecked();
     pause_->setChecked(false);

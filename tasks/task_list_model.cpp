@@ -58,10 +58,10 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
             return Text(t, index.column());
         case Qt::TextAlignmentRole:
             return Alignment(index.column());
-        case Qt::BackgroundRole: {
-            const auto cvet = CvetZadan(t);
-            return cvet ? QVariant(*cvet) : QVariant();
-        }
+        case Qt::BackgroundRole:
+            return Cvet(CvetZadan(t));
+        case Qt::ForegroundRole:
+            return Cvet(CvetTekstaNa(CvetZadan(t)));
         default:
             return {};
     }

@@ -24,13 +24,12 @@ QString PoleDaty(QChar c) {
     return QStringLiteral("yyyy");
 }
 
-// The long time format without its time-zone part: a duration has no zone.
-QString FormatDlitelnosti(const QLocale& loc) {
+}  // namespace
+
+QString DlinnyiFormatVremeni(const QLocale& loc) {
     static const QRegularExpression kZona(QStringLiteral("\\s*\\bt+\\b"));
     return loc.timeFormat(QLocale::LongFormat).remove(kZona).trimmed();
 }
-
-}  // namespace
 
 QString KratkDataFormat(const QLocale& loc) {
     const QString zapas = QStringLiteral("dd.MM.yyyy");
@@ -61,13 +60,21 @@ QString KratkDataFormat(const QLocale& loc) {
     return polya.size() == 3 ? out : zapas;
 }
 
+QDate DataIzDnya(std::int32_t day) {
+    return kNulevoiDen.addDays(day);
+}
+
+std::int32_t DenIzDaty(const QDate& date) {
+    return static_cast<std::int32_t>(kNulevoiDen.daysTo(date));
+}
+
 QString TekstDaty(std::int32_t day, const QLocale& loc) {
-    return loc.toString(kNulevoiDen.addDays(day), KratkDataFormat(loc));
+    return loc.toString(DataIzDnya(day), KratkDataFormat(loc));
 }
 
 std::int32_t DenIzTeksta(const QString& text, const QLocale& loc) {
     const QDate d = loc.toDate(text, KratkDataFormat(loc));
-    return d.isValid() ? static_cast<std::int32_t>(kNulevoiDen.daysTo(d)) : 0;
+    return d.isValid() ? DenIzDaty(d) : 0;
 }
 
 QString TekstDataVremya(const App& app, const AListZadan& t, const QLocale& loc) {
@@ -116,7 +123,7 @@ QString TekstRazmerMb(std::int64_t bytes, const QLocale& loc) {
 QString TekstDlitelnosti(TDateTime vrem, std::int64_t size, const QLocale& loc) {
     if (vrem <= 0 || size == 0) return {};
     const CivilTime c = DecodeDateTime(vrem);
-    return loc.toString(QTime(c.hour, c.minute, c.second), FormatDlitelnosti(loc));
+    return loc.toString(QTime(c.hour, c.minute, c.second), DlinnyiFormatVremeni(loc));
 }
 
 std::optional<QColor> CvetZadan(const AListZadan& t) {
@@ -130,6 +137,11 @@ std::optional<QColor> CvetZadany(std::int64_t size) {
     if (size == 0) return kCvetKrasnyi;
     if (size < 0) return kCvetSeryi;
     return std::nullopt;
+}
+
+std::optional<QColor> CvetTekstaNa(const std::optional<QColor>& fon) {
+    if (!fon) return std::nullopt;
+    return QColor(Qt::black);
 }
 
 }  // namespace zd

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QDate>
 #include <QLocale>
 #include <QString>
 #include <cstdint>
@@ -18,11 +19,17 @@ inline const QColor kCvetSeryi{201, 201, 201};
 inline const QColor kCvetZelenyi{151, 255, 173};
 inline const QColor kCvetKrasnyi{255, 175, 175};
 
+// The locale's long time format without its time-zone part (a duration has no zone, and the
+// zone's name means nothing beside a local time).
+QString DlinnyiFormatVremeni(const QLocale& loc);
 // The locale's short date reduced to numbers: two-digit day and month, four-digit year, in
 // the locale's order and with its separators ("dd.MM.yyyy" where the locale has none).
 // Editor and lists use it, so what is shown parses back.
 QString KratkDataFormat(const QLocale& loc);
-// A day number (days since 1899-12-30) as text, and back (0 when the text is no date).
+// A day number (days since 1899-12-30) as a calendar date, and back.
+QDate DataIzDnya(std::int32_t day);
+std::int32_t DenIzDaty(const QDate& date);
+// A day number as text, and back (0 when the text is no date).
 QString TekstDaty(std::int32_t day, const QLocale& loc);
 std::int32_t DenIzTeksta(const QString& text, const QLocale& loc);
 
@@ -39,5 +46,8 @@ QString TekstDlitelnosti(TDateTime vrem, std::int64_t size, const QLocale& loc);
 // Row colours; nothing means the view's own background.
 std::optional<QColor> CvetZadan(const AListZadan& t);
 std::optional<QColor> CvetZadany(std::int64_t size);
+// The text on a row colour: the row colours are light, so their text is dark on every skin
+// (a dark skin's own text is light). Nothing for the view's own background.
+std::optional<QColor> CvetTekstaNa(const std::optional<QColor>& fon);
 
 }  // namespace zd

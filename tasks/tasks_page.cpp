@@ -9,6 +9,7 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/helpers.h"
 #include "sync/runqueue.h"
@@ -229,14 +230,28 @@ void TasksPage::Button_DobavZadanClick() {
 void TasksPage::Button_RedaktZadanClick() {
     const std::vector<int> rows = Vybrannye();
     if (rows.empty() || !editor_->ProverkaVvoda(rows.front())) return;
-    AListZadan& task = Zadacha(app_, rows.front());
-    editor_->ZapolnitZadan(task);
-    task.BilZadan = false;
-    VybratStroku(rows.front(), view_, true);
+    const PZadacha task = app_.LisZadan[static_cast<std::size_t>(rows.front())];
+    editor_->ZapolnitZadan(*task);  // measures the folders: the list may change meanwhile
+    task->BilZadan = false;
+    if (const int row = StrokaZadachi(task.get()); row >= 0) VybratStroku(row, view_, true);
     PereschetOstal(app_);
     model_->Repaint();
     OtmetitIzmen(app_);
     ZvukSignal(app_);
+}
+
+std::vector<PZadacha> TasksPage::Zadachi(const std::vector<int>& rows) const {
+    std::vector<PZadacha> tasks;
+    for (const int row : rows)
+        tasks.push_back(app_.LisZadan[static_cast<std::size_t>(row)]);
+    return tasks;
+}
+
+int TasksPage::StrokaZadachi(const AListZadan* task) const {
+    const auto& list = app_.LisZadan;
+    const auto it =
+        std::find_if(list.begin(), list.end(), [&](const PZadacha& p) { return p.get() == task; });
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
 std::string TasksPage::VoprosUdalit(const std::vector<int>& rows) const {
@@ -249,14 +264,21 @@ std::string TasksPage::VoprosUdalit(const std::vector<int>& rows) const {
 
 void TasksPage::Button_UdalZadanClick() {
     const std::vector<int> rows = Vybrannye();
-    if (rows.empty() || !OknoVopros(app_, VoprosUdalit(rows), true)) return;
-    int removed = 0;
-    for (const int row : rows) {
-        const int index = row - removed++;
+    if (rows.empty()) return;
+    const std::vector<PZadacha> tasks = Zadachi(rows);
+    if (!OknoVopros(app_, VoprosUdalit(rows), true)) return;
+    // The question let the scheduler run: the tasks are looked up again, the last row first.
+    std::vector<int> now;
+    for (const PZadacha& t : tasks)
+        if (const int row = StrokaZadachi(t.get()); row >= 0) now.push_back(row);
+    if (now.empty()) return;
+    std::sort(now.begin(), now.end());
+    for (auto it = now.rbegin(); it != now.rend(); ++it) {
+        const int index = *it;
         model_->RemoveRow(index, [&] { UdalitZadan(app_, static_cast<std::size_t>(index)); });
     }
     OsvoboditUdalennye(app_);
-    VybratStroku(rows.back(), view_, true);
+    VybratStroku(now.back(), view_, true);
     OtmetitIzmen(app_);
     ZvukSignal(app_);
 }
@@ -267,6 +289,7 @@ void TasksPage::PML_PostSnytPauseClick() {
     for (const int row : rows)
         Zadacha(app_, row).NaPause = !Zadacha(app_, row).NaPause;
     model_->Repaint();
+    OtmetitIzmen(app_);
     ZvukSignal(app_);
 }
 
@@ -280,14 +303,15 @@ void TasksPage::PML_RedaktTimeZadanClick() {
     ZvukSignal(app_);
 }
 
-void TasksPage::Razmery(const std::vector<int>& rows, bool always) {
+void TasksPage::Razmery(std::vector<PZadacha> tasks, bool always) {
     std::int64_t source = 0, dest = 0;
     view_->setEnabled(false);
-    for (const int row : rows)
-        ObnovRazmery(app_, Zadacha(app_, row), source, dest);
+    // Held by handle: the measurement lets a scheduler pass remove tasks from the list.
+    for (const PZadacha& t : tasks)
+        ObnovRazmery(app_, *t, source, dest);
     model_->Repaint();
     view_->setEnabled(true);
-    if (!always && rows.size() < 2) {
+    if (!always && tasks.size() < 2) {
         ZvukSignal(app_);
         return;
     }
@@ -299,14 +323,11 @@ void TasksPage::Razmery(const std::vector<int>& rows, bool always) {
 
 void TasksPage::PML_RazmerPapokClick() {
     const std::vector<int> rows = Vybrannye();
-    if (!rows.empty()) Razmery(rows, false);
+    if (!rows.empty()) Razmery(Zadachi(rows), false);
 }
 
 void TasksPage::Button_RazmerPapokVseClick() {
-    std::vector<int> rows(app_.LisZadan.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        rows[i] = static_cast<int>(i);
-    Razmery(rows, true);
+    Razmery(app_.LisZadan, true);
 }
 
 bool TasksPage::Vochered(AListZadan& task) {
@@ -319,12 +340,14 @@ void TasksPage::Button_ZapuskZadanClick() {
     app_.run.PrervatVse = false;
     bool queued = false;
     if (rows.size() == 1) {
-        AListZadan& task = Zadacha(app_, rows.front());
-        const std::string pair = TekstPuti(task.Otkuda, task.Kuda, true);
+        const PZadacha task = app_.LisZadan[static_cast<std::size_t>(rows.front())];
+        const std::string pair = TekstPuti(task->Otkuda, task->Kuda, true);
         if (!zapusk_->isEnabled() || app_.run.OcheredIdet ||
             !OknoVopros(app_, VoprosZapuska(app_, pair), true))
             return;
-        queued = Vochered(task);
+        // A task the scheduler removed during the question is not run.
+        if (StrokaZadachi(task.get()) < 0) return;
+        queued = Vochered(*task);
     } else {
         queued = ZapuskStrok(
             app_, view_, [this] { return zapusk_->isEnabled(); },

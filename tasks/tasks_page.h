@@ -71,8 +71,13 @@ class TasksPage final : public QWidget {
     std::vector<int> Vybrannye() const;
     // Queues a run of the task unless the run controls are off or a pass is in progress.
     bool Vochered(AListZadan& task);
-    // Measures the tasks of rows; shows the totals for several rows or when always is set.
-    void Razmery(const std::vector<int>& rows, bool always);
+    // The tasks of rows, held by their handles across waits.
+    std::vector<PZadacha> Zadachi(const std::vector<int>& rows) const;
+    // Where a held task is in the list now; -1 when a scheduler pass removed it.
+    int StrokaZadachi(const AListZadan* task) const;
+    // Measures the tasks; shows the totals for several tasks or when always is set. The
+    // handles are a copy: the list itself may change during the measurement.
+    void Razmery(std::vector<PZadacha> tasks, bool always);
     std::string VoprosUdalit(const std::vector<int>& rows) const;
 
     App& app_;

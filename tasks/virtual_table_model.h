@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace zd {
@@ -47,6 +49,10 @@ class VirtualTableModel : public QAbstractTableModel {
     }
 
   protected:
+    // A row colour as the view takes it; nothing leaves the view's own colour.
+    static QVariant Cvet(const std::optional<QColor>& cvet) {
+        return cvet ? QVariant(*cvet) : QVariant();
+    }
     // The list's own size, for the bound check of data().
     virtual int ListSize() const = 0;
     // The row exists in the list and in the view.

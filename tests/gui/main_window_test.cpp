@@ -2,8 +2,13 @@
 // Home keys, starting hidden without a notification area, and a main-thread run whose
 // progress window is closed during the first of three tasks.
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QThread>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +17,9 @@
 #include "core/helpers.h"
 #include "platform/linux_filesystem.h"
 #include "shell/main_window.h"
+#include "shell/tray.h"
 #include "sync/runqueue.h"
+#include "tasks/page_actions.h"
 #include "tasks/progress_window.h"
 #include "tests/support/fakes.h"
 #include "tests/support/tempdir.h"
@@ -29,6 +36,35 @@ class CloseDuringFirstTaskFs : public LinuxFileSystem {
     }
     TAAForm1& window;
     int copies = 0;
+};
+
+// Slows every copy down a little and lets the test look at the window between copies.
+class WatchedCopiesFs : public LinuxFileSystem {
+  public:
+    explicit WatchedCopiesFs(std::function<void(int)> seen) : seen_(std::move(seen)) {}
+    OpResult CopyFile(const std::string& s, const std::string& t, const CopyOptions& o) override {
+        seen_(++copies_);
+        QThread::msleep(2);
+        return LinuxFileSystem::CopyFile(s, t, o);
+    }
+
+  private:
+    std::function<void(int)> seen_;
+    int copies_ = 0;
+};
+
+// Counts events of one type that reach the watched object.
+class EventCounter : public QObject {
+  public:
+    EventCounter(QEvent::Type type, int& count) : type_(type), count_(count) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == type_) ++count_;
+        return false;
+    }
+
+  private:
+    QEvent::Type type_;
+    int& count_;
 };
 
 class MainWindowTest : public QObject {
@@ -54,6 +90,27 @@ class MainWindowTest : public QObject {
         app.opt.VTray = vtray;
         SohranitDannye(app);
     }
+    // The options and window state as the data file now holds them.
+    FormState Saved() {
+        FakeBridge bridge;
+        App app(bridge, clock_, files_);
+        app.ProgDir = dir_->path();
+        ZagruzitDannye(app);
+        return app.form;
+    }
+    // A configured task; a past one-off task when past is set (the next pass removes it).
+    AListZadan& AddTask(TAAForm1& w, const std::string& from, const std::string& to, bool past) {
+        auto t = std::make_unique<AListZadan>();
+        InitZadan(*t, false);
+        t->Otkuda = from;
+        t->Kuda = to;
+        if (past) {
+            t->Date = static_cast<std::int32_t>(clock_.Now());
+            t->Time = 0.25;
+        }
+        w.app().LisZadan.push_back(std::move(t));
+        return *w.app().LisZadan.back();
+    }
     QString Tab(TAAForm1& w, int i) {
         return w.findChild<QTabWidget*>("PageControl")->tabText(i).trimmed();
     }
@@ -64,6 +121,7 @@ class MainWindowTest : public QObject {
         dialogs_.answers.clear();
         dialogs_.shown.clear();
         files_.Use(nullptr);
+        clock_.Set(45000.5);
     }
 
     void firstStartIsRussianOnTheSyncPage() {
@@ -115,8 +173,13 @@ class MainWindowTest : public QObject {
         QCOMPARE(edit->cursorPosition(), 1);  // the key never reached the field
         QTest::keyClick(edit, Qt::Key_Home);
         QVERIFY(w->app().run.PauzaVse);
-        QTest::keyClick(edit, Qt::Key_Home);
+        QTest::keyClick(edit, Qt::Key_Home, Qt::ShiftModifier);
         QVERIFY(!w->app().run.PauzaVse);
+        QCOMPARE(edit->selectedText(), QString());  // held modifiers change nothing
+        w->app().run.PrervatVse = false;
+        QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier | Qt::KeypadModifier);
+        QVERIFY(w->app().run.PrervatVse);
+        QCOMPARE(edit->cursorPosition(), 1);
     }
 
     void startsVisibleWithoutANotificationArea() {
@@ -124,6 +187,155 @@ class MainWindowTest : public QObject {
         auto w = Open();
         QVERIFY(w->app().opt.VTray);
         QVERIFY(w->isVisible());  // offscreen there is no tray to hide into
+    }
+
+    // Hidden in the notification area (or minimised where there is none), closing a question
+    // box or the progress window must not end the program.
+    void keepsRunningWhileHidden_data() {
+        QTest::addColumn<bool>("tray");
+        QTest::newRow("notification area") << true;
+        QTest::newRow("none") << false;
+    }
+    void keepsRunningWhileHidden() {
+        QFETCH(bool, tray);
+        auto w = Open();
+        w->tray().SetAvailable([tray] { return tray; });
+        w->tray().Minimize();
+        QCOMPARE(w->isHidden(), tray);
+        QTimer::singleShot(0, w.get(), [&w] {
+            auto* box = new QWidget;
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->show();
+            box->close();
+            w->progressWindow().show();
+            w->progressWindow().close();
+        });
+        QTimer::singleShot(300, qApp, [] { QCoreApplication::exit(42); });
+        QCOMPARE(QCoreApplication::exec(), 42);
+    }
+
+    // Asked to start in the notification area, the window is never shown at all.
+    void startsInTheTrayWithoutShowingTheWindow() {
+        SaveData(0, true);
+        TAAForm1 w(clock_, dialogs_, files_, dir_->path(), QString::fromStdString(dir_->path()));
+        w.tray().SetAvailable([] { return true; });
+        int shows = 0;
+        EventCounter counter(QEvent::Show, shows);
+        w.installEventFilter(&counter);
+        w.Start();
+        QTest::qWait(50);
+        QCOMPARE(shows, 0);
+        QVERIFY(!w.isVisible());
+        w.tray().Restore();
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.findChild<QTabWidget*>("PageControl")->currentIndex(), 0);
+    }
+
+    // Every save writes the window as it is now: the settings' apply button, the scheduler's
+    // save after removing a past task, and the close timer (which asks nothing).
+    void savesTakeTheWindowAsItIsNow() {
+        auto w = Open();
+        auto* left = w->findChild<QLineEdit*>("Edit_CopyBtn1");
+        auto* right = w->findChild<QLineEdit*>("Edit_CopyBtn2");
+        auto* pages = w->findChild<QTabWidget*>("PageControl");
+        left->setText("/left");
+        pages->setCurrentIndex(2);
+        w->findChild<QPushButton*>("Button_PrimNastr")->click();
+        QCOMPARE(Saved().CopyBtn1, std::string("/left"));
+        QCOMPARE(int(Saved().AktivnStranica), 2);
+
+        right->setText("/right");
+        AddTask(*w, "/gone", "/x", true);
+        w->TikStatusUi();
+        QVERIFY(w->app().LisZadan.empty());
+        QCOMPARE(Saved().CopyBtn2, std::string("/right"));
+
+        left->setText("/last");
+        w->app().run.DannyeIzmeneny = true;
+        w->Timer_CloseProg().setInterval(0);
+        w->Timer_CloseProg().start();
+        QTRY_COMPARE(Saved().CopyBtn1, std::string("/last"));
+        QVERIFY(dialogs_.shown.empty());
+    }
+
+    // A scheduled main-thread run happens outside the timer's slot: the clock goes on.
+    void schedulerTicksDuringAScheduledRun() {
+        auto w = Open();
+        for (int i = 0; i < 300; ++i)
+            dir_->Write("src/" + std::to_string(i), "x");
+        AddTask(*w, *dir_ / "src", *dir_ / "d", false);
+        App& app = w->app();
+        app.run.ZapuskVseNaStarte = true;
+        auto* clock = w->findChild<QLabel*>("StatusPanel3");
+        QString seenLate;
+        WatchedCopiesFs fs([&](int n) {
+            if (n == 1) clock_.Set(clock_.Now() + 1.0 / 24);
+            if (n == 290) seenLate = clock->text();
+        });
+        files_.Use(&fs);
+        w->Timer_Status().setInterval(20);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.LisZadany.empty() && app.LisZadany[0]->Size > 0, 20000);
+        QVERIFY2(seenLate.contains("13:00"), qPrintable(seenLate));
+        QVERIFY(!app.run.ZapuskVseNaStarte);
+    }
+
+    // Passes tick during a run now; the close-after-synchronisation timer waits for its end.
+    void closeTimerWaitsForTheRunsToEnd() {
+        auto w = Open();
+        w->app().opt.ZapuskVseZadan = true;
+        w->app().opt.ZakrProgPoslSync = true;
+        w->app().run.OcheredIdet = true;
+        w->TikStatusUi();
+        QVERIFY(!w->Timer_CloseProg().isActive());
+        w->app().run.OcheredIdet = false;
+        w->TikStatusUi();
+        QVERIFY(w->Timer_CloseProg().isActive());
+        w->Timer_CloseProg().stop();
+    }
+
+    // The scheduler keeps the progress window above the main window without taking the
+    // keyboard from it.
+    void progressWindowNeverTakesTheKeyboard() {
+        auto w = Open();
+        w->progressWindow().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w->progressWindow()));
+        QTest::qWait(50);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->TikStatusUi();
+        QTest::qWait(100);
+        QCOMPARE(QApplication::activeWindow(), w.get());
+        w->progressWindow().hide();
+    }
+
+    // Once every run has ended (an abort by the close query's Cancel included), the status
+    // gauge goes away even short of 99 %.
+    void statusGaugeGoesWhenEveryRunHasEnded() {
+        auto w = Open();
+        w->app().opt.PokPreduprOkn = false;
+        w->bridge().ShowProgress();
+        auto* gauge = w->findChild<QProgressBar*>("Gauge1");
+        QVERIFY(gauge && !gauge->isHidden());
+        w->app().run.OcheredIdet = true;  // a pass in progress keeps it
+        w->TikStatusUi();
+        QVERIFY(!gauge->isHidden());
+        w->app().run.OcheredIdet = false;
+        w->TikStatusUi();
+        QVERIFY(gauge->isHidden());
+    }
+
+    // The tray's pause item carries the picture of the state, and its icon's hint says so.
+    void trayShowsThePause() {
+        auto w = Open();
+        auto* item = w->tray().Tray_PauseZadanVse;
+        auto* icon = w->findChild<QSystemTrayIcon*>("TrayIcon");
+        QVERIFY(!item->icon().isNull());
+        w->runControl().PauzaVseSmena();
+        QCOMPARE(item->text(), QStringLiteral("На паузе все"));
+        QCOMPARE(icon->toolTip(), QStringLiteral("Zelvo Dumaris  -  На паузе все"));
+        QCOMPARE(item->icon().pixmap(16).toImage(), PauseIcon(true).pixmap(16).toImage());
+        w->runControl().PauzaVseSmena();
+        QCOMPARE(icon->toolTip(), QStringLiteral("Zelvo Dumaris"));
     }
 
     void closingTheProgressWindowStopsOnlyTheRunningTask() {

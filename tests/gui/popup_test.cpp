@@ -1,5 +1,7 @@
 // The popup reports: the queue drains into the window in order, the window pages, closes and
 // hides itself, and takes its style and size from the skin and the screen.
+#include <QApplication>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -127,6 +129,9 @@ class PopupTest : public QObject {
         w.SetDisplayTime(10);
         w.DobavVspOkno(QStringLiteral("a"));
         QVERIFY(w.isVisible());
+        // No hover effect: the pointer resting on the window does not hold it.
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(&w, &enter);
         QTRY_VERIFY(!w.isVisible());
         QCOMPARE(w.Count(), 0);
         w.DobavVspOkno(QStringLiteral("b"));

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "tasks/page_actions.h"
 #include "tasks/progress_display.h"
 #include "tasks/progress_window.h"
 #include "tasks/run_control.h"
@@ -112,29 +113,36 @@ class ProgressTest : public QObject {
         QVERIFY(!d.taskbar.Visible());
     }
 
+    // A stop closes the window (a stop); a run that reached 100 % in multi-threaded mode, or
+    // runs that all ended without a stop, only hide it: neither counts as a stop.
     void closesItself_data() {
         QTest::addColumn<bool>("mainThread");
         QTest::addColumn<int>("percent");
         QTest::addColumn<bool>("aborted");
-        QTest::addColumn<bool>("closes");
-        QTest::newRow("multi-threaded at 100") << false << 100 << false << true;
-        QTest::newRow("multi-threaded at 99") << false << 99 << false << false;
-        QTest::newRow("main thread at 100") << true << 100 << false << false;
-        QTest::newRow("main thread aborted") << true << 40 << true << true;
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("goes");
+        QTest::newRow("multi-threaded at 100") << false << 100 << false << true << true;
+        QTest::newRow("multi-threaded at 99") << false << 99 << false << true << false;
+        QTest::newRow("main thread at 100") << true << 100 << false << true << false;
+        QTest::newRow("main thread aborted") << true << 40 << true << true << true;
+        QTest::newRow("multi-threaded aborted") << false << 40 << true << true << true;
+        QTest::newRow("every run ended at 40") << false << 40 << false << false << true;
     }
     void closesItself() {
         QFETCH(bool, mainThread);
         QFETCH(int, percent);
         QFETCH(bool, aborted);
-        QFETCH(bool, closes);
+        QFETCH(bool, running);
+        QFETCH(bool, goes);
         Displays d(mainThread);
+        d.app.run.OcheredIdet = running;  // a pass in progress
         d.display.PokazProgress();
         d.display.SetPercent(percent);
         d.app.run.SyncOstanovlena = aborted;
-        if (closes) {
+        if (goes) {
             QTRY_VERIFY(!d.window.isVisible());
-            QVERIFY(d.app.run.SyncOstanovlena);
-            QCOMPARE(bool(d.app.run.PrervatVse), !mainThread);
+            QCOMPARE(bool(d.app.run.SyncOstanovlena), aborted);
+            QCOMPARE(bool(d.app.run.PrervatVse), aborted && !mainThread);
         } else {
             QTest::qWait(1200);  // two ticks of the closing timer
             QVERIFY(d.window.isVisible());
@@ -162,10 +170,29 @@ class ProgressTest : public QObject {
         QCOMPARE(d.PauseHint(), QStringLiteral(" На паузе все "));
         d.control.PauzaVseSmena();
         d.display.PokazProgress();
-        QCOMPARE(d.window.windowTitle(), kProduct);
+        QCOMPARE(d.window.windowTitle(), QStringLiteral("Zelvo Dumaris  -  На паузе все"));
         QCOMPARE(d.PauseHint(), QStringLiteral(" На паузе все "));
         d.control.PauzaVseSmena();
         QCOMPARE(d.PauseHint(), QStringLiteral(" В работе все "));
+    }
+
+    // Opened while paused, every display says so; the two pause buttons show one picture.
+    void pausedRunsShowEverywhere() {
+        Displays d;
+        d.control.PauzaVseSmena();
+        d.display.PokazProgress();
+        auto* gauge = d.Find<QProgressBar>("Gauge");
+        QCOMPARE(gauge->text(), QStringLiteral("0%  -  На паузе все"));
+        QCOMPARE(d.window.windowTitle(), QStringLiteral("Zelvo Dumaris  -  На паузе все"));
+        d.status.SetPauseText(d.control.PauseText());
+        d.status.ShowGauge(5);
+        QCOMPARE(d.Find<QProgressBar>("Gauge1")->text(), QStringLiteral("5%  -  На паузе все"));
+        const QIcon windowIcon = d.Find<QToolButton>("Button_PauseZadan")->icon();
+        QCOMPARE(windowIcon.pixmap(16).toImage(), PauseIcon(true).pixmap(16).toImage());
+        d.control.PauzaVseSmena();
+        QCOMPARE(gauge->text(), QStringLiteral("0%"));
+        QCOMPARE(d.Find<QToolButton>("Button_PauseZadan")->icon().pixmap(16).toImage(),
+                 PauseIcon(false).pixmap(16).toImage());
     }
 
     void withWarningsOffTheStatusBarShowsProgress() {

@@ -43,8 +43,7 @@ inline void WriteLangFile(const std::string& path, const std::vector<std::string
 
 // The language file shipped with the program.
 inline std::string ShippedEnglish() {
-    const std::string here = __FILE__;
-    return here.substr(0, here.rfind("/tests/gui/")) + "/lang/English.lng";
+    return ZD_SOURCE_DIR "/lang/English.lng";
 }
 
 // Runs act on the modal dialog that the next call opens, once its event loop runs.

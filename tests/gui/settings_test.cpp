@@ -2,9 +2,11 @@
 // autostart entry and the skins.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -41,6 +43,15 @@ double Lightness(const QColor& c) {
 }
 
 }  // namespace
+
+// Receives the file addresses the program asks the desktop to open.
+class OpenedFiles : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> urls;
+  public slots:
+    void open(const QUrl& url) { urls << url; }
+};
 
 class SettingsTest : public QObject {
     Q_OBJECT
@@ -281,7 +292,8 @@ class SettingsTest : public QObject {
 
     void applySkin() {
         QVERIFY(ApplySkin(*qApp, 35));
-        QCOMPARE(qApp->style()->name(), QStringLiteral("fusion"));
+        auto* style = qobject_cast<QProxyStyle*>(qApp->style());
+        QVERIFY(style && style->baseStyle()->name() == QStringLiteral("fusion"));
         QCOMPARE(qApp->palette().color(QPalette::Window), SkinPalette(35).color(QPalette::Window));
         QVERIFY(!ApplySkin(*qApp, kSkinCount));
         QCOMPARE(qApp->palette().color(QPalette::Window), SkinPalette(35).color(QPalette::Window));
@@ -316,6 +328,18 @@ class SettingsTest : public QObject {
                      SkinPalette(44).color(QPalette::Window));
         }
         QVERIFY(!w.app.run.DannyeIzmeneny);
+    }
+
+    // "Инструкция" opens the help page from the program folder, whatever the current folder.
+    void helpOpensFromTheProgramFolder() {
+        SettingsWindow w;
+        const std::string page = w.progDir / "ZelvoDumaris_help.html";
+        std::ofstream(page) << "<html></html>";
+        OpenedFiles opened;
+        QDesktopServices::setUrlHandler("file", &opened, "open");
+        w.Find<QPushButton>("Button_Instrukc")->click();
+        QDesktopServices::unsetUrlHandler("file");
+        QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(page))});
     }
 
     void languageBox() {

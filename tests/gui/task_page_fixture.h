@@ -49,8 +49,8 @@ struct PageFixture {
     FakeClock clock;  // Wednesday 2023-03-15 12:00
     ScriptedDialogs dialogs;
     QtBridge bridge{dialogs};
-    LinuxFileSystem fs;
-    App app{bridge, clock, fs};
+    SwitchFs testFs;  // the real file system unless a case puts another in its place
+    App app{bridge, clock, testFs};
     RunControl run{app};
     TasksPage page{app, run};
     QAbstractItemModelTester taskTester{page.TaskModel()};

@@ -1,11 +1,15 @@
 // The task page: the input check, adding, edit-as, sorting, reordering, deleting, running.
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
 #include "core/datetime.h"
+#include "platform/linux_filesystem.h"
+#include "sync/scheduler.h"
 #include "tasks/task_editor.h"
 #include "tests/gui/task_page_fixture.h"
 #include "tests/support/tempdir.h"
@@ -17,6 +21,19 @@ namespace {
 constexpr std::array<const char*, 7> kDays = {"Check_Pn", "Check_Vt", "Check_Sr", "Check_Cht",
                                               "Check_Pt", "Check_Sb", "Check_Vs"};
 constexpr double kHour = 1.0 / 24;
+
+// Runs a callback the first time a folder is listed (a measurement processing messages).
+class OnFirstListing : public LinuxFileSystem {
+  public:
+    explicit OnFirstListing(std::function<void()> act) : act_(std::move(act)) {}
+    DirListing ListFolder(const std::string& folder) override {
+        if (act_) std::exchange(act_, nullptr)();
+        return LinuxFileSystem::ListFolder(folder);
+    }
+
+  private:
+    std::function<void()> act_;
+};
 
 }  // namespace
 
@@ -56,6 +73,21 @@ class TasksPageTest : public QObject {
         QTest::mousePress(w, Qt::LeftButton);
         QTest::mouseDClick(w, Qt::LeftButton);
         QTest::mouseRelease(w, Qt::LeftButton);
+    }
+
+    // A one-off task an hour in the past: the next scheduler pass removes it from the list.
+    AListZadan& AddPast(const std::string& otkuda) {
+        AListZadan& t = f_->AddTask(otkuda, "/x");
+        t.Date = 45000;  // the fixture's today
+        t.Time = 11 * kHour;
+        return t;
+    }
+    // The next wait for an answer runs a scheduler pass, as a real box would let the timer do.
+    void SchedulerDuringQuestion() {
+        f_->dialogs.whileShown = [this] {
+            f_->dialogs.whileShown = nullptr;
+            TikStatus(f_->app);
+        };
     }
 
   private slots:
@@ -103,11 +135,11 @@ class TasksPageTest : public QObject {
             << "20:00"
             << "1000000"
             << "" << false << "/a  ->  /b  -  Пн  -  уже существует в списке";
-        QTest::newRow("other case, same pair") << "/A"
-                                               << "/B"
-                                               << "20:00"
-                                               << "0010000"
-                                               << "" << false << "-  Ср  -";
+        QTest::newRow("other case, other folders") << "/A"
+                                                   << "/B"
+                                                   << "20:00"
+                                                   << "0010000"
+                                                   << "" << true << "";
         QTest::newRow("other weekday") << "/a"
                                        << "/b"
                                        << "07:00"
@@ -127,6 +159,18 @@ class TasksPageTest : public QObject {
                                                << "/b"
                                                << "12:30"
                                                << "0000000" << d << true << "";
+        QTest::newRow("copy inside the pair's copy")
+            << "/x"
+            << "/b/a"
+            << "07:00"
+            << "0100000"
+            << "" << true
+            << "/a  ->  /b  -  " + QString::fromStdString(BuiltinTable(0).at(kMsgKopiiVlozheny));
+        QTest::newRow("where the pair mirrors that folder anyway") << "/a/sub"
+                                                                   << "/b/a"
+                                                                   << "07:00"
+                                                                   << "0100000"
+                                                                   << "" << true << "";
         QTest::newRow("other pair") << "/a"
                                     << "/c"
                                     << "07:00"
@@ -188,19 +232,55 @@ class TasksPageTest : public QObject {
         QVERIFY(View()->selectionModel()->isRowSelected(0, {}));
     }
 
-    void weekdayDoubleClickSetsAllToPriorState() {
+    // The handler reads the box after the double-click's first click toggled it.
+    void weekdayDoubleClickSetsAllToTheToggledState() {
         Day(0)->setChecked(true);
         QTest::mouseClick(Day(1), Qt::LeftButton);
         QVERIFY(Day(1)->isChecked() && !Day(2)->isChecked());
 
         DoubleClick(Day(6));  // was unchecked
         for (int i = 0; i < 7; ++i)
-            QVERIFY(!Day(i)->isChecked());
-
-        Day(3)->setChecked(true);
-        DoubleClick(Day(3));
-        for (int i = 0; i < 7; ++i)
             QVERIFY(Day(i)->isChecked());
+
+        Day(3)->setChecked(false);
+        Day(4)->setChecked(true);
+        DoubleClick(Day(4));  // was checked
+        for (int i = 0; i < 7; ++i)
+            QVERIFY(!Day(i)->isChecked());
+    }
+
+    // A paused task must stay paused after a restart: closing asks to save.
+    void pauseToggleMarksTheDataChanged() {
+        f_->AddTask("/a", "/b");
+        f_->AddTask("/c", "/d");
+        PageFixture::Select(View(), {0, 1});
+        f_->page.PML_PostSnytPauseClick();
+        QVERIFY(f_->app.LisZadan[0]->NaPause && f_->app.LisZadan[1]->NaPause);
+        QVERIFY(f_->app.run.DannyeIzmeneny);
+    }
+
+    // The date field's calendar starts its weeks on Monday and writes the day it was given.
+    void dateCalendar() {
+        Find<QLineEdit>("Date_Zadan")->setText(QStringLiteral("15.03.2024"));
+        f_->page.Editor()->Kalendar();
+        auto* calendar = f_->page.findChild<QCalendarWidget*>("Date_ZadanPopup");
+        QVERIFY(calendar);
+        QCOMPARE(calendar->firstDayOfWeek(), Qt::Monday);
+        QCOMPARE(calendar->selectedDate(), QDate(2024, 3, 15));
+        emit calendar->clicked(QDate(2024, 4, 1));
+        QCOMPARE(Find<QLineEdit>("Date_Zadan")->text(), QStringLiteral("01.04.2024"));
+    }
+
+    void clearingTheDateMakesATaskWeekly() {
+        AListZadan& t = f_->AddTask("/a", "/b");
+        t.Date = static_cast<std::int32_t>(DaysFromCivil(2024, 3, 15));
+        PageFixture::Select(View(), {0});
+        f_->page.ListView_ZadanClick();
+        Find<QLineEdit>("Date_Zadan")->clear();
+        Day(0)->setChecked(true);
+        f_->page.Button_RedaktZadanClick();
+        QCOMPARE(t.Date, 0);
+        QVERIFY(t.DnNedel[0] && !t.HasDate());
     }
 
     void editAsCopiesScheduleButNotPaths() {
@@ -237,6 +317,21 @@ class TasksPageTest : public QObject {
         f_->page.ListView_ZadanColumnClick(TaskListModel::kPuti);
         QCOMPARE(Paths(), QStringList({"/c", "/b", "/A"}));
         QVERIFY(!f_->app.run.DannyeIzmeneny);
+    }
+
+    // Both lists' horizontal scroll bars page by their own width minus 5 pixels.
+    void horizontalScrollBarsPageByTheirWidth() {
+        for (QTableView* view : {static_cast<QTableView*>(View()),
+                                 static_cast<QTableView*>(f_->page.History()->findChild<ListView*>(
+                                     "ListView_Zadany"))}) {
+            QScrollBar* bar = view->horizontalScrollBar();
+            QVERIFY(bar->isVisible());
+            QTest::mousePress(bar, Qt::LeftButton, {},
+                              QPoint(bar->width() - 30, bar->height() / 2));
+            QCOMPARE(bar->pageStep(), bar->width() - 5);
+            QTest::mouseRelease(bar, Qt::LeftButton, {},
+                                QPoint(bar->width() - 30, bar->height() / 2));
+        }
     }
 
     void dropMovesTask() {
@@ -282,6 +377,53 @@ class TasksPageTest : public QObject {
         if (questions) QVERIFY(f_->dialogs.shown.front().text.contains("задания: 2 шт ?"));
     }
 
+    void deleteAfterSchedulerRemovedARow() {
+        AddPast("/past");
+        for (const char* p : {"/1", "/2", "/3"})
+            f_->AddTask(p, "/x");
+        PageFixture::Select(View(), {1, 3});
+        SchedulerDuringQuestion();
+        f_->page.Button_UdalZadanClick();
+        QCOMPARE(Paths(), QStringList{"/2"});
+        QCOMPARE(f_->page.TaskModel()->rowCount(), 1);
+    }
+
+    // "Размер папок" on two rows and "Посчитать все": a scheduler pass during the measurement
+    // removes the first task.
+    void sizesAfterSchedulerRemovedARow() {
+        for (const bool all : {false, true}) {
+            f_->app.LisZadan.clear();
+            f_->page.TasksReset();
+            TempDir dir;
+            dir.Write("a/f", std::string(10, 'a'));
+            dir.Write("b/f", std::string(20, 'b'));
+            dir.Mkdir("d");
+            AddPast(dir / "past");
+            AListZadan& a = f_->AddTask(dir / "a", dir / "d");
+            AListZadan& b = f_->AddTask(dir / "b", dir / "d");
+            OnFirstListing fs([this] { TikStatus(f_->app); });
+            f_->testFs.Use(&fs);
+            PageFixture::Select(View(), {1, 2});
+            all ? f_->page.Button_RazmerPapokVseClick() : f_->page.PML_RazmerPapokClick();
+            QCOMPARE(f_->app.LisZadan.size(), 2u);
+            QCOMPARE(a.SizeO, 10);
+            QCOMPARE(b.SizeO, 20);
+            QVERIFY(f_->dialogs.shown.back().text.contains("30 "));
+            f_->testFs.Use(nullptr);
+        }
+    }
+
+    void runOfATaskRemovedDuringTheQuestion() {
+        TempDir dir;
+        dir.Write("s/f", "x");
+        AddPast(dir / "s").Kuda = dir / "d";
+        PageFixture::Select(View(), {0});
+        SchedulerDuringQuestion();
+        f_->page.Button_ZapuskZadanClick();
+        QVERIFY(f_->app.LisZadan.empty());
+        QVERIFY(f_->app.LisZapusk.empty() && f_->app.LisZadany.empty());
+    }
+
     void runSelected() {
         TempDir dir;
         dir.Mkdir("dest");
@@ -302,6 +444,20 @@ class TasksPageTest : public QObject {
         QVERIFY(f_->dialogs.shown.empty());
         QCOMPARE(f_->app.LisZadany.size(), 3u);
         QVERIFY(f_->app.LisZadan[0]->BilZadan);
+    }
+
+    // The summary popup of run all ends with the local time, without a time-zone name.
+    void runAllReportTimeHasNoZone() {
+        TempDir dir;
+        dir.Write("s/f", "x");
+        f_->AddTask(dir / "s", dir / "d");
+        f_->app.opt.PokVspOkn = true;
+        f_->run.RunAll();
+        QVERIFY(!f_->app.LisVspOkn.empty());
+        const QString report = QString::fromStdString(f_->app.LisVspOkn.back());
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d$")).match(report).hasMatch(),
+            qPrintable(report));
     }
 
     void runControlsOffQueueNothing() {

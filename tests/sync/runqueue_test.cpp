@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/linux_filesystem.h"
 #include "tests/sync/sync_fixture.h"
 
 namespace zd {
@@ -66,6 +67,30 @@ TEST_F(Queue, OnlyTasksWithWorkAreAskedAboutAndRun) {
     EXPECT_FALSE(app.run.OcheredIdet);
 }
 
+TEST_F(Queue, EachTaskWithNothingToDoShowsItsOwnPaths) {
+    Queue::SyncFixture::Queue("same", "d");
+    Queue::SyncFixture::Queue("nope", "d");
+    ZapuskOcheredi(app, false, false, "");
+    ASSERT_EQ(app.LisZadany.size(), 2u);
+    EXPECT_EQ(app.LisZadany[0]->Puti.rfind(Display("same") + "  -  ", 0), 0u);
+    EXPECT_EQ(app.LisZadany[1]->Puti.rfind(Display("nope") + "  -  ", 0), 0u)
+        << app.LisZadany[1]->Puti;
+}
+
+TEST_F(Queue, ATaskThatFailedItsChecksCreatesNothing) {
+    // The source exists; the destination is refused for want of space.
+    class NoSpaceFs : public LinuxFileSystem {
+      public:
+        std::int64_t FreeSpace(const std::string&) override { return 50000; }
+    } fs;
+    testFs.Use(&fs);
+    Queue::SyncFixture::Queue("work", "fresh");
+    ZapuskOcheredi(app, false, false, "");
+    ASSERT_EQ(app.LisZadany.size(), 1u);
+    EXPECT_NE(app.LisZadany[0]->Puti.find("не хватает места"), std::string::npos);
+    EXPECT_FALSE(Exists("fresh"));
+}
+
 TEST_F(Queue, AnswerNoDropsTheQueue) {
     app.run.ZapuskVseNaStarte = true;
     Queue::SyncFixture::Queue("work", "d");
@@ -84,6 +109,33 @@ TEST_F(Queue, ScheduledPassNeverAsksNorWarns) {
     EXPECT_TRUE(bridge.TakeBoxes().empty());
     EXPECT_EQ(Read("d/work/new"), "12345");
     EXPECT_FALSE(app.run.ZapuskVseNaStarte);
+}
+
+// Ended early (all identical, or aborted while analysing), the start-up pass still ends the
+// start-up run: otherwise every task would stay due for the rest of the session.
+TEST_F(Queue, StartUpFlagEndsWithEveryEarlyEnd) {
+    for (const bool abort : {false, true}) {
+        app.run.ZapuskVseNaStarte = true;
+        Queue::SyncFixture::Queue("same", "d");
+        if (abort) bridge.onProcess = [this] { app.run.PrervatVse = true; };
+        ZapuskOcheredi(app, false, false, "");
+        bridge.onProcess = nullptr;
+        EXPECT_FALSE(app.run.ZapuskVseNaStarte) << abort;
+        EXPECT_TRUE(app.LisZapusk.empty());
+    }
+}
+
+// "Прервать все" pressed with nothing running stops nothing that starts later.
+TEST_F(Queue, AnEarlierStopDoesNotMarkTheNextRunInterrupted) {
+    app.opt.PokVspOkn = true;
+    app.run.SyncOstanovlena = true;
+    app.run.PrervatVse = true;
+    Queue::SyncFixture::Queue("work", "d");
+    ZapuskOcheredi(app, false, false, "");
+    ASSERT_FALSE(app.LisVspOkn.empty());
+    EXPECT_EQ(app.LisVspOkn.back().find(app.strtab(126)), std::string::npos)
+        << app.LisVspOkn.back();
+    EXPECT_FALSE(app.run.SyncOstanovlena);
 }
 
 TEST_F(Queue, WithoutWarningWindowsAManualPassOnlyBeeps) {

@@ -83,6 +83,17 @@ TEST_F(Scheduler, StartUpRunOfAllTasksQueuesEveryUnpausedTask) {
     EXPECT_FALSE(app.run.ZapuskVseNaStarte);
 }
 
+// With nothing to queue, the start-up run must not stay pending: a task added later would be
+// run at once.
+TEST_F(Scheduler, StartUpRunThatQueuesNothingIsOverToo) {
+    Configured(1u << 3, 0.1).NaPause = true;
+    app.run.ZapuskVseNaStarte = true;
+    EXPECT_FALSE(PassAt(At(kMonday, 8, 0, 0)));
+    EXPECT_FALSE(app.run.ZapuskVseNaStarte);
+    Configured(1u << 3, 0.1);
+    EXPECT_FALSE(PassAt(At(kMonday, 8, 0, 1)));
+}
+
 TEST_F(Scheduler, DatedTaskRunsInItsMinuteAndIsRemoved) {
     Configured(0, 0.5, static_cast<std::int32_t>(kMonday));
     EXPECT_FALSE(PassAt(At(kMonday, 11, 59, 59)));

@@ -1,0 +1,140 @@
+// Folder browser figures: expanding a folder of many subfolders in a pane (time to the last
+// node and its expand button, longest stall of the event loop) and a burst of file creations
+// under a watched folder (notifications delivered, time to the last one). Run by browser.sh.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTimer>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "browser/folder_panes.h"
+
+namespace {
+
+using namespace zd;
+
+// The longest gap between two ticks of a 1 ms timer while the work runs.
+class StallMeter {
+  public:
+    StallMeter() {
+        QObject::connect(&tick_, &QTimer::timeout,
+                         [this] { longest_ = std::max(longest_, since_.restart()); });
+        tick_.start(1);
+        since_.start();
+    }
+    qint64 LongestMs() const { return longest_; }
+
+  private:
+    QTimer tick_;
+    QElapsedTimer since_;
+    qint64 longest_ = 0;
+};
+
+TFileSystemMonitor::Post ToEventLoop() {
+    return [](std::function<void()> call) {
+        QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
+    };
+}
+
+void Expand(const std::string& work, int folders) {
+    const std::string home = work + "/home";
+    for (int i = 0; i < folders; ++i) {
+        const std::string f = home + "/folder" + std::to_string(i);
+        std::filesystem::create_directories(i % 2 ? f + "/sub" : f);
+    }
+    TFileSystemMonitor monitor(ToEventLoop());
+    QWidget host;
+    QLineEdit edit1(&host), edit2(&host);
+    RootSources sources{"/nonexistent", "/nonexistent", home, "nobody"};
+    FolderPanes panes(
+        monitor, [] { return false; }, {&host, &edit1}, {&host, &edit2}, sources);
+    panes.ZapolnitDiski();
+    host.resize(600, 800);
+    panes.TreeView1->resize(600, 800);
+    host.show();
+    QApplication::processEvents();
+
+    StallMeter stalls;
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop done;
+    QObject::connect(panes.TreeView1, &FolderPane::checked, &done, &QEventLoop::quit);
+    qint64 syncPart = 0;
+    QTimer::singleShot(0, [&] {
+        QElapsedTimer t;
+        t.start();
+        panes.TreeView1->topLevelItem(0)->setExpanded(true);
+        syncPart = t.elapsed();
+    });
+    done.exec();
+    const qint64 total = clock.elapsed();
+    int buttons = 0;
+    const QTreeWidgetItem* root = panes.TreeView1->topLevelItem(0);
+    for (int i = 0; i < root->childCount(); ++i)
+        buttons += root->child(i)->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
+    std::printf(
+        "expand %d subfolders: %d nodes, %d with expand buttons, %lld ms to the last,"
+        " longest event-loop stall %lld ms (of which listing and adding the nodes %lld ms)\n",
+        folders, root->childCount(), buttons, static_cast<long long>(total),
+        static_cast<long long>(stalls.LongestMs()), static_cast<long long>(syncPart));
+}
+
+void Burst(const std::string& work, int files) {
+    const std::string folder = work + "/burst";
+    std::filesystem::create_directories(folder);
+    struct Counter {
+        int added = 0, rescans = 0;
+        QElapsedTimer last;
+        void On(IFileSystemMonitor&, const std::string&, TFileChangeType t) {
+            added += t == TFileChangeType::fcAdded;
+            rescans += t == TFileChangeType::fcRescan;
+            last.start();
+        }
+    } counter;
+    TFileSystemMonitor monitor(ToEventLoop());
+    monitor.AddDirectory(folder, false,
+                         TMonitorChangeHandler::Bind<Counter, &Counter::On>(&counter), 0x5B);
+    QElapsedTimer clock;
+    clock.start();
+    std::thread maker([&] {
+        for (int i = 0; i < files; ++i)
+            ::close(::open((folder + "/f" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0644));
+    });
+    qint64 lastAt = 0;
+    QElapsedTimer quiet;
+    quiet.start();
+    // Until every creation was told, or nothing more came for a second.
+    while (counter.added < files && quiet.elapsed() < 1000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (counter.last.isValid() && counter.last.elapsed() == 0) quiet.restart();
+        if (counter.last.isValid()) lastAt = clock.elapsed() - counter.last.elapsed();
+    }
+    maker.join();
+    std::printf(
+        "burst of %d creations: %d additions and %d lost-changes notices delivered,"
+        " the last %lld ms after the start\n",
+        files, counter.added, counter.rescans, static_cast<long long>(lastAt));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const int folders = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int files = argc > 2 ? std::atoi(argv[2]) : 20000;
+    char tmpl[] = "/tmp/zd-browser-bench.XXXXXX";
+    const std::string work = ::mkdtemp(tmpl);
+    Expand(work, folders);
+    Burst(work, files);
+    std::filesystem::remove_all(work);
+    return 0;
+}
