@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
         QEventLoop loop;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (zd::RunningWorkers() == 0) loop.quit();
+            if (app.workers.Running() == 0) loop.quit();
         });
         poll.start(5);
         loop.exec();

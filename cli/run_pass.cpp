@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/helpers.h"
+#include "sync/queue.h"
 #include "sync/runqueue.h"
 #include "sync/taskrun.h"
 
@@ -21,7 +22,7 @@ void Run(App& app, std::vector<std::unique_ptr<AListZadan>> tasks, const std::st
         return;
     }
     ZapuskOcheredi(app, true, false, display);
-    if (!app.opt.OsnPotok) WaitForWorkers();
+    if (!app.opt.OsnPotok) app.workers.Wait();
 }
 
 // Analyses each task as a run would (app.fs changes nothing).

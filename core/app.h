@@ -16,6 +16,7 @@
 #include "core/records.h"
 #include "core/runstate.h"
 #include "core/strtab.h"
+#include "core/workers.h"
 
 namespace zd {
 
@@ -71,6 +72,8 @@ struct App {
     mutable std::mutex listMutex;
     // Tasks taken out of LisZadan while a run may still refer to them (UI thread).
     SpisokZadan Udalennye;
+    // The worker threads of multi-threaded runs; last, so that they end before the rest goes.
+    Workers workers;
 };
 
 }  // namespace zd

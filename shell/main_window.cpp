@@ -59,7 +59,7 @@ TAAForm1::~TAAForm1() {
     app_.run.PrervatVse = true;
     app_.run.SyncIdet = false;
     // Worker threads of a multi-threaded run still use the shared state: let them finish.
-    while (RunningWorkers() > 0) {
+    while (app_.workers.Running() > 0) {
         QCoreApplication::processEvents();
         QThread::msleep(5);
     }

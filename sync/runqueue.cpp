@@ -1,14 +1,13 @@
 #include "sync/runqueue.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include "core/filesystem.h"
 #include "core/helpers.h"
 #include "platform/folder_guards.h"
 #include "sync/fileops.h"
+#include "sync/queue.h"
 #include "sync/scan.h"
 #include "sync/taskrun.h"
 
@@ -16,22 +15,11 @@ namespace zd {
 
 namespace {
 
-// Worker threads of multi-threaded mode that have not ended yet.
-std::mutex gWorkersMutex;
-std::condition_variable gWorkersDone;
-int gWorkers = 0;
-
-// One queued task synchronised in a thread of its own; the thread frees itself.
+// One queued task synchronised in a thread of its own, which frees the task when done.
 void TThread_CAF(App& app, std::unique_ptr<AListZadan> task, bool ruch, bool zapLy) {
-    {
-        std::lock_guard lock(gWorkersMutex);
-        ++gWorkers;
-    }
-    std::thread([&app, t = std::move(task), ruch, zapLy] {
+    app.workers.Start([&app, t = std::shared_ptr<AListZadan>(std::move(task)), ruch, zapLy] {
         SyncZadan(app, *t, ruch, zapLy);
-        std::lock_guard lock(gWorkersMutex);
-        if (--gWorkers == 0) gWorkersDone.notify_all();
-    }).detach();
+    });
 }
 
 AListZadan* FirstQueued(App& app) {
@@ -202,34 +190,8 @@ void PokazProgress(App& app) {
     app.bridge.ShowProgress();
 }
 
-std::unique_ptr<AListZadan> UbratIzOcheredi(App& app, AListZadan* task) {
-    std::lock_guard lock(app.listMutex);
-    auto& q = app.LisZapusk;
-    const auto it =
-        std::find_if(q.begin(), q.end(), [&](const auto& p) { return p.get() == task; });
-    if (it == q.end()) return nullptr;
-    auto owned = std::move(*it);
-    q.erase(it);
-    return owned;
-}
-
-void OchistOchered(App& app) {
-    std::lock_guard lock(app.listMutex);
-    app.LisZapusk.clear();
-}
-
-int RunningWorkers() {
-    std::lock_guard lock(gWorkersMutex);
-    return gWorkers;
-}
-
 bool ProgonyZakoncheny(const App& app) {
-    return !app.run.OcheredIdet && RunningWorkers() == 0;
-}
-
-void WaitForWorkers() {
-    std::unique_lock lock(gWorkersMutex);
-    gWorkersDone.wait(lock, [] { return gWorkers == 0; });
+    return !app.run.OcheredIdet && app.workers.Running() == 0;
 }
 
 }  // namespace zd

@@ -100,7 +100,7 @@ void UdalitZadan(App& app, std::size_t index) {
 }
 
 void OsvoboditUdalennye(App& app) {
-    if (app.run.OcheredIdet || RunningWorkers() > 0) return;
+    if (app.run.OcheredIdet || app.workers.Running() > 0) return;
     {
         std::lock_guard lock(app.listMutex);
         if (!app.LisZapusk.empty()) return;

@@ -8,7 +8,7 @@
 #include "core/helpers.h"
 #include "platform/folder_guards.h"
 #include "sync/fileops.h"
-#include "sync/runqueue.h"
+#include "sync/queue.h"
 #include "sync/scan.h"
 #include "sync/walks.h"
 

@@ -151,7 +151,7 @@ void TasksPage::HistoryChanged(const PLisZadany& entry) {
 }
 
 void TasksPage::TaskMeasured(AListZadan* configured, qint64 sizeO, qint64 sizeK) {
-    const auto held = [configured](const ListZadan& list) {
+    const auto held = [configured](const SpisokZadan& list) {
         return std::any_of(list.begin(), list.end(),
                            [configured](const auto& t) { return t.get() == configured; });
     };

@@ -49,7 +49,7 @@ class BridgeRunTest : public QObject {
         TAAForm1 w(clock, dialogs, fs, dir.path(), QString::fromStdString(dir.path()));
         w.show();
         App& app = w.app();
-        QVERIFY(w.bridge().Unconnected() == QStringList{"folderAppeared"});
+        QVERIFY(w.bridge().Unconnected().isEmpty());
         app.opt.OsnPotok = false;
 
         QElapsedTimer took;
@@ -70,7 +70,7 @@ class BridgeRunTest : public QObject {
         }
         took.start();
         ZapuskOcheredi(app, false, false, {});
-        QTRY_VERIFY_WITH_TIMEOUT(RunningWorkers() == 0, 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.workers.Running() == 0, 120000);
         QTRY_COMPARE_WITH_TIMEOUT(w.popupWindow().Count(), kTasks, 10000);
         QTRY_COMPARE(lastPercent, 100);
         // At most one delivery per interval, besides the first.

@@ -85,7 +85,8 @@ struct Rows {
     }
     test::FakeBridge bridge;
     test::FakeClock clock;
-    App app{bridge, clock};
+    LinuxFileSystem fs;
+    App app{bridge, clock, fs};
     TaskListModel model{app};
 };
 

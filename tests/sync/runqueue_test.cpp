@@ -197,8 +197,8 @@ TEST_F(Queue, ThreadedModeRunsEveryTaskInAWorker) {
         if (i == 0) t.OsnZadan = &configured;
     }
     ZapuskOcheredi(app, true, false, "");
-    WaitForWorkers();
-    EXPECT_EQ(RunningWorkers(), 0);
+    app.workers.Wait();
+    EXPECT_EQ(app.workers.Running(), 0);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(Exists("d/t" + std::to_string(i) + "/sub/f")) << i;
     std::lock_guard lock(app.listMutex);

@@ -455,7 +455,7 @@ TEST_F(Walks, BigFileMovesThePercentWhileItIsCopied) {
     File("s/big", std::string(static_cast<std::size_t>(size), 'b'));
     SlowChunksFs fs;
     testFs.Use(&fs);
-    bridge.progressVisible = true;
+    app.run.ProgressWindowShown = true;
     std::vector<int> seen;
     bridge.onProcess = [&] { seen.push_back(bridge.lastPercent); };
     Queue("s", "d");
