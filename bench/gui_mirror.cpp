@@ -20,7 +20,7 @@
 #include "platform/linux_filesystem.h"
 #include "shell/main_window.h"
 #include "sync/runqueue.h"
-#include "tasks/dialogs.h"
+#include "ui/dialogs.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "browser/monitor/folder_entries.h"
 #include "browser/node_path.h"
-#include "tasks/qstr.h"
+#include "ui/qstr.h"
 
 namespace zd {
 namespace {

@@ -13,7 +13,7 @@
 #include "core/helpers.h"
 #include "core/langfile.h"
 #include "shell/lang_steps.h"
-#include "tasks/qstr.h"
+#include "ui/qstr.h"
 
 namespace zd {
 

@@ -6,7 +6,7 @@
 #include "core/clock.h"
 #include "platform/linux_filesystem.h"
 #include "shell/main_window.h"
-#include "tasks/dialogs.h"
+#include "ui/dialogs.h"
 #include "tasks/taskbar_progress.h"
 
 int main(int argc, char** argv) {

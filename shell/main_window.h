@@ -8,7 +8,7 @@
 
 #include "browser/monitor/file_system_monitor.h"
 #include "core/app.h"
-#include "tasks/qt_bridge.h"
+#include "ui/qt_bridge.h"
 #include "tasks/run_control.h"
 
 class QTabWidget;

@@ -25,7 +25,7 @@
 #include "shell/languages.h"
 #include "shell/skin_dialog.h"
 #include "shell/skins.h"
-#include "tasks/qstr.h"
+#include "ui/qstr.h"
 
 namespace zd {
 

@@ -6,7 +6,7 @@
 
 #include "core/helpers.h"
 #include "tasks/failures_dialog.h"
-#include "tasks/qstr.h"
+#include "ui/qstr.h"
 #include "tasks/task_texts.h"
 
 namespace zd {

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QToolButton>
 
-#include "tasks/qstr.h"
+#include "ui/qstr.h"
 #include "tasks/run_control.h"
 
 namespace zd {

@@ -1,7 +1,7 @@
 #include "tasks/popup_queue.h"
 
 #include "tasks/popup_window.h"
-#include "tasks/qstr.h"
+#include "ui/qstr.h"
 
 namespace zd {
 

@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "core/app.h"
-#include "tasks/qt_bridge.h"
+#include "ui/qt_bridge.h"
 
 namespace zd {
 

@@ -1,10 +1,10 @@
 #include "tasks/progress_display.h"
 
 #include "tasks/progress_window.h"
-#include "tasks/qstr.h"
+#include "ui/qstr.h"
 #include "tasks/status_bar.h"
 #include "tasks/taskbar_progress.h"
-#include "tasks/visibility_flag.h"
+#include "ui/visibility_flag.h"
 
 namespace zd {
 

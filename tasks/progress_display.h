@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/app.h"
-#include "tasks/qt_bridge.h"
+#include "ui/qt_bridge.h"
 
 namespace zd {
 

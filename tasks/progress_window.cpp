@@ -12,7 +12,7 @@
 #include "core/helpers.h"
 #include "sync/runqueue.h"
 #include "tasks/page_actions.h"
-#include "tasks/qstr.h"
+#include "ui/qstr.h"
 #include "tasks/run_control.h"
 
 namespace zd {

@@ -3,7 +3,7 @@
 #include <QAbstractItemView>
 
 #include "core/helpers.h"
-#include "tasks/select_row.h"
+#include "ui/select_row.h"
 
 namespace zd {
 

@@ -16,7 +16,7 @@
 #include "core/helpers.h"
 #include "sync/nested_copies.h"
 #include "sync/taskrun.h"
-#include "tasks/qstr.h"
+#include "ui/qstr.h"
 #include "tasks/task_texts.h"
 
 namespace zd {

@@ -1,7 +1,7 @@
 #include "tasks/task_list_model.h"
 
 #include "core/helpers.h"
-#include "tasks/qstr.h"
+#include "ui/qstr.h"
 #include "tasks/task_texts.h"
 
 namespace zd {

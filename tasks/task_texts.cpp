@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/datetime.h"
-#include "tasks/qstr.h"
+#include "ui/qstr.h"
 
 namespace zd {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/app.h"
-#include "tasks/qt_bridge.h"
+#include "ui/qt_bridge.h"
 
 class QAction;
 class QMenu;

@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "core/helpers.h"
-#include "tasks/dialogs.h"
+#include "ui/dialogs.h"
 #include "tasks/history_model.h"
 #include "tasks/history_panel.h"
-#include "tasks/list_view.h"
-#include "tasks/qt_bridge.h"
+#include "ui/list_view.h"
+#include "ui/qt_bridge.h"
 #include "tasks/run_control.h"
 #include "tasks/task_list_model.h"
 #include "tasks/tasks_page.h"

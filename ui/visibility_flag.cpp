@@ -1,4 +1,4 @@
-#include "tasks/visibility_flag.h"
+#include "ui/visibility_flag.h"
 
 #include <QEvent>
 

@@ -1,9 +1,9 @@
-#include "tasks/dialogs.h"
+#include "ui/dialogs.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
 
-#include "tasks/faces.h"
+#include "ui/faces.h"
 
 namespace zd {
 

@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "core/bridge.h"
-#include "tasks/dialogs.h"
+#include "ui/dialogs.h"
 
 class QWidget;
 

@@ -1,11 +1,11 @@
-#include "tasks/qt_bridge.h"
+#include "ui/qt_bridge.h"
 
 #include <QApplication>
 #include <QMetaMethod>
 #include <QThread>
 #include <condition_variable>
 
-#include "tasks/qstr.h"
+#include "ui/qstr.h"
 
 namespace zd {
 
