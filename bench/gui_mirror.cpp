@@ -16,7 +16,7 @@
 #include <string>
 
 #include "core/clock.h"
-#include "core/helpers.h"
+#include "core/schedule.h"
 #include "platform/linux_filesystem.h"
 #include "shell/main_window.h"
 #include "sync/runqueue.h"

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "core/helpers.h"
+#include "core/formatting.h"
+#include "core/schedule.h"
 #include "sync/queue.h"
 #include "sync/runqueue.h"
 #include "sync/taskrun.h"

@@ -8,7 +8,7 @@
 #include "cli/data_file_load.h"
 #include "cli/run_pass.h"
 #include "cli/task_listing.h"
-#include "core/helpers.h"
+#include "core/formatting.h"
 #include "sync/taskrun.h"
 
 namespace zd::cli {

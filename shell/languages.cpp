@@ -10,8 +10,9 @@
 #include <string>
 #include <system_error>
 
-#include "core/helpers.h"
+#include "core/formatting.h"
 #include "core/langfile.h"
+#include "core/notifications.h"
 #include "shell/lang_steps.h"
 #include "ui/qstr.h"
 

@@ -11,9 +11,11 @@
 #include <QThread>
 #include <QWindowStateChangeEvent>
 
+#include "core/app_state.h"
 #include "core/datafile.h"
-#include "core/helpers.h"
+#include "core/formatting.h"
 #include "core/progdir.h"
+#include "core/schedule.h"
 #include "shell/app_icon.h"
 #include "shell/key_hook.h"
 #include "shell/languages.h"
@@ -27,10 +29,10 @@
 #include "tasks/popup_window.h"
 #include "tasks/progress_display.h"
 #include "tasks/progress_window.h"
-#include "ui/qstr.h"
 #include "tasks/status_bar.h"
 #include "tasks/taskbar_progress.h"
 #include "tasks/tasks_page.h"
+#include "ui/qstr.h"
 #include "ui/visibility_flag.h"
 
 namespace zd {

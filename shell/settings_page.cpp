@@ -18,8 +18,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/app_state.h"
 #include "core/datafile.h"
-#include "core/helpers.h"
+#include "core/formatting.h"
+#include "core/notifications.h"
 #include "core/progdir.h"
 #include "shell/autostart.h"
 #include "shell/languages.h"

@@ -2,7 +2,9 @@
 
 #include <chrono>
 
-#include "core/helpers.h"
+#include "core/app_state.h"
+#include "core/formatting.h"
+#include "core/notifications.h"
 #include "sync/scan.h"
 
 namespace zd {
@@ -94,8 +96,7 @@ void ObnovProgress(App& app, std::int64_t bytes) {
         percent = static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100);
     percent = std::clamp(percent, 0, 100);
     app.run.ProcentSdelano = percent;
-    if (app.run.ProgressShown())
-        app.bridge.SetProgressPercent(percent);
+    if (app.run.ProgressShown()) app.bridge.SetProgressPercent(percent);
     // Also without a display: the interface's timers and clicks go on during a run.
     app.bridge.ProcessMessages();
 }

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/app_state.h"
 #include "core/filesystem.h"
-#include "core/helpers.h"
+#include "core/formatting.h"
+#include "core/history.h"
+#include "core/notifications.h"
+#include "core/schedule.h"
 #include "platform/folder_guards.h"
 #include "sync/fileops.h"
 #include "sync/queue.h"

@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "core/filesystem.h"
-#include "core/helpers.h"
+#include "core/formatting.h"
 #include "platform/temp_names.h"
 #include "sync/taskrun.h"
 

@@ -4,7 +4,8 @@
 #include <cstdio>
 
 #include "core/datafile.h"
-#include "core/helpers.h"
+#include "core/notifications.h"
+#include "core/schedule.h"
 #include "sync/runqueue.h"
 #include "sync/scan.h"
 

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "core/filesystem.h"
-#include "core/helpers.h"
+#include "core/formatting.h"
+#include "core/history.h"
+#include "core/notifications.h"
 #include "platform/folder_guards.h"
 #include "sync/fileops.h"
 #include "sync/queue.h"

@@ -5,7 +5,8 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "core/helpers.h"
+#include "core/app_state.h"
+#include "core/formatting.h"
 #include "platform/folder_guards.h"
 #include "sync/fileops.h"
 #include "sync/scan.h"

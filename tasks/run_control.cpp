@@ -3,11 +3,11 @@
 #include <QDateTime>
 #include <QLocale>
 
-#include "core/helpers.h"
+#include "core/notifications.h"
 #include "sync/scheduler.h"
 #include "sync/taskrun.h"
-#include "ui/qstr.h"
 #include "tasks/task_texts.h"
+#include "ui/qstr.h"
 
 namespace zd {
 

@@ -2,7 +2,7 @@
 
 #include <QAbstractItemView>
 
-#include "core/helpers.h"
+#include "core/formatting.h"
 #include "ui/select_row.h"
 
 namespace zd {

@@ -11,19 +11,22 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/helpers.h"
+#include "core/app_state.h"
+#include "core/formatting.h"
+#include "core/notifications.h"
+#include "core/schedule.h"
 #include "sync/runqueue.h"
 #include "sync/scheduler.h"
 #include "sync/taskrun.h"
 #include "tasks/history_panel.h"
-#include "ui/list_view.h"
 #include "tasks/page_actions.h"
-#include "ui/qstr.h"
 #include "tasks/run_control.h"
 #include "tasks/run_rows.h"
-#include "ui/select_row.h"
 #include "tasks/task_editor.h"
 #include "tasks/task_list_model.h"
+#include "ui/list_view.h"
+#include "ui/qstr.h"
+#include "ui/select_row.h"
 
 namespace zd {
 

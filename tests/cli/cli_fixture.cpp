@@ -8,7 +8,7 @@
 
 #include "core/app.h"
 #include "core/datafile.h"
-#include "core/helpers.h"
+#include "core/schedule.h"
 #include "tests/support/fakes.h"
 
 namespace fs = std::filesystem;

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/helpers.h"
 #include "core/image_io.h"
 #include "core/lzss.h"
+#include "core/schedule.h"
 #include "core/small_file.h"
 #include "core/utf.h"
 #include "tests/support/fakes.h"

@@ -1,4 +1,8 @@
-#include "core/helpers.h"
+#include "core/app_state.h"
+#include "core/formatting.h"
+#include "core/history.h"
+#include "core/notifications.h"
+#include "core/schedule.h"
 
 #include <gtest/gtest.h>
 

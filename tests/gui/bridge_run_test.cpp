@@ -6,7 +6,7 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "core/helpers.h"
+#include "core/schedule.h"
 #include "platform/linux_filesystem.h"
 #include "shell/main_window.h"
 #include "sync/runqueue.h"

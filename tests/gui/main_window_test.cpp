@@ -14,7 +14,7 @@
 #include <fstream>
 
 #include "core/datafile.h"
-#include "core/helpers.h"
+#include "core/schedule.h"
 #include "platform/linux_filesystem.h"
 #include "shell/main_window.h"
 #include "shell/tray.h"

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "core/helpers.h"
+#include "core/notifications.h"
 #include "tasks/popup_queue.h"
 #include "tasks/popup_window.h"
 #include "tests/support/fakes.h"

@@ -6,16 +6,17 @@
 #include <QItemSelectionModel>
 #include <memory>
 
-#include "core/helpers.h"
-#include "ui/dialogs.h"
+#include "core/formatting.h"
+#include "core/schedule.h"
 #include "tasks/history_model.h"
 #include "tasks/history_panel.h"
-#include "ui/list_view.h"
-#include "ui/qt_bridge.h"
 #include "tasks/run_control.h"
 #include "tasks/task_list_model.h"
 #include "tasks/tasks_page.h"
 #include "tests/support/fakes.h"
+#include "ui/dialogs.h"
+#include "ui/list_view.h"
+#include "ui/qt_bridge.h"
 
 namespace zd::test {
 

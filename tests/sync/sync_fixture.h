@@ -6,7 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "core/helpers.h"
+#include "core/formatting.h"
+#include "core/schedule.h"
 #include "tests/support/fakes.h"
 #include "tests/support/tempdir.h"
 
