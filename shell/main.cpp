@@ -6,8 +6,8 @@
 #include "core/clock.h"
 #include "platform/linux_filesystem.h"
 #include "shell/main_window.h"
-#include "ui/dialogs.h"
 #include "tasks/taskbar_progress.h"
+#include "ui/dialogs.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -8,8 +8,8 @@
 
 #include "browser/monitor/file_system_monitor.h"
 #include "core/app.h"
-#include "ui/qt_bridge.h"
 #include "tasks/run_control.h"
+#include "ui/qt_bridge.h"
 
 class QTabWidget;
 

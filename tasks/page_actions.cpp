@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <QToolButton>
 
-#include "ui/qstr.h"
 #include "tasks/run_control.h"
+#include "ui/qstr.h"
 
 namespace zd {
 

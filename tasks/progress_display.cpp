@@ -1,9 +1,9 @@
 #include "tasks/progress_display.h"
 
 #include "tasks/progress_window.h"
-#include "ui/qstr.h"
 #include "tasks/status_bar.h"
 #include "tasks/taskbar_progress.h"
+#include "ui/qstr.h"
 #include "ui/visibility_flag.h"
 
 namespace zd {
