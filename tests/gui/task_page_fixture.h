@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/formatting.h"
+#include "core/history.h"
 #include "core/schedule.h"
 #include "tasks/history_model.h"
 #include "tasks/history_panel.h"
