@@ -5,7 +5,8 @@
 
 namespace zd::cli {
 
-ReportCollector::ReportCollector(App& app) : app_(app) {
+ReportCollector::ReportCollector(App& app, PlanShower showPlan)
+    : app_(app), showPlan_(std::move(showPlan)) {
     app_.observer.analysed = [this](const AListZadan& t, const std::string& result, bool passed) {
         Analysed(t, result, passed);
     };
@@ -44,6 +45,7 @@ void ReportCollector::Analysed(const AListZadan& task, const std::string& result
     std::lock_guard lock(mutex_);
     TaskReport* r = Find(task);
     if (!r) return;
+    if (passed && showPlan_) showPlan_(task, r->copy);
     r->analysed = true;
     r->passedChecks = passed;
     (passed ? r->analysisResult : r->checkMessage) = result;
