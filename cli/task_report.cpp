@@ -23,7 +23,7 @@ void ReportCollector::Expect(const AListZadan& task) {
     TaskReport r;
     r.source = task.Otkuda;
     r.dest = task.Kuda;
-    r.copy = app_.opt.CopyOnlyFiles ? task.Kuda : KudaKopii(task);
+    r.copy = PapkaRaboty(app_.opt, task);
     r.display = TekstPuti(task.Otkuda, task.Kuda, true);
     std::lock_guard lock(mutex_);
     index_[&task] = reports_.size();

@@ -10,9 +10,9 @@
 
 namespace zd {
 
-inline constexpr int kStrTabSize = 169;
+inline constexpr int kStrTabSize = 170;
 
-// One of the three built-in tables (0 Russian, 1 Belarusian, 2 Ukrainian), 169 entries each.
+// One of the three built-in tables (0 Russian, 1 Belarusian, 2 Ukrainian), 170 entries each.
 // Any other index gives the Russian table.
 const std::vector<std::string>& BuiltinTable(int langIndex);
 

@@ -1,4 +1,4 @@
-// The three built-in interface languages, 169 entries each, in the same order.
+// The three built-in interface languages, 170 entries each, in the same order.
 // Entries 2 to 13 are kept free for a page the program does not have.
 #include "core/strtab.h"
 
@@ -176,6 +176,7 @@ const std::vector<std::string> kRussian = {
     "Вы действительно хотите очистить папку",                                        // 166
     "Вы действительно хотите очистить папки",                                        // 167
     "Посчитать",                                                                     // 168
+    "Подробнее…",                                                                    // 169
 };
 
 const std::vector<std::string> kBelarusian = {
@@ -348,6 +349,7 @@ const std::vector<std::string> kBelarusian = {
     "Вы сапраўды хочаце ачысціць тэчку",                                                 // 166
     "Вы сапраўды хочаце ачысціць тэчкі",                                                 // 167
     "Палічыць",                                                                          // 168
+    "Падрабязней…",                                                                      // 169
 };
 
 const std::vector<std::string> kUkrainian = {
@@ -520,6 +522,7 @@ const std::vector<std::string> kUkrainian = {
     "Ви дійсно хочете очистити папку",                                                  // 166
     "Ви дійсно хочете очистити папки",                                                  // 167
     "Порахувати",                                                                       // 168
+    "Детальніше…",                                                                      // 169
 };
 
 }  // namespace

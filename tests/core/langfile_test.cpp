@@ -1,4 +1,5 @@
 #include "core/langfile.h"
+#include "core/strtab.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ TEST(LangFile, ShippedEnglishIsComplete) {
     const auto path = std::filesystem::path(ZD_SOURCE_DIR) / "lang" / "English.lng";
     const auto lines = LoadLangFile(path.string());
     ASSERT_TRUE(lines) << path;
-    ASSERT_EQ(lines->size(), 169u);
+    ASSERT_EQ(lines->size(), static_cast<std::size_t>(kStrTabSize));
     EXPECT_EQ(lines->front(), "English");
     EXPECT_EQ(FirstBadLangLine(*lines), 0u);
 
@@ -109,7 +110,7 @@ TEST(LangFile, ShippedEnglishIsComplete) {
         ++breaks;
         i += 2;
     }
-    EXPECT_EQ(breaks, 169);
+    EXPECT_EQ(breaks, kStrTabSize);
     EXPECT_EQ(raw.substr(raw.size() - 4), crlf);
 }
 
