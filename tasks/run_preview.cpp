@@ -162,6 +162,7 @@ RunPreview::RunPreview(const App& app, std::vector<const AListZadan*> tasks, QWi
     view_->verticalHeader()->hide();
     // Fixed row heights and column widths: nothing measures the rows, however many.
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
     view_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     view_->horizontalHeader()->setSortIndicatorShown(true);
     view_->setSortingEnabled(true);
