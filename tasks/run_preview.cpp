@@ -27,12 +27,6 @@ int Rank(Deistvie act) {
     return static_cast<int>(act);  // delete, add, replace
 }
 
-QString StrokaStr(const App& app, int n) {
-    const std::string s = app.strtab(n);
-    // A language file older than the entry has no line for it.
-    return Q(s.empty() ? BuiltinTable(0)[static_cast<std::size_t>(n)] : s);
-}
-
 }  // namespace
 
 PlanModel::PlanModel(const App& app, QObject* parent) : QAbstractTableModel(parent), app_(app) {}
@@ -134,7 +128,7 @@ void PlanModel::sort(int column, Qt::SortOrder order) {
 RunPreview::RunPreview(const App& app, std::vector<const AListZadan*> tasks, QWidget* parent)
     : QDialog(parent), app_(app), tasks_(std::move(tasks)) {
     setObjectName("RunPreview");
-    setWindowTitle(StrokaStr(app, kStrPodrobnee));
+    setWindowTitle(Q(app.strtab(kStrPodrobnee)));
     auto* layout = new QVBoxLayout(this);
     if (tasks_.size() > 1) {
         auto* choice = new QComboBox(this);
@@ -195,7 +189,7 @@ bool SprositZapusk(const App& app, DialogService& dialogs, QWidget* parent, cons
         preview.exec();
     };
     const Answer a = dialogs.ShowWithDetails(parent, text, caption, 0, BoxButtons::YesNo,
-                                             StrokaStr(app, kStrPodrobnee), show);
+                                             Q(app.strtab(kStrPodrobnee)), show);
     return a == Answer::Yes;
 }
 

@@ -62,9 +62,6 @@ class RunPreview final : public QDialog {
     QLabel *otkuda_, *kopiya_;
 };
 
-// The entry of the string table for the question's button that opens the preview.
-inline constexpr int kStrPodrobnee = 169;
-
 // The run question with a button that opens the preview; true on Yes.
 bool SprositZapusk(const App& app, DialogService& dialogs, QWidget* parent, const QString& text,
                    const QString& caption, const std::vector<const AListZadan*>& tasks);

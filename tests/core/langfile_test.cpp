@@ -2,6 +2,7 @@
 #include "core/strtab.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/strtab.h"
 #include "tests/support/tempdir.h"
 
 namespace zd {
@@ -87,6 +89,9 @@ TEST(LangFile, LoadsFromDisk) {
     dir.Write("x.lng", std::string(bytes.begin(), bytes.end()));
     EXPECT_EQ(LoadLangFile(dir / "x.lng"), (Lines{"Language", "Язык"}));
     EXPECT_EQ(LoadLangFile(dir / "missing.lng"), std::nullopt);
+    // A pipe is not read (the read would wait for a writer).
+    ASSERT_EQ(::mkfifo((dir / "pipe.lng").c_str(), 0600), 0);
+    EXPECT_EQ(LoadLangFile(dir / "pipe.lng"), std::nullopt);
 }
 
 // The translation shipped with the program: a complete table in the file format.

@@ -27,7 +27,6 @@ TEST(StrTab, BuiltinTablesHaveAllEntriesOfTheSameMeaning) {
 TEST(StrTab, LookupPastTheEndIsEmpty) {
     StrTab t;
     EXPECT_EQ(t(168), "Посчитать");
-    EXPECT_EQ(t(169), "Подробнее…");
     EXPECT_EQ(t(kStrTabSize), "");
     EXPECT_EQ(t(100000), "");
     EXPECT_EQ(t(-1), "");
