@@ -147,6 +147,12 @@ RunPreview::RunPreview(const App& app, std::vector<const AListZadan*> tasks, QWi
     QFont bold = kopiya_->font();
     bold.setBold(true);
     kopiya_->setFont(bold);
+    if (app.opt.UdalvKorzin) {
+        // Where the extra entries go: the option's own caption says it.
+        auto* korzina = new QLabel(QString::fromUtf8("\u2716 ") + Q(app.strtab(107)), this);
+        korzina->setObjectName("Label_Korzina");
+        layout->addWidget(korzina);
+    }
     model_ = new PlanModel(app, this);
     view_ = new QTableView(this);
     view_->setObjectName("PlanView");

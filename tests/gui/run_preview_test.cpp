@@ -160,6 +160,17 @@ class RunPreviewTest : public QObject {
         OchistOchered(app_);
     }
 
+    void sayWhenDeletionsGoToTheTrash() {
+        AListZadan& t = Analysed();
+        for (bool trash : {false, true}) {
+            app_.opt.UdalvKorzin = trash;
+            RunPreview preview(app_, {&t}, nullptr);
+            QCOMPARE(preview.findChild<QLabel*>("Label_Korzina") != nullptr, trash);
+        }
+        app_.opt.UdalvKorzin = false;
+        OchistOchered(app_);
+    }
+
     void copyIsShownWhereTheTaskIsEnteredAndRead() {
         AListZadan t;
         t.Otkuda = "/media/usb/Documents/";
