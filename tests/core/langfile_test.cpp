@@ -1,5 +1,4 @@
 #include "core/langfile.h"
-#include "core/strtab.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
