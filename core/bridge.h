@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/records.h"
 
@@ -26,6 +27,13 @@ class Bridge {
     // buttons; true when Yes (or OK) was pressed.
     virtual bool MessageBox(const std::string& text, const std::string& caption, int picture,
                             Buttons buttons) = 0;
+    // The Yes/No question before a run, over the analysed tasks it asks about: the user may
+    // look at what each will do (their Plan) before answering. The tasks stay as they are
+    // until the answer. Without a way to show them, the plain box.
+    virtual bool AskRun(const std::string& text, const std::string& caption,
+                        const std::vector<const AListZadan*>& /*tasks*/) {
+        return MessageBox(text, caption, 0, Buttons::YesNo);
+    }
 
     // History entry added or changed (the entry stays owned by the history list).
     virtual void HistoryAdded(AListZadany* entry, bool fromHistory) = 0;

@@ -28,6 +28,7 @@
 #include "tasks/progress_display.h"
 #include "tasks/progress_window.h"
 #include "tasks/qstr.h"
+#include "tasks/run_preview.h"
 #include "tasks/status_bar.h"
 #include "tasks/taskbar_progress.h"
 #include "tasks/tasks_page.h"
@@ -122,6 +123,10 @@ void TAAForm1::WireBridge() {
     h.mainWindowVisible = [this] { return isVisible() && !isMinimized(); };
     h.enableRunControls = [this](bool enable) { tasksPage_->EnableRunControls(enable); };
     h.dialogParent = [this]() -> QWidget* { return isVisible() ? this : nullptr; };
+    h.askRun = [this](QWidget* parent, const QString& text, const QString& caption,
+                      const std::vector<const AListZadan*>& tasks) {
+        return SprositZapusk(app_, bridge_.dialogs(), parent, text, caption, tasks);
+    };
     h.folderAppeared = [this](const std::string& path) { syncPage_->panes->PokazatPapku(path); };
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "tasks/faces.h"
 
@@ -9,6 +10,13 @@ namespace zd {
 
 Answer MessageBoxDialogs::Show(QWidget* parent, const QString& text, const QString& caption,
                                int picture, BoxButtons buttons) {
+    return ShowWithDetails(parent, text, caption, picture, buttons, {}, {});
+}
+
+Answer MessageBoxDialogs::ShowWithDetails(QWidget* parent, const QString& text,
+                                          const QString& caption, int picture, BoxButtons buttons,
+                                          const QString& label,
+                                          const std::function<void(QWidget*)>& details) {
     QMessageBox box(parent);
     box.setWindowTitle(caption);
     box.setText(text);
@@ -32,8 +40,14 @@ Answer MessageBoxDialogs::Show(QWidget* parent, const QString& text, const QStri
             {QMessageBox::No, "&Нет"},
             {QMessageBox::Ok, "OK"},
             {QMessageBox::Cancel, "Отмена"}};
-        for (const auto& [b, label] : captions)
-            if (QAbstractButton* button = box.button(b)) button->setText(QString::fromUtf8(label));
+        for (const auto& [b, word] : captions)
+            if (QAbstractButton* button = box.button(b)) button->setText(QString::fromUtf8(word));
+    }
+    if (details) {
+        QPushButton* more = box.addButton(label, QMessageBox::ActionRole);
+        // Without the box's own connection the button leaves the box open.
+        more->disconnect();
+        QObject::connect(more, &QPushButton::clicked, &box, [&box, &details] { details(&box); });
     }
     switch (box.exec()) {
         case QMessageBox::Yes:
@@ -45,6 +59,15 @@ Answer MessageBoxDialogs::Show(QWidget* parent, const QString& text, const QStri
         default:
             return buttons == BoxButtons::Ok ? Answer::Ok : Answer::No;
     }
+}
+
+Answer ScriptedDialogs::ShowWithDetails(QWidget* parent, const QString& text,
+                                        const QString& caption, int picture, BoxButtons buttons,
+                                        const QString& label,
+                                        const std::function<void(QWidget*)>& details) {
+    detailsLabel = label;
+    if (openDetails) details(nullptr);
+    return Show(parent, text, caption, picture, buttons);
 }
 
 Answer ScriptedDialogs::Show(QWidget*, const QString& text, const QString& caption, int picture,

@@ -19,6 +19,13 @@ class DialogService {
     // picture: 0 neutral face, 1 frightened face, 2 laughing face.
     virtual Answer Show(QWidget* parent, const QString& text, const QString& caption, int picture,
                         BoxButtons buttons) = 0;
+    // The same box with one more button, label, that calls details(box) and leaves the box
+    // open. By default the box without it.
+    virtual Answer ShowWithDetails(QWidget* parent, const QString& text, const QString& caption,
+                                   int picture, BoxButtons buttons, const QString& /*label*/,
+                                   const std::function<void(QWidget*)>& /*details*/) {
+        return Show(parent, text, caption, picture, buttons);
+    }
 };
 
 // Real message boxes with the three face pictures.
@@ -30,6 +37,9 @@ class MessageBoxDialogs final : public DialogService {
 
     Answer Show(QWidget* parent, const QString& text, const QString& caption, int picture,
                 BoxButtons buttons) override;
+    Answer ShowWithDetails(QWidget* parent, const QString& text, const QString& caption,
+                           int picture, BoxButtons buttons, const QString& label,
+                           const std::function<void(QWidget*)>& details) override;
 };
 
 // Answers from a script (Yes, or Ok, once it runs out) and remembers what was asked.
@@ -42,8 +52,14 @@ class ScriptedDialogs final : public DialogService {
     };
     Answer Show(QWidget* parent, const QString& text, const QString& caption, int picture,
                 BoxButtons buttons) override;
+    // Remembers the extra button's label; runs details once when openDetails is set.
+    Answer ShowWithDetails(QWidget* parent, const QString& text, const QString& caption,
+                           int picture, BoxButtons buttons, const QString& label,
+                           const std::function<void(QWidget*)>& details) override;
 
     std::deque<Answer> answers;
+    bool openDetails = false;
+    QString detailsLabel;
     std::deque<Shown> shown;
     // Runs while a box is "open", as the events a real box processes would.
     std::function<void()> whileShown;

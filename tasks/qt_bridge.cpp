@@ -59,6 +59,17 @@ bool QtBridge::MessageBox(const std::string& text, const std::string& caption, i
     return a == Answer::Yes || a == Answer::Ok;
 }
 
+bool QtBridge::AskRun(const std::string& text, const std::string& caption,
+                      const std::vector<const AListZadan*>& tasks) {
+    if (!hooks.askRun) return MessageBox(text, caption, 0, Buttons::YesNo);
+    bool yes = false;
+    RunOnUi([&] {
+        QWidget* parent = hooks.dialogParent ? hooks.dialogParent() : nullptr;
+        yes = hooks.askRun(parent, Q(text), Q(caption), tasks);
+    });
+    return yes;
+}
+
 void QtBridge::HistoryAdded(AListZadany* entry, bool fromHistory) {
     Call([&] {
         if (hooks.historyAdded) hooks.historyAdded(entry, fromHistory);

@@ -33,6 +33,10 @@ class QtBridge final : public QObject, public Bridge {
         std::function<void(const std::string&)> folderAppeared;
         std::function<void(bool)> enableRunControls;
         std::function<QWidget*()> dialogParent;
+        // The run question; unset, the plain Yes/No box.
+        std::function<bool(QWidget* parent, const QString& text, const QString& caption,
+                           const std::vector<const AListZadan*>& tasks)>
+            askRun;
     };
 
     explicit QtBridge(DialogService& dialogs);
@@ -41,6 +45,8 @@ class QtBridge final : public QObject, public Bridge {
     void Beep(Sound sound) override;
     bool MessageBox(const std::string& text, const std::string& caption, int picture,
                     Buttons buttons) override;
+    bool AskRun(const std::string& text, const std::string& caption,
+                const std::vector<const AListZadan*>& tasks) override;
     void HistoryAdded(AListZadany* entry, bool fromHistory) override;
     void HistoryChanged(AListZadany* entry) override;
     void TaskListRepaint() override;

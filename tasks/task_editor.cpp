@@ -114,6 +114,15 @@ void TaskEditor::BuildControls() {
     }
     pause_ = new QCheckBox(Q(app_.strtab(84)), this);
     pause_->setObjectName(QStringLiteral("Check_NaPause"));
+    for (QLineEdit* e : {otkuda_, kuda_})
+        connect(e, &QLineEdit::textChanged, this, &TaskEditor::PokazatKopiyu);
+}
+
+void TaskEditor::PokazatKopiyu() {
+    AListZadan t;
+    t.Otkuda = S(otkuda_->text().trimmed());
+    t.Kuda = S(kuda_->text().trimmed());
+    kuda_->setToolTip(t.Otkuda.empty() || t.Kuda.empty() ? QString() : TekstKopii(app_, t));
 }
 
 void TaskEditor::BuildLayout() {

@@ -44,6 +44,8 @@ class TaskEditor final : public QGroupBox {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The folder the task will change, as a tooltip of Edit_Kuda.
+    void PokazatKopiyu();
     void BuildControls();
     void BuildLayout();
     // The time of the field as a fraction of a day; nothing when it does not parse.
