@@ -4,6 +4,7 @@
 
 #include <QGroupBox>
 #include <array>
+#include <functional>
 #include <optional>
 
 #include "core/app.h"
@@ -33,6 +34,8 @@ class TaskEditor final : public QGroupBox {
     // Blanks of the time field become zeros.
     void NormVremya();
 
+    // The folder chooser the page's choose-folder buttons share fills the path edits.
+    std::function<void(QLineEdit*)> vybratPapku;
     void Button_OtkudaClick();
     void Button_KudaClick();
     void Time_ZadanDblClick();
@@ -54,7 +57,6 @@ class TaskEditor final : public QGroupBox {
     // The warning of a duplicate; detail follows the pair's path text.
     void Dublikat(const AListZadan& p, const std::string& detail);
     bool WeekdayMouse(QCheckBox* box, QEvent* event);
-    void VybratPapku(QLineEdit* edit);
 
     App& app_;
     QLabel *labelOtkuda_, *labelKuda_, *labelPrim_, *labelIli_, *labelDate_, *labelTime_;
@@ -63,7 +65,6 @@ class TaskEditor final : public QGroupBox {
     std::array<QCheckBox*, 7> dni_{};
     QCheckBox* pause_;
     QCheckBox* dblBox_ = nullptr;  // weekday box whose double-click release is swallowed
-    QString poslPapka_;            // the folder chosen last
 };
 
 }  // namespace zd
