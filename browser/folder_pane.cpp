@@ -67,7 +67,9 @@ std::string WithoutTrailingSlash(std::string path) {
 }  // namespace
 
 FolderPane::FolderPane(Setup setup, QWidget* parent)
-    : QTreeWidget(parent), setup_(std::move(setup)) {
+    : QTreeWidget(parent),
+      setup_(std::move(setup)),
+      folderIcon_(ThemeIcon("folder", QStyle::SP_DirIcon, style())) {
     setHeaderHidden(true);
     setColumnCount(1);
     setIndentation(19);

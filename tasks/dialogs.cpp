@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 
 #include "tasks/faces.h"
@@ -53,11 +52,13 @@ Answer MessageBoxDialogs::Show(QWidget* parent, const QString& text, const QStri
 
 std::optional<QString> MessageBoxDialogs::InputText(QWidget* parent, const QString& caption,
                                                     const QString& prompt, const QString& text) {
-    bool ok = false;
-    const QString typed =
-        QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, text, &ok);
-    if (!ok) return std::nullopt;
-    return typed;
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(text);
+    if (russianButtons) dialog.setCancelButtonText(QString::fromUtf8("Отмена"));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue();
 }
 
 std::optional<std::string> MessageBoxDialogs::ChooseFolder(QWidget* parent, const QString& title) {
