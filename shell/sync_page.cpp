@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -117,14 +118,22 @@ void SyncPage::BuildMenu(App& app, RunControl& run) {
     for (FolderPane* pane : {panes->TreeView1, panes->TreeView2}) {
         pane->addActions(m->actions());
         connect(pane, &QWidget::customContextMenuRequested, this, [this, pane](const QPoint& at) {
+            menuPane_ = pane;
             PopupMenu_Copy->popup(pane->viewport()->mapToGlobal(at));
         });
     }
+    // The menu hides before its item fires: the pane it was opened on is forgotten afterwards.
+    connect(PopupMenu_Copy, &QMenu::aboutToHide, this,
+            [this] { QTimer::singleShot(0, this, [this] { menuPane_ = nullptr; }); });
 }
 
 void SyncPage::Command(QAction* item, void (FolderCommands::*command)(FolderPane*)) {
     connect(item, &QAction::triggered, this, [this, command] {
-        if (FolderPane* pane = commands->PanelPodMyshyu()) (commands->*command)(pane);
+        // From the menu: the pane it was opened on, wherever the menu lies; by a shortcut:
+        // the pane under the pointer.
+        FolderPane* pane = menuPane_ ? menuPane_.data() : commands->PanelPodMyshyu();
+        menuPane_ = nullptr;
+        if (pane) (commands->*command)(pane);
     });
 }
 

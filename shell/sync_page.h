@@ -3,6 +3,7 @@
 // commands.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "browser/folder_commands.h"
@@ -54,6 +55,7 @@ class SyncPage final : public QWidget {
     void SplitterEx_CopyMoved();
 
     QAction *rename_ = nullptr, *move_ = nullptr, *delete_ = nullptr;
+    QPointer<FolderPane> menuPane_;  // the pane the open menu belongs to
 };
 
 }  // namespace zd

@@ -158,6 +158,13 @@ class FolderCommandsTest : public QObject {
         QCOMPARE(Commands().PanelPodMyshyu(), Left());
         QCursor::setPos(page_->Edit_CopyBtn2->mapToGlobal(QPoint(5, 5)));
         QCOMPARE(Commands().PanelPodMyshyu(), nullptr);
+        // An item of the menu acts on the pane the menu was opened on, wherever it lies.
+        Select(Right(), {Open(Right(), "")});
+        emit Right()->customContextMenuRequested(QPoint(10, 10));
+        dialogs_->texts = {"made"};
+        page_->PopupMenu_Copy->findChild<QAction*>("PMT_SozdatPapka")->trigger();
+        page_->PopupMenu_Copy->hide();
+        QVERIFY(fs::is_directory(Home() + "/made"));
     }
 
     void createUnderAFolderShownInBothPanes() {
