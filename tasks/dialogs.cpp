@@ -1,6 +1,7 @@
 #include "tasks/dialogs.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -64,7 +65,11 @@ std::optional<QString> MessageBoxDialogs::InputText(QWidget* parent, const QStri
 std::optional<std::string> MessageBoxDialogs::ChooseFolder(QWidget* parent, const QString& title) {
     // Qt's own dialog: the desktop's may resolve a symlinked folder to its target, and the
     // copy is named after the folder the user picked.
-    QFileDialog dialog(parent, title, QFile::decodeName(QByteArray::fromStdString(lastFolder_)));
+    // Before the first choice: the home folder.
+    const QString start = lastFolder_.empty()
+                              ? QDir::homePath()
+                              : QFile::decodeName(QByteArray::fromStdString(lastFolder_));
+    QFileDialog dialog(parent, title, start);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks |
                       QFileDialog::DontUseNativeDialog);
