@@ -63,9 +63,23 @@ class Parser {
             list_ = true;
         } else if (arg == "--run") {
             RunNumbers();
-        } else if (!BoolOption(arg) && !ValueOption(arg)) {
+        } else if (!BoolOption(arg) && !ValueOption(arg) && !ShortFlags(arg)) {
             Fail("unknown option " + arg);
         }
+    }
+
+    // "-nyq" stands for "-n -y -q", as with every GNU tool.
+    bool ShortFlags(const std::string& arg) {
+        if (arg.size() < 3 || arg[1] == '-') return false;
+        for (std::size_t k = 1; k < arg.size(); ++k) {
+            const std::string one{'-', arg[k]};
+            if (one == "-h") {
+                help_ = true;
+            } else if (!BoolOption(one)) {
+                Fail("unknown option " + one + " in " + arg);
+            }
+        }
+        return true;
     }
 
     bool BoolOption(std::string_view arg) {
@@ -92,6 +106,7 @@ class Parser {
             return true;
         }
         if (name == "--data") {
+            if (value.empty()) Fail("--data needs a file name");
             a().dataFile = value;
         } else if (name == "--max-size") {
             a().maxSizeMb = Ranged(name, value, 1, kMaxSizeLimitMb);
@@ -138,6 +153,9 @@ class Parser {
         }
         if (!a().dataFile.empty()) return Fail("--data needs --list, --run N or --run-all");
         if (positional_.size() != 2) return Fail("expected SOURCE and DEST");
+        if (positional_[0].empty() || positional_[1].empty()) {
+            return Fail("SOURCE and DEST must not be empty");
+        }
         a().mode = Mode::Mirror;
         a().source = positional_[0];
         a().dest = positional_[1];
@@ -185,7 +203,7 @@ const char* UsageText() {
 
 Saved tasks run with the options stored in the data file; the flags below are added to them.
 
-Options:
+Options (short ones may be combined: -nq is -n -q):
   -n, --dry-run     analyse only: report what would be deleted, added and replaced,
                     change nothing
   -y, --yes         do not ask before synchronising
@@ -220,7 +238,7 @@ Exit status:
   0  done, or nothing to do
   1  a task failed its checks (missing folder, no space, ...); the reason is on stderr
   2  bad command line, or the data file cannot be read
-  3  interrupted (SIGINT or SIGTERM), or the question was answered no
+  3  interrupted (SIGINT, SIGTERM or SIGHUP), or the question was answered no
   4  the mirror is incomplete: some file operations failed (listed on stderr)
 )";
 }

@@ -1,45 +1,23 @@
 #include "cli/data_file_load.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "core/datafile.h"
 #include "core/image_io.h"
+#include "core/small_file.h"
 
 namespace zd::cli {
 
-namespace {
-
-bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    int err = fd < 0 ? errno : 0;
-    if (!err && ::fstat(fd, &st) != 0) err = errno;
-    if (!err && !S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    char buf[65536];
-    while (!err) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n == 0) break;
-        if (n < 0 && errno != EINTR) err = errno;
-        if (n > 0) bytes.insert(bytes.end(), buf, buf + n);
-    }
-    if (fd >= 0) ::close(fd);
-    if (err) error = std::strerror(err);
-    return err == 0;
-}
-
-}  // namespace
-
 bool LoadDataFile(App& app, const std::string& path, std::string& error) {
-    std::vector<std::uint8_t> stream, image;
-    if (!ReadBytes(path, stream, error)) return false;
-    if (DecodeDataFile(stream, image) != DecodeResult::Ok) {
+    const SmallFile file = ReadSmallFile(path);
+    if (!file.ok()) {
+        error = file.Reason();
+        if (file.fail == SmallFile::Fail::TooBig) error += ": not a data file";
+        return false;
+    }
+    std::vector<std::uint8_t> image;
+    if (DecodeDataFile(file.bytes, image) != DecodeResult::Ok) {
         error = "not a data file, or damaged";
         return false;
     }

@@ -77,6 +77,11 @@ ExitCode Session::List() {
     ApplyOptions();
     for (std::size_t n = 1; n <= app_.LisZadan.size(); ++n)
         std::cout << (args_.json ? TaskListJson(app_, n) : TaskListLine(app_, n)) << '\n';
+    std::cout << std::flush;
+    if (!args_.quiet) {
+        for (const std::string& line : NestingNotices(app_))
+            bridge_.Notice("zelvo-sync: " + line);
+    }
     return kExitDone;
 }
 

@@ -36,6 +36,7 @@ StopSignals::StopSignals(RunState& run) : run_(run) {
     sigemptyset(&set_);
     sigaddset(&set_, SIGINT);
     sigaddset(&set_, SIGTERM);
+    sigaddset(&set_, SIGHUP);  // the terminal was closed
     ::pthread_sigmask(SIG_BLOCK, &set_, nullptr);
     signalFd_ = ::signalfd(-1, &set_, SFD_CLOEXEC);
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC);

@@ -1,4 +1,4 @@
-// SIGINT and SIGTERM stop a run cleanly, as the "abort all" command of the desktop program
+// SIGINT, SIGTERM and SIGHUP stop a run cleanly, as the "abort all" command of the desktop program
 // does: the copy in progress is cancelled between chunks and leaves no temporary file. A
 // second signal ends the program at once.
 #pragma once

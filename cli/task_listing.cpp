@@ -2,6 +2,7 @@
 
 #include "cli/json_text.h"
 #include "core/helpers.h"
+#include "sync/nested_copies.h"
 
 namespace zd::cli {
 
@@ -45,6 +46,15 @@ std::string TaskListJson(const App& app, std::size_t n) {
            ",\"time\":" + JsonString(FormatHhNn(t.Time, ":")) +
            ",\"date\":" + (t.HasDate() ? JsonString(FormatDdMmYyyy(t.Date)) : "null") +
            ",\"days\":[" + days + "],\"paused\":" + (t.NaPause ? "true" : "false") + "}";
+}
+
+std::vector<std::string> NestingNotices(const App& app) {
+    std::vector<std::string> lines;
+    for (const auto& [a, b] : VlozhennyeKopii(app.LisZadan)) {
+        lines.push_back(std::to_string(a + 1) + ", " + std::to_string(b + 1) + ": " +
+                        app.strtab(kMsgKopiiVlozheny));
+    }
+    return lines;
 }
 
 }  // namespace zd::cli

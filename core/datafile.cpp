@@ -7,12 +7,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "core/helpers.h"
 #include "core/image_io.h"
 #include "core/lzss.h"
+#include "core/small_file.h"
 #include "core/utf.h"
 
 namespace zd {
@@ -222,11 +221,12 @@ bool SohranitDannye(App& app) {
 }
 
 void ZagruzitDannye(App& app) {
-    std::ifstream in(DataPath(app), std::ios::binary);
-    if (!in) return;
-    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in),
-                                         std::istreambuf_iterator<char>()};
-    if (!in.bad()) ZagruzitIzBaitov(app, file);
+    const SmallFile file = ReadSmallFile(DataPath(app));
+    if (file.fail == SmallFile::Fail::TooBig) {
+        OknoPredupr(app, std::string(kUnreadable) + "  " + app.strtab(kMsgFailDannyhVelik), true,
+                    1);
+    }
+    if (file.ok()) ZagruzitIzBaitov(app, file.bytes);
 }
 
 DecodeResult DecodeDataFile(const std::vector<std::uint8_t>& file,

@@ -1,8 +1,6 @@
 #include "core/langfile.h"
 
-#include <fstream>
-#include <iterator>
-
+#include "core/small_file.h"
 #include "core/utf.h"
 
 namespace zd {
@@ -47,12 +45,9 @@ std::vector<std::string> LangFileLines(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<std::vector<std::string>> LoadLangFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return LangFileLines(bytes);
+    const SmallFile file = ReadSmallFile(path);
+    if (!file.ok()) return std::nullopt;
+    return LangFileLines(file.bytes);
 }
 
 std::size_t FirstBadLangLine(const std::vector<std::string>& lines) {

@@ -18,7 +18,8 @@ inline constexpr std::size_t kLangLineMax = 180;
 // adds no empty line. An odd last byte is ignored. Any bytes are accepted.
 std::vector<std::string> LangFileLines(std::span<const std::uint8_t> bytes);
 
-// The lines of the language file at path; nothing when it cannot be read.
+// The lines of the language file at path; nothing when it cannot be read, is no regular file
+// or is bigger than kMaxSmallFile.
 std::optional<std::vector<std::string>> LoadLangFile(const std::string& path);
 
 // The number (from 1) of the first line that is empty or longer than kLangLineMax UTF-16 code

@@ -77,6 +77,7 @@ struct AListZadan {
     std::int64_t keiRzm = 0;
     std::int32_t kzm = 0;
     std::int64_t kzmRzm = 0;
+    std::int32_t kpap = 0;  // folders the current run created or removed (also in kud or kei)
     bool pshl = false;
     bool BilZadan = false;
     bool RedTimZ = false;

@@ -10,9 +10,16 @@
 
 namespace zd {
 
-inline constexpr int kStrTabSize = 169;
+// The entries of the first table; the ones after it were added later.
+inline constexpr int kFirstTableSize = 169;
+// Entries added after it.
+inline constexpr int kMsgIstochnikPust = 169;    // the source is empty while its copy is not
+inline constexpr int kMsgFailDannyhVelik = 170;  // the data file is too big to be one
+inline constexpr int kMsgKopiiVlozheny = 171;    // the copies of two tasks nest
+inline constexpr int kStrTabSize = 172;
 
-// One of the three built-in tables (0 Russian, 1 Belarusian, 2 Ukrainian), 169 entries each.
+// One of the three built-in tables (0 Russian, 1 Belarusian, 2 Ukrainian), kStrTabSize entries
+// each.
 // Any other index gives the Russian table.
 const std::vector<std::string>& BuiltinTable(int langIndex);
 

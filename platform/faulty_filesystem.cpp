@@ -38,6 +38,11 @@ void FaultyFileSystem::RefuseRemoval(std::string name) {
     refused_.push_back(std::move(name));
 }
 
+void FaultyFileSystem::RefuseRemovalOnce(std::string name) {
+    std::lock_guard lock(mutex_);
+    refusedOnce_.push_back(std::move(name));
+}
+
 void FaultyFileSystem::VanishBeforeCopy(std::string name) {
     std::lock_guard lock(mutex_);
     vanishing_.push_back(std::move(name));
@@ -47,6 +52,7 @@ void FaultyFileSystem::Clear() {
     std::lock_guard lock(mutex_);
     copyFaults_.clear();
     refused_.clear();
+    refusedOnce_.clear();
     vanishing_.clear();
 }
 
@@ -79,6 +85,11 @@ int FaultyFileSystem::OnCopyRename(const std::string&) {
 
 int FaultyFileSystem::OnRemove(std::string_view name) {
     std::lock_guard lock(mutex_);
+    const auto once = std::find(refusedOnce_.begin(), refusedOnce_.end(), name);
+    if (once != refusedOnce_.end()) {
+        refusedOnce_.erase(once);
+        return EACCES;
+    }
     return Contains(refused_, name) ? EACCES : 0;
 }
 

@@ -24,6 +24,8 @@ class FaultyFileSystem : public LinuxFileSystem {
     // Refuses with EACCES to remove entries of this name: DeleteFile, DeleteTree (at any depth;
     // everything above such an entry stays too) and MoveToTrash.
     void RefuseRemoval(std::string name);
+    // The same, for the first attempt only.
+    void RefuseRemovalOnce(std::string name);
     // Deletes the source of a copy whose last component is `name` just before copying it.
     void VanishBeforeCopy(std::string name);
     // Forgets every fault asked for.
@@ -48,6 +50,7 @@ class FaultyFileSystem : public LinuxFileSystem {
     int copies_ = 0;
     std::vector<CopyFault> copyFaults_;
     std::vector<std::string> refused_;
+    std::vector<std::string> refusedOnce_;
     std::vector<std::string> vanishing_;
 };
 

@@ -29,6 +29,16 @@ void OshibkaYazika(App& app, std::size_t line) {
 
 enum class FileTable { None, InForce, Unreadable };
 
+// A file made for the first table lacks the messages added since: those come from the
+// built-in language, rather than showing as empty texts.
+void WithNewerEntries(std::vector<std::string>& lines, int langIndex) {
+    constexpr auto kFirstTable = static_cast<std::size_t>(kFirstTableSize);
+    const std::vector<std::string>& builtin = BuiltinTable(langIndex);
+    if (lines.size() < kFirstTable) return;
+    for (std::size_t i = lines.size(); i < builtin.size(); ++i)
+        lines.push_back(builtin[i]);
+}
+
 // Finds, reads and checks the language file that LangFile names. A file that fails its line
 // check is forgotten.
 FileTable LoadFileTable(App& app) {
@@ -46,6 +56,7 @@ FileTable LoadFileTable(App& app) {
         app.opt.LangFile.clear();
         return FileTable::None;
     }
+    WithNewerEntries(*lines, app.opt.LangIndex);
     app.strtab.LoadLines(std::move(*lines));
     return FileTable::InForce;
 }

@@ -52,6 +52,13 @@ bool UdalvKorzinu(App&, const std::string& path, AListZadan* task) {
     return r.ok;
 }
 
+bool UdalitFail(App& app, const std::string& path, AListZadan& task) {
+    if (app.opt.UdalvKorzin) return UdalvKorzinu(app, path, &task);
+    const OpResult r = Fs().DeleteFile(path);
+    ZapisatSboi(&task, path, r);
+    return r.ok;
+}
+
 bool UdalPapku(App&, const std::string& path, AListZadan* task) {
     const bool ok = Fs().DeleteTree(WithoutSlash(path));
     if (!ok) ZapisatSboi(task, path, OpResult::Failure("delete folder", ENOTEMPTY));

@@ -26,6 +26,8 @@ void ZapisatSboi(AListZadan* task, const std::string& path, const OpResult& r);
 bool CopyFail(App& app, AListZadan& task, const std::string& s, const std::string& f,
               const AListFiles& e);
 bool UdalvKorzinu(App& app, const std::string& path, AListZadan* task = nullptr);
+// Deletes a file, into the trash when UdalvKorzin is set; true when it is gone.
+bool UdalitFail(App& app, const std::string& path, AListZadan& task);
 bool UdalPapku(App& app, const std::string& path, AListZadan* task = nullptr);
 // Makes sure the folder exists; a new folder takes model's attributes and is announced.
 void SozdatPapku(App& app, const std::string& path, bool refresh, const std::string& model,

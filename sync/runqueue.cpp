@@ -105,7 +105,8 @@ bool Analyse(App& app, bool ruch, bool zapLy, std::string& d, Sums& sums, std::s
             OchistOchered(app);
             return false;
         }
-        if (QueueLength(app) > 1 || d.empty()) d = TekstPuti(t->Otkuda, t->Kuda, true);
+        // The caller's text names the task of a one-task pass only.
+        if (n0 > 1 || d.empty()) d = TekstPuti(t->Otkuda, t->Kuda, true);
         std::string result;
         const bool passed = AnalizZadan(app, *t, d, result);
         sums.Add(*t);

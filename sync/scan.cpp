@@ -56,8 +56,6 @@ struct ScanJob {
     FlatNames* flat;
     bool destination;
     bool randomOrder;
-    bool hiddenFolders;
-    std::int64_t sizeLimit;  // files of this size or more are left out; <= 0: no limit
     SpisokSboev* failures;
     std::uint64_t device = 0;  // of the destination copy
     std::int64_t total = 0;
@@ -82,12 +80,12 @@ bool ScanJob::Scan(const std::string& folder, SpisokFiles& tree) {
             if (destination) Fs().DeleteFile(p + e.name);
             continue;
         }
-        if (sizeLimit > 0 && e.size >= sizeLimit) continue;
-        total += e.size;
         AListFiles f;
         f.Mtime = e.MtimeKey();
         f.Size = e.size;
-        if (flat) {
+        const bool leftOut = LeftOut(app.opt, f);
+        if (!leftOut) total += e.size;
+        if (flat && !leftOut) {
             AListFiles copy;
             copy.Name = e.name;
             copy.SetPath(p + e.name);
@@ -99,7 +97,7 @@ bool ScanJob::Scan(const std::string& folder, SpisokFiles& tree) {
         tree.push_back(std::move(f));
     }
     for (DirEntry& e : listing.entries) {
-        if (e.kind != EntryKind::Folder || (e.hidden && !hiddenFolders)) continue;
+        if (e.kind != EntryKind::Folder || !Mirrored(app.opt, e)) continue;
         AListFiles d;
         d.Name = std::move(e.name);
         d.Mtime = e.MtimeKey();
@@ -128,17 +126,27 @@ bool SkanPapki(App& app, const std::string& folder, SpisokFiles& tree, SpisokFil
     std::optional<FlatNames> names;
     if (flat) names.emplace(*flat);
     const Options& o = app.opt;
-    ScanJob job{app,
-                names ? &*names : nullptr,
-                destination,
-                o.CopyRandonFiles,
-                o.PokCopySkrytiPap,
-                o.NoCopyZamen ? std::int64_t{o.NoCopyZamenI} * 1048576 : 0,
-                failures};
+    ScanJob job{app, names ? &*names : nullptr, destination, o.CopyRandonFiles, failures};
     if (const auto top = Fs().Stat(folder)) job.device = top->dev;
     const bool whole = job.Scan(folder, tree);
     app.run.RazmerSkan = job.total;
     return whole;
+}
+
+std::int64_t SizeLimit(const Options& o) {
+    return o.NoCopyZamen ? std::max<std::int64_t>(0, std::int64_t{o.NoCopyZamenI} * 1048576) : 0;
+}
+
+bool LeftOut(const Options& o, const AListFiles& e) {
+    const std::int64_t limit = SizeLimit(o);
+    return limit > 0 && !e.IsFolder() && e.Size >= limit;
+}
+
+bool Mirrored(const Options& o, const DirEntry& e) {
+    if (e.kind == EntryKind::Folder) return !e.hidden || o.PokCopySkrytiPap;
+    if (e.kind != EntryKind::File && e.kind != EntryKind::Symlink) return false;
+    const std::int64_t limit = SizeLimit(o);
+    return !IsTempName(e.name) && (limit <= 0 || e.size < limit);
 }
 
 std::int64_t RazmerPapki(App& app, const std::string& folder) {

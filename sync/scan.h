@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/app.h"
+#include "platform/filesystem.h"
 
 namespace zd {
 
@@ -15,10 +16,19 @@ namespace zd {
 // of interrupted copies are never listed; in a destination copy they are deleted as they are
 // found, and a file system mounted inside it is not entered. A subfolder that cannot be listed
 // completely, or such a mount point, becomes an entry left alone (kNetronuta) and a failure.
-// Sets RazmerSkan to the bytes listed. False, with no entries, when folder itself cannot be
-// listed.
+// Files the size limit leaves out stay in the tree (so that their copies are not taken for
+// extras) but not in flat nor in RazmerSkan, the bytes listed. False, with no entries, when
+// folder itself cannot be listed.
 bool SkanPapki(App& app, const std::string& folder, SpisokFiles& tree, SpisokFiles* flat,
                bool destination = false, SpisokSboev* failures = nullptr);
+// Files of this many bytes or more are left out of a run (neither copied, replaced nor
+// deleted); 0 when there is no limit.
+std::int64_t SizeLimit(const Options& o);
+// Whether the size limit leaves the file out.
+bool LeftOut(const Options& o, const AListFiles& e);
+// Whether a run mirrors the entry of a listing: a file or symlink inside the size limit (not a
+// temporary file of a copy), or a folder that is not hidden unless hidden folders are wanted.
+bool Mirrored(const Options& o, const DirEntry& e);
 // Bytes of all files under folder, hidden ones included, not entering hidden subfolders.
 std::int64_t RazmerPapki(App& app, const std::string& folder);
 

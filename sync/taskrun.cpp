@@ -1,5 +1,6 @@
 #include "sync/taskrun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -21,9 +22,12 @@ bool Fail(std::string& msg, std::string text, std::int64_t& size) {
     return false;
 }
 
-// Whether the folder holds nothing at all (hidden entries count).
-bool EmptyFolder(const std::string& path) {
-    return Fs().ListFolder(path).entries.empty();
+// Whether the folder holds an entry that a run mirrors (what the scan lists and the size
+// limit keeps).
+bool MirrorsSomething(const App& app, const std::string& path) {
+    const auto entries = Fs().ListFolder(path).entries;
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const DirEntry& e) { return Mirrored(app.opt, e); });
 }
 
 // After a run with nothing done: re-measure the configured task and take its sizes over.
@@ -139,9 +143,11 @@ bool ProverkaZadan(App& app, AListZadan& task, bool keep, std::string& msg) {
     if (dest == p.otkuda || Below(dest, p.otkuda) || Below(p.otkuda, dest))
         return Fail(msg, app.strtab(122), task.SizeK);
     // An empty source beside a filled copy is most likely a drive that is not mounted:
-    // mirroring it would wipe the whole copy.
-    if (EmptyFolder(p.otkuda) && Fs().IsFolder(dest) && !EmptyFolder(dest)) {
-        return Fail(msg, app.strtab(121), task.SizeO);
+    // mirroring it would wipe the whole copy. Entries the run ignores do not count; a source
+    // that cannot be listed is named as missing.
+    if (!MirrorsSomething(app, p.otkuda) && MirrorsSomething(app, dest)) {
+        const bool unreadable = !Fs().ListFolder(p.otkuda).ok();
+        return Fail(msg, app.strtab(unreadable ? 121 : kMsgIstochnikPust), task.SizeO);
     }
     if (app.run.RazmerSkan + 99999 >= free) {
         return Fail(msg,
@@ -213,6 +219,7 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
     const std::int32_t nud = task.kud, nei = task.kei, nzm = task.kzm;
     task.kud = task.kei = task.kzm = 0;
     task.kudRzm = task.keiRzm = task.kzmRzm = 0;
+    task.kpap = 0;
     std::int64_t deleted = 0, copied = 0;
     TDateTime duration = 0;
     std::string r;
@@ -255,8 +262,10 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
     }
     if (deleted + copied == 0) {
         RemeasureOrigin(app, task);
-        // An interrupted run never claims the folders are identical.
-        if (task.SizeO == task.SizeK && app.run.SyncIdet) r = d + "  -  " + app.strtab(131);
+        // A run that was interrupted, failed somewhere, or made or removed a folder never
+        // claims the folders are identical.
+        const bool clean = app.run.SyncIdet && task.Sboi.empty() && task.kpap == 0;
+        if (task.SizeO == task.SizeK && clean) r = d + "  -  " + app.strtab(131);
     }
     r += Counts(app, task);
     {

@@ -1,5 +1,6 @@
 #include "sync/walks.h"
 
+#include <algorithm>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
@@ -118,15 +119,55 @@ bool HoldsLeftAlone(const SpisokFiles& list) {
 }
 
 // Counts an extra folder's entries as the delete walk counts them one by one.
-void CountExtra(const SpisokFiles& list, AListZadan& task, std::int64_t& fileBytes) {
+void CountExtra(const SpisokFiles& list, std::int32_t& entries, std::int64_t& fileBytes) {
     for (const AListFiles& e : list) {
-        task.kud += 1;
+        entries += 1;
         if (e.IsFolder()) {
-            CountExtra(*e.Papka, task, fileBytes);
+            CountExtra(*e.Papka, entries, fileBytes);
         } else {
             fileBytes += e.Size;
         }
     }
+}
+
+// Moves an extra folder to the trash as one item, which restores as one; counts it and what it
+// held when it went.
+void TrashExtraFolder(App& app, AListZadan& task, const std::string& path,
+                      const SpisokFiles& children) {
+    std::int32_t entries = 0;
+    std::int64_t bytes = 0;
+    CountExtra(children, entries, bytes);
+    if (UdalvKorzinu(app, path, &task)) {
+        task.kud += 1 + entries;
+        task.kudRzm += bytes;
+        task.kpap += 1;
+    }
+    ObnovProgress(app, bytes);
+}
+
+// Takes the failures below folder out of the task's list when their paths are gone (the
+// folder's deletion took them after all); returns how many.
+std::int32_t ForgetGoneFailures(AListZadan& task, const std::string& folder) {
+    const std::string prefix = DobavSlash(folder);
+    const auto gone = [&](const FailedOp& f) {
+        return f.path.starts_with(prefix) && !Fs().Exists(f.path);
+    };
+    const auto n = std::count_if(task.Sboi.begin(), task.Sboi.end(), gone);
+    std::erase_if(task.Sboi, gone);
+    return static_cast<std::int32_t>(n);
+}
+
+// Deletes an extra folder after the walk deleted its files one by one. Counts what is gone:
+// the folder, the files whose own deletion had failed, and the bytes it still held.
+void DeleteExtraFolder(App& app, AListZadan& task, const std::string& path) {
+    const std::int64_t held = RazmerPapki(app, path);
+    const bool gone =
+        app.opt.UdalvKorzin ? UdalvKorzinu(app, path, &task) : UdalPapku(app, path, &task);
+    task.kudRzm += held - (gone ? 0 : RazmerPapki(app, path));
+    task.kud += ForgetGoneFailures(task, path);
+    if (!gone) return;
+    task.kud += 1;
+    task.kpap += 1;
 }
 
 // Copies a file of any size into f under e.Name, the big ones in their own thread.
@@ -161,30 +202,20 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
                 folder.Skipped(path);
                 continue;
             }
-            task.kud += 1;
-            // To the trash an extra folder goes as one item, which restores as one.
+            if (!apply) task.kud += 1;
             if (apply && app.opt.UdalvKorzin && !HoldsLeftAlone(*d.Papka)) {
-                std::int64_t bytes = 0;
-                CountExtra(*d.Papka, task, bytes);
-                task.kudRzm += bytes;
-                UdalvKorzinu(app, path, &task);
-                ObnovProgress(app, bytes);
+                TrashExtraFolder(app, task, path, *d.Papka);
                 continue;
             }
             UdalLishnie(app, task, path, mode, d.Papka.get(), nullptr);
             app.bridge.ProcessMessages();
-            if (!apply) continue;
-            task.kudRzm += RazmerPapki(app, path);
-            if (app.opt.UdalvKorzin) {
-                UdalvKorzinu(app, path, &task);
-            } else {
-                UdalPapku(app, path, &task);
-            }
+            if (apply) DeleteExtraFolder(app, task, path);
             continue;
         }
         // A file stays when the source has a file of its name. (A source folder of the same
         // name does not keep it: the folder could never be created over it.)
-        if (source.File(d.Name) || source.LeftAlone(d.Name)) continue;
+        // Nor one that the size limit leaves out.
+        if (source.File(d.Name) || source.LeftAlone(d.Name) || LeftOut(app.opt, d)) continue;
         if (!apply) {
             Count(app, task.kud, task.kudRzm, d.Size);
             continue;
@@ -194,14 +225,11 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
             folder.Skipped(path);
             continue;
         }
-        task.kud += 1;
-        task.kudRzm += d.Size;
         const std::string folderLabel = f;
         app.bridge.SetProgressLabels(&folderLabel, d.Name);
-        if (app.opt.UdalvKorzin) {
-            UdalvKorzinu(app, path, &task);
-        } else {
-            ZapisatSboi(&task, path, Fs().DeleteFile(path));
+        if (UdalitFail(app, path, task)) {
+            task.kud += 1;
+            task.kudRzm += d.Size;
         }
         ObnovProgress(app, d.Size);
     }
@@ -236,11 +264,18 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
             CopyNovye(app, task, from, to, mode, onlyFiles ? dl : match, e.Papka.get());
             app.bridge.ProcessMessages();
             if (onlyFiles || match) continue;
+            if (!apply) {
+                task.kei += 1;
+                continue;
+            }
+            // Its files made it already, unless it has none; counted when it is there.
+            SozdatPapku(app, to, true, {}, &task);
+            if (!Fs().IsFolder(to)) continue;
             task.kei += 1;
-            if (apply) SozdatPapku(app, to, true, {}, &task);
+            task.kpap += 1;
             continue;
         }
-        if (dest.Any(e.Name)) continue;
+        if (dest.Any(e.Name) || LeftOut(app.opt, e)) continue;
         if (!apply) {
             Count(app, task.kei, task.keiRzm, e.Size);
             continue;
@@ -287,7 +322,7 @@ void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::str
             continue;
         }
         const AListFiles* d = dest.Any(e.Name);
-        if (!d || (d->Mtime == e.Mtime && d->Size == e.Size)) continue;
+        if (!d || (d->Mtime == e.Mtime && d->Size == e.Size) || LeftOut(app.opt, e)) continue;
         if (!apply) {
             Count(app, task.kzm, task.kzmRzm, e.Size);
             continue;

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "core/helpers.h"
+#include "sync/nested_copies.h"
 #include "sync/taskrun.h"
 #include "tasks/qstr.h"
 #include "tasks/task_texts.h"
@@ -255,7 +256,20 @@ bool TaskEditor::ProverkaVvoda(int skip) {
             return false;
         }
     }
+    PredupreditVlozhenie(skip);
     return true;
+}
+
+void TaskEditor::PredupreditVlozhenie(int skip) {
+    AListZadan t;
+    t.Otkuda = Obrezat(otkuda_->text());
+    t.Kuda = Obrezat(kuda_->text());
+    for (std::size_t i = 0; i < app_.LisZadan.size(); ++i) {
+        const AListZadan& p = *app_.LisZadan[i];
+        if (static_cast<int>(i) == skip || !KopiiVlozheny(t, p)) continue;
+        Dublikat(p, "  -  " + app_.strtab(kMsgKopiiVlozheny));
+        return;
+    }
 }
 
 void TaskEditor::Dublikat(const AListZadan& p, const std::string& detail) {

@@ -23,7 +23,7 @@ class TaskEditor final : public QGroupBox {
 
     // Whether the editor's values may become a task; skip is the index of the task being
     // edited (-1 for a new one). Incomplete input is refused silently, a duplicate with a
-    // warning.
+    // warning; a pair whose copy nests with another task's is accepted with a warning.
     bool ProverkaVvoda(int skip);
     // Writes the editor's values into the task, measures its folders, recomputes the
     // remaining times.
@@ -54,8 +54,12 @@ class TaskEditor final : public QGroupBox {
     // The day number of the date field, 0 when it holds no date.
     std::int32_t Data() const;
     std::uint8_t Maska() const;
-    // The warning of a duplicate; detail follows the pair's path text.
+    // The warning about task p (a duplicate, or a copy that nests); detail follows the pair's
+    // path text.
     void Dublikat(const AListZadan& p, const std::string& detail);
+    // Warns when the editor's pair mirrors into, or around, the copy of another task (not the
+    // one at skip): their runs would undo each other. The input is accepted all the same.
+    void PredupreditVlozhenie(int skip);
     bool WeekdayMouse(QCheckBox* box, QEvent* event);
 
     App& app_;

@@ -1,6 +1,8 @@
 // The exit status for each way a run can end, and what goes to stderr with it.
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +37,12 @@ TEST_F(ExitCodeTest, BadCommandLinesAreUsageErrors) {
         {"--data", "garbage.ofs", "--list"},
         {"--data", "missing.ofs", "--list"},
         {"--data", "src", "--run-all"},
+        {"--data", "", "--list"},
+        {"--data=", "--list"},
+        {"", "dst"},
+        {"src", ""},
+        {"-nx", "src", "dst"},
+        {"-n-y", "src", "dst"},
     };
     for (const auto& args : cases) {
         std::string line;
@@ -49,6 +57,42 @@ TEST_F(ExitCodeTest, BadCommandLinesAreUsageErrors) {
     EXPECT_FALSE(Exists(dst));
 }
 
+TEST_F(ExitCodeTest, CombinedShortFlagsAreTakenOneByOne) {
+    tmp.Write("src/a", "a");
+    const CliResult r = Run({"-nq", src, dst});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(Exists(copy));  // -n: a dry run
+    const CliResult y = Run({"-yq", src, dst});
+    EXPECT_EQ(y.exitCode, 0) << y.err;
+    EXPECT_EQ(ReadFile(copy + "/a"), "a");
+}
+
+TEST_F(ExitCodeTest, DataFilesThatAreNoRegularFilesOrTooBigAreRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo((tmp / "pipe.ofs").c_str(), 0600), 0);
+    { std::ofstream big(tmp / "big.ofs", std::ios::binary); }
+    std::filesystem::resize_file(tmp / "big.ofs", (64 << 20) + 1);  // sparse
+    struct Case {
+        std::string file, reason;
+    };
+    const Case cases[] = {{"pipe.ofs", "not a regular file"}, {"big.ofs", "64 MB"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CliProcess p({"--data", tmp / c.file, "--list"}, tmp.path(), scratch);
+        // A program that hangs is killed after ten seconds, and the test fails.
+        std::atomic<bool> done{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 1000 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!done) p.Signal(SIGKILL);
+        });
+        const CliResult r = p.Wait();
+        done = true;
+        watchdog.join();
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(ExitCodeTest, FailedChecksGiveOneWithTheReason) {
     struct Case {
         std::string name;
@@ -61,13 +105,13 @@ TEST_F(ExitCodeTest, FailedChecksGiveOneWithTheReason) {
     const Case cases[] = {
         {"missing source", tmp / "nowhere", dst, 121},
         {"copy onto itself", src, tmp.path(), 122},
-        {"empty source beside a filled copy", tmp / "empty", dst, 121},
+        {"empty source beside a filled copy", tmp / "empty", dst, kMsgIstochnikPust},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const CliResult r = Run({c.source, c.dest});
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_NE(r.err.find(BuiltinTable(0)[static_cast<std::size_t>(c.message)]),
+        EXPECT_NE(r.err.find(BuiltinTable(0).at(static_cast<std::size_t>(c.message))),
                   std::string::npos)
             << r.err;
         EXPECT_EQ(r.out.rfind(c.source + "  ->  " + c.dest, 0), 0u) << r.out;
@@ -118,7 +162,7 @@ TEST_F(ExitCodeTest, SignalStopsABigCopyCleanly) {
         for (std::size_t n = 0; n < kSize / kMiB; ++n)
             out.write(block.data(), kMiB);
     }
-    for (const int sig : {SIGINT, SIGTERM}) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
         std::filesystem::remove_all(dst);
         tmp.Mkdir("dst");

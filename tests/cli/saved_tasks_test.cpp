@@ -36,6 +36,14 @@ class SavedTasksTest : public CliTest {
     std::string data;
 };
 
+// A weekly task without weekdays: enough to be listed or run by number.
+SavedTask Pair(const std::string& source, const std::string& dest) {
+    SavedTask t;
+    t.source = source;
+    t.dest = dest;
+    return t;
+}
+
 TEST_F(SavedTasksTest, ListsTasksAsJson) {
     const auto tasks = RunJson({"--data", data, "--list"});
     ASSERT_EQ(tasks.size(), 3u);
@@ -92,6 +100,35 @@ TEST_F(SavedTasksTest, RunAllSkipsPausedTasksInEitherThreadMode) {
         EXPECT_EQ(ReadFile(dst + "/two/b.txt"), "2");
         EXPECT_FALSE(Exists(dst + "/three"));
     }
+}
+
+TEST_F(SavedTasksTest, ARefusedTaskCreatesNothing) {
+    // A relative destination fails the checks; it must not appear in the working folder.
+    const std::string relative = WriteDataFile(tmp / "cfg2", {}, {Pair(tmp / "one", "reldest")});
+    const CliResult r = Run({"--data", relative, "--run", "1"});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find(BuiltinTable(0)[119]), std::string::npos) << r.err;
+    EXPECT_FALSE(Exists(scratch + "/reldest"));
+    EXPECT_FALSE(Exists(tmp / "reldest"));
+}
+
+TEST_F(SavedTasksTest, ListNamesTasksWhoseCopiesNest) {
+    // Task 2 mirrors into task 1's copy: task 1 would delete what task 2 made, and back.
+    // Task 3 mirrors a part of task 1's source to where task 1 puts it anyway: no clash.
+    const std::string nested = WriteDataFile(
+        tmp / "cfg2", {},
+        {Pair(tmp / "one", dst), Pair(tmp / "two", dst + "/one"),
+         Pair(tmp / "one/sub", dst + "/one"), Pair(tmp / "three", tmp / "elsewhere")});
+    for (const bool json : {false, true}) {
+        std::vector<std::string> args{"--data", nested, "--list"};
+        if (json) args.emplace_back("--json");
+        const CliResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.err.find("1, 2: " + BuiltinTable(0).at(171)), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("3: "), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("4: "), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(Run({"--data", data, "--list"}).err, "");
 }
 
 TEST_F(SavedTasksTest, UnknownTaskNumberIsAUsageError) {

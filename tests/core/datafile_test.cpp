@@ -11,6 +11,7 @@
 #include "core/helpers.h"
 #include "core/image_io.h"
 #include "core/lzss.h"
+#include "core/small_file.h"
 #include "core/utf.h"
 #include "tests/support/fakes.h"
 #include "tests/support/tempdir.h"
@@ -211,6 +212,22 @@ TEST_F(DataFileTest, ATaskTimeThatIsNoTimeOfDayIsClamped) {
         EXPECT_GE(t->Time, 0.0);
         EXPECT_LT(t->Time, 1.0);
     }
+}
+
+TEST_F(DataFileTest, OnlyRegularFilesOfSaneSizeAreRead) {
+    // A pipe never holds the start-up: it is not read at all.
+    ASSERT_EQ(::mkfifo((dir / kDataFileName).c_str(), 0600), 0);
+    EXPECT_TRUE(Reload()->LisZadan.empty());
+    EXPECT_TRUE(bridge.TakeBoxes().empty());
+    // One bigger than any data file is refused with a warning that says so.
+    std::filesystem::remove(dir / kDataFileName);
+    WriteFile(Bytes{'L', 'Z', 'S', 'S'});
+    std::filesystem::resize_file(dir / kDataFileName, kMaxSmallFile + 1);
+    EXPECT_TRUE(Reload()->LisZadan.empty());
+    const auto boxes = bridge.TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(BuiltinTable(0).at(kMsgFailDannyhVelik)), std::string::npos)
+        << boxes[0].text;
 }
 
 TEST_F(DataFileTest, DamagedFilesNeverCrash) {

@@ -1,6 +1,7 @@
 #include "core/langfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/strtab.h"
 #include "tests/support/tempdir.h"
 
 namespace zd {
@@ -86,6 +88,9 @@ TEST(LangFile, LoadsFromDisk) {
     dir.Write("x.lng", std::string(bytes.begin(), bytes.end()));
     EXPECT_EQ(LoadLangFile(dir / "x.lng"), (Lines{"Language", "Язык"}));
     EXPECT_EQ(LoadLangFile(dir / "missing.lng"), std::nullopt);
+    // A pipe is not read (the read would wait for a writer).
+    ASSERT_EQ(::mkfifo((dir / "pipe.lng").c_str(), 0600), 0);
+    EXPECT_EQ(LoadLangFile(dir / "pipe.lng"), std::nullopt);
 }
 
 // The translation shipped with the program: a complete table in the file format.
@@ -93,7 +98,7 @@ TEST(LangFile, ShippedEnglishIsComplete) {
     const auto path = std::filesystem::path(ZD_SOURCE_DIR) / "lang" / "English.lng";
     const auto lines = LoadLangFile(path.string());
     ASSERT_TRUE(lines) << path;
-    ASSERT_EQ(lines->size(), 169u);
+    ASSERT_EQ(lines->size(), static_cast<std::size_t>(kStrTabSize));
     EXPECT_EQ(lines->front(), "English");
     EXPECT_EQ(FirstBadLangLine(*lines), 0u);
 
@@ -109,7 +114,7 @@ TEST(LangFile, ShippedEnglishIsComplete) {
         ++breaks;
         i += 2;
     }
-    EXPECT_EQ(breaks, 169);
+    EXPECT_EQ(breaks, kStrTabSize);
     EXPECT_EQ(raw.substr(raw.size() - 4), crlf);
 }
 

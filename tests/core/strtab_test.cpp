@@ -9,10 +9,10 @@
 namespace zd {
 namespace {
 
-TEST(StrTab, BuiltinTablesHave169EntriesOfTheSameMeaning) {
+TEST(StrTab, BuiltinTablesHaveAllEntriesOfTheSameMeaning) {
     for (int lang = 0; lang < 3; ++lang) {
         const auto& t = BuiltinTable(lang);
-        ASSERT_EQ(t.size(), 169u);
+        ASSERT_EQ(t.size(), static_cast<std::size_t>(kStrTabSize));
         for (const auto& s : t) {
             EXPECT_GE(Utf16Length(s), 1u);
             EXPECT_LE(Utf16Length(s), 147u);
@@ -27,7 +27,7 @@ TEST(StrTab, BuiltinTablesHave169EntriesOfTheSameMeaning) {
 TEST(StrTab, LookupPastTheEndIsEmpty) {
     StrTab t;
     EXPECT_EQ(t(168), "Посчитать");
-    EXPECT_EQ(t(169), "");
+    EXPECT_EQ(t(kStrTabSize), "");
     EXPECT_EQ(t(100000), "");
     EXPECT_EQ(t(-1), "");
     t.LoadLines(std::vector<std::string>(120, "x"));

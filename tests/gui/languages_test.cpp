@@ -113,7 +113,7 @@ class LanguagesTest : public QObject {
         QCOMPARE(w.app.opt.LangIndex, 2);
         QCOMPARE(w.app.opt.LangFile, std::string());
         QCOMPARE(w.Text("Button_Skin"), Q8(BuiltinTable(2)[21]));
-        QCOMPARE(w.app.strtab.Count(), 169u);
+        QCOMPARE(w.app.strtab.Count(), std::size_t{kStrTabSize});
         QCOMPARE(w.Find<QLineEdit>("Edit_lang")->text(), Q8(file));
         test::FakeBridge bridge;
         App saved(bridge, w.clock);
@@ -138,7 +138,7 @@ class LanguagesTest : public QObject {
         QCOMPARE(w.Text("Tray_OtkrProg"), Q8(BuiltinTable(0)[50]));
         QCOMPARE(w.Text("Label_NoCopyZamenMb"), Q8(BuiltinTable(0)[115]));
         QCOMPARE(w.app.opt.LangFile, std::string("half.lng"));
-        QCOMPARE(w.app.strtab.Count(), 169u);
+        QCOMPARE(w.app.strtab.Count(), std::size_t{kStrTabSize});
     }
 
     void shortFileStopsAtFirstMissingEntry_data() {
@@ -166,6 +166,21 @@ class LanguagesTest : public QObject {
             const bool fromFile = static_cast<int>(d) < daysFromFile;
             QCOMPARE(w.app.DayNames[d], (fromFile ? "E" : "") + BuiltinTable(0)[56 + d]);
         }
+    }
+
+    // A file made before the messages after entry 168 existed gets them in the built-in
+    // language rather than as empty texts.
+    void olderFileGetsNewerMessagesBuiltIn() {
+        SettingsWindow w;
+        w.app.opt.LangIndex = 1;
+        auto table = Table(0);
+        table.resize(kFirstTableSize);
+        WriteLangFile(w.progDir / "older.lng", table);
+        w.app.opt.LangFile = "older.lng";
+        w.Apply();
+        QCOMPARE(w.bridge.TakeBoxes().size(), 0u);
+        QCOMPARE(w.app.strtab.Count(), std::size_t{kStrTabSize});
+        QCOMPARE(w.app.strtab(kMsgKopiiVlozheny), BuiltinTable(1)[kMsgKopiiVlozheny]);
     }
 
     void missingFileIsForgotten() {
@@ -242,7 +257,7 @@ class LanguagesTest : public QObject {
         w.app.opt.LangFile = "English.lng";
         w.Apply();
         QCOMPARE(w.bridge.TakeBoxes().size(), 0u);
-        QCOMPARE(w.app.strtab.Count(), 169u);
+        QCOMPARE(w.app.strtab.Count(), std::size_t{kStrTabSize});
         QCOMPARE(w.app.opt.LangFile, std::string("English.lng"));
         QCOMPARE(Q8(w.app.MsgCaption), QStringLiteral("Attention"));
         QCOMPARE(Q8(w.app.DayNames[6]), QStringLiteral("Sunday"));

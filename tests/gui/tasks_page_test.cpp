@@ -159,6 +159,18 @@ class TasksPageTest : public QObject {
                                                << "/b"
                                                << "12:30"
                                                << "0000000" << d << true << "";
+        QTest::newRow("copy inside the pair's copy")
+            << "/x"
+            << "/b/a"
+            << "07:00"
+            << "0100000"
+            << "" << true
+            << "/a  ->  /b  -  " + QString::fromStdString(BuiltinTable(0).at(kMsgKopiiVlozheny));
+        QTest::newRow("where the pair mirrors that folder anyway") << "/a/sub"
+                                                                   << "/b/a"
+                                                                   << "07:00"
+                                                                   << "0100000"
+                                                                   << "" << true << "";
         QTest::newRow("other pair") << "/a"
                                     << "/c"
                                     << "07:00"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/linux_filesystem.h"
 #include "tests/sync/sync_fixture.h"
 
 namespace zd {
@@ -64,6 +65,30 @@ TEST_F(Queue, OnlyTasksWithWorkAreAskedAboutAndRun) {
     EXPECT_EQ(Read("d/work/new"), "12345");
     EXPECT_TRUE(app.LisZapusk.empty());
     EXPECT_FALSE(app.run.OcheredIdet);
+}
+
+TEST_F(Queue, EachTaskWithNothingToDoShowsItsOwnPaths) {
+    Queue::SyncFixture::Queue("same", "d");
+    Queue::SyncFixture::Queue("nope", "d");
+    ZapuskOcheredi(app, false, false, "");
+    ASSERT_EQ(app.LisZadany.size(), 2u);
+    EXPECT_EQ(app.LisZadany[0]->Puti.rfind(Display("same") + "  -  ", 0), 0u);
+    EXPECT_EQ(app.LisZadany[1]->Puti.rfind(Display("nope") + "  -  ", 0), 0u)
+        << app.LisZadany[1]->Puti;
+}
+
+TEST_F(Queue, ATaskThatFailedItsChecksCreatesNothing) {
+    // The source exists; the destination is refused for want of space.
+    class NoSpaceFs : public LinuxFileSystem {
+      public:
+        std::int64_t FreeSpace(const std::string&) override { return 50000; }
+    } fs;
+    ScopedFs scoped(fs);
+    Queue::SyncFixture::Queue("work", "fresh");
+    ZapuskOcheredi(app, false, false, "");
+    ASSERT_EQ(app.LisZadany.size(), 1u);
+    EXPECT_NE(app.LisZadany[0]->Puti.find("не хватает места"), std::string::npos);
+    EXPECT_FALSE(Exists("fresh"));
 }
 
 TEST_F(Queue, AnswerNoDropsTheQueue) {

@@ -45,7 +45,7 @@ TEST_F(Scan, FilesBeforeFoldersHiddenFoldersByOptionSpecialFilesNever) {
     EXPECT_EQ(std::count_if(tree.begin(), tree.end(), [](auto& e) { return e.IsFolder(); }), 2);
 }
 
-TEST_F(Scan, SizeLimitLeavesOutFilesAtOrAboveIt) {
+TEST_F(Scan, SizeLimitLeavesFilesAtOrAboveItOutOfTheBytesAndTheFlatList) {
     auto sized = [&](const std::string& name, off_t size) {
         dir.Write("s/" + name, "");
         ASSERT_EQ(truncate((dir / ("s/" + name)).c_str(), size), 0);
@@ -57,15 +57,21 @@ TEST_F(Scan, SizeLimitLeavesOutFilesAtOrAboveIt) {
     app.opt.NoCopyZamen = true;
     const struct {
         std::int32_t mb;
-        std::vector<std::string> listed;
-    } cases[] = {{1, {"below"}}, {4096, {"at", "below", "big-below"}}};
+        std::vector<std::string> inside;
+        std::int64_t bytes;
+    } cases[] = {{1, {"below"}, 1048575},
+                 {4096, {"at", "below", "big-below"}, 1048575 + 1048576 + 4294967295}};
     for (const auto& c : cases) {
         app.opt.NoCopyZamenI = c.mb;
-        SpisokFiles tree;
-        SkanPapki(app, dir / "s", tree, nullptr);
-        auto names = Names(tree);
+        SpisokFiles tree, flat;
+        SkanPapki(app, dir / "s", tree, &flat);
+        // The tree keeps them all, so that the copies of files left out are not taken for
+        // extras; the walks leave them alone.
+        EXPECT_EQ(tree.size(), 4u) << c.mb;
+        auto names = Names(flat);
         std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, c.listed) << c.mb;
+        EXPECT_EQ(names, c.inside) << c.mb;
+        EXPECT_EQ(app.run.RazmerSkan, c.bytes) << c.mb;
     }
 }
 

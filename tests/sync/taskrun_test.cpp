@@ -36,6 +36,8 @@ TEST_F(TaskRun, PreChecksInOrder) {
     dir.Write("src/file", "x");
     dir.Mkdir("empty");
     dir.Write("full/empty/old", "backup");
+    dir.Mkdir("ignored/.Trash-1000/files");  // hidden folders are not mirrored by default
+    dir.Write("full/ignored/old", "backup");
     const std::string src = dir / "src";
     struct Case {
         const char* what;
@@ -55,7 +57,9 @@ TEST_F(TaskRun, PreChecksInOrder) {
          "Нельзя копировать саму в себя", false},
         {"50,000 bytes free", src, dir / "dst", 50000, "На диске  ", false},
         {"an empty source beside a filled copy", dir / "empty", dir / "full", 1000000,
-         "Исходная папка не существует", true},
+         "Исходная папка пуста, а её копия не пуста", true},
+        {"a source of ignored entries beside a filled copy", dir / "ignored", dir / "full", 1000000,
+         "Исходная папка пуста, а её копия не пуста", true},
     };
     for (const Case& c : cases) {
         fs.free = c.free;
@@ -77,6 +81,10 @@ TEST_F(TaskRun, PreChecksInOrder) {
               "На диске  " + LinuxFileSystem().MountPointOf(dir.path()) + "  не хватает места");
 
     fs.free = 100000;
+    app.opt.PokCopySkrytiPap = true;  // now the hidden folder is mirrored
+    t = Task(dir / "ignored", dir / "full");
+    EXPECT_TRUE(ProverkaZadan(app, t, false, msg)) << msg;
+    app.opt.PokCopySkrytiPap = false;
     t = Task(src, dir / "new/sub");
     EXPECT_TRUE(ProverkaZadan(app, t, false, msg)) << msg;
     EXPECT_FALSE(Exists("new/sub/src"));  // made and removed again

@@ -281,8 +281,8 @@ TEST_F(Walks, FailuresAreRecordedAndLeaveTargetsWhole) {
     EXPECT_NE(errors.find(strerror(EACCES)), std::string::npos) << errors;
     EXPECT_NE(errors.find(strerror(ENOENT)), std::string::npos) << errors;
     EXPECT_NE(errors.find(strerror(EIO)), std::string::npos) << errors;
-    // Deletions count as attempted; failed copies do not count.
-    EXPECT_NE(h.Puti.find("удалено = 1"), std::string::npos) << h.Puti;
+    // Neither the refused deletion nor the failed copies count.
+    EXPECT_NE(h.Puti.find("удалено = 0"), std::string::npos) << h.Puti;
     EXPECT_NE(h.Puti.find("добавлено = 0, заменено = 0"), std::string::npos) << h.Puti;
     for (const auto& e : std::filesystem::directory_iterator(dir / "d/s"))
         EXPECT_FALSE(IsTempName(e.path().filename().string())) << e.path();
@@ -290,6 +290,113 @@ TEST_F(Walks, FailuresAreRecordedAndLeaveTargetsWhole) {
     ASSERT_FALSE(app.LisVspOkn.empty());
     EXPECT_NE(app.LisVspOkn.back().find("<b>Ошибок: 4</b>"), std::string::npos)
         << app.LisVspOkn.back();
+}
+
+TEST_F(Walks, DeletionsCountOnlyWhatIsGone) {
+    struct Case {
+        const char* what;
+        std::function<void(FaultyFileSystem&)> faults;
+        int kud;
+        std::int64_t kudRzm;
+        std::size_t failures;
+        bool trash = false;
+    };
+    // An extra file of 4 bytes beside an extra folder of two files (3 and 2 bytes): found
+    // 4 entries (the folder, three files) with 9 bytes.
+    const Case cases[] = {
+        {"all deleted", [](FaultyFileSystem&) {}, 4, 9, 0},
+        {"the extra file refused", [](FaultyFileSystem& fs) { fs.RefuseRemoval("file"); }, 3, 5, 1},
+        // The folder's other file is gone; the refused one keeps the folder.
+        {"a file in the folder refused", [](FaultyFileSystem& fs) { fs.RefuseRemoval("locked"); },
+         2, 7, 2},
+        // Its own deletion failed, the folder's deletion took it after all.
+        {"a file in the folder refused once",
+         [](FaultyFileSystem& fs) { fs.RefuseRemovalOnce("locked"); }, 4, 9, 0},
+        // The folder goes to the trash as one item.
+        {"every move to the trash refused",
+         [](FaultyFileSystem& fs) {
+             for (const char* name : {"file", "folder"})
+                 fs.RefuseRemoval(name);
+         },
+         0, 0, 2, true},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir / "d");
+        File("s/keep", "k");
+        File("d/s/keep", "k");
+        File("d/s/file", "1234");
+        File("d/s/folder/a", "abc");
+        File("d/s/folder/locked", "xy");
+        FaultyFileSystem fs;
+        c.faults(fs);
+        ScopedFs scoped(fs);
+        app.opt.UdalvKorzin = c.trash;
+        const AListZadany& h = Mirror();
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(h.Sboi.size(), c.failures);
+        const std::string bytes =
+            c.kudRzm ? "  ( " + std::to_string(c.kudRzm) + " байт )" : std::string();
+        EXPECT_NE(h.Puti.find("удалено = " + std::to_string(c.kud) + bytes + ","),
+                  std::string::npos)
+            << h.Puti;
+        for (const FailedOp& f : h.Sboi)
+            EXPECT_TRUE(std::filesystem::exists(f.path)) << f.path;
+    }
+}
+
+TEST_F(Walks, SizeLimitNeitherCopiesNorDeletesWhatItLeavesOut) {
+    const std::string mib(1048576, 'm');
+    File("s/grew", mib + "more", kT + 10);  // its copy below the limit is an older version
+    File("d/s/grew", "old copy");
+    File("d/s/big-extra", mib);  // no source: left out, not extra
+    File("s/big-new", mib);
+    File("s/small", "s");
+    File("d/s/small-extra", "x");
+    app.opt.NoCopyZamen = true;
+    app.opt.NoCopyZamenI = 1;
+    const AListZadany& h = Mirror();
+    EXPECT_EQ(Read("d/s/grew"), "old copy");
+    EXPECT_TRUE(Exists("d/s/big-extra"));
+    EXPECT_FALSE(Exists("d/s/big-new"));
+    EXPECT_EQ(Read("d/s/small"), "s");
+    EXPECT_FALSE(Exists("d/s/small-extra"));
+    EXPECT_NE(h.Puti.find("удалено = 1  ( 1 байт ), добавлено = 1  ( 1 байт ), заменено = 0"),
+              std::string::npos)
+        << h.Puti;
+}
+
+TEST_F(Walks, IdenticalOnlyWhenNothingFailedAndNoFolderChanged) {
+    struct Case {
+        const char* what;
+        std::function<void(Walks&, FaultyFileSystem&)> setup;
+        bool identical;
+    };
+    const Case cases[] = {
+        {"only an empty file copied", [](Walks& w, FaultyFileSystem&) { w.File("s/e", ""); }, true},
+        {"a replacement of the same size failed",
+         [](Walks& w, FaultyFileSystem& fs) {
+             w.File("s/f", "new", kT + 10);
+             w.File("d/s/f", "old");
+             fs.FailCopy(1, FaultyFileSystem::CopyStep::Rename, EIO);
+         },
+         false},
+        {"an empty folder created", [](Walks& w, FaultyFileSystem&) { w.dir.Mkdir("s/new"); },
+         false},
+        {"an empty folder removed", [](Walks& w, FaultyFileSystem&) { w.dir.Mkdir("d/s/old"); },
+         false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir / "s");
+        std::filesystem::remove_all(dir / "d");
+        File("s/keep", "k");
+        File("d/s/keep", "k");
+        FaultyFileSystem fs;
+        c.setup(*this, fs);
+        ScopedFs scoped(fs);
+        const AListZadany& h = Mirror();
+        EXPECT_EQ(h.Puti.find("Папки идентичны") != std::string::npos, c.identical)
+            << c.what << ": " << h.Puti;
+    }
 }
 
 TEST_F(Walks, CopyOnlyFilesGathersIntoKudaAndNumbersClashes) {
