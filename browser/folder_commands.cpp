@@ -159,6 +159,7 @@ void FolderCommands::PereimenovatPapku(FolderPane* pane) {
         for (FolderPane* p : {panes_.TreeView1, panes_.TreeView2})
             for (QTreeWidgetItem* node : NaitiUzel(p, folder))
                 p->Rename(node, name);
+        FollowEdits(folder, DobavSlash(parent) + name);
     }
     ZvukSignal(app_);
 }
@@ -208,7 +209,15 @@ bool FolderCommands::MoveOne(const std::string& folder, const std::string& dest)
     for (FolderPane* p : {panes_.TreeView1, panes_.TreeView2})
         for (QTreeWidgetItem* node : NaitiUzel(p, folder))
             p->DeleteNode(node);
+    FollowEdits(folder, target);
     return true;
+}
+
+void FolderCommands::FollowEdits(const std::string& folder, const std::string& now) {
+    for (FolderPane* p : {panes_.TreeView1, panes_.TreeView2}) {
+        const std::string path = PathText(p->Edit());
+        if (InsideFolder(path, folder)) SetPathText(p->Edit(), now + path.substr(folder.size()));
+    }
 }
 
 void FolderCommands::Remove(const std::string& path, bool folder, Refusal& refused) {

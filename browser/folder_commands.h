@@ -46,6 +46,8 @@ class FolderCommands final : public QObject {
     // The name typed into the input dialog, trimmed; `old` when cancelled.
     std::string AskName(int caption, const std::string& old);
     bool MoveOne(const std::string& folder, const std::string& dest);
+    // Path edits that named the folder (or a folder in it) follow it to its new path.
+    void FollowEdits(const std::string& folder, const std::string& now);
     void Remove(const std::string& path, bool folder, Refusal& refused);
     void OchistitPapku(const std::string& folder, Refusal& refused);
     void ReportRefusal(const Refusal& refused);

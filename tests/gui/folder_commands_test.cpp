@@ -205,9 +205,11 @@ class FolderCommandsTest : public QObject {
         QTreeWidgetItem* data = Open(Left(), "Data");
         Open(Right(), "Data");
         Select(Left(), {data});
+        page_->Edit_CopyBtn2->setText(Q(Home() + "/Data/inner"));
         dialogs_->texts = {"data"};  // letter case only: another name here
         Commands().PereimenovatPapku(Left());
         QVERIFY(fs::is_directory(Home() + "/data/inner"));
+        QCOMPARE(page_->Edit_CopyBtn2->text(), Q(Home() + "/data/inner"));
         for (FolderPane* pane : {Left(), Right()}) {
             QTreeWidgetItem* node = Child(pane->topLevelItem(0), "data");
             QVERIFY(node);
