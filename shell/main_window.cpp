@@ -23,13 +23,17 @@
 #include "shell/tray.h"
 #include "sync/runqueue.h"
 #include "sync/scheduler.h"
+#include "tasks/list_view.h"
 #include "tasks/popup_queue.h"
 #include "tasks/popup_window.h"
 #include "tasks/progress_display.h"
 #include "tasks/progress_window.h"
 #include "tasks/qstr.h"
 #include "tasks/run_preview.h"
+#include "tasks/select_row.h"
 #include "tasks/status_bar.h"
+#include "tasks/task_editor.h"
+#include "tasks/task_list_model.h"
 #include "tasks/taskbar_progress.h"
 #include "tasks/tasks_page.h"
 
@@ -69,7 +73,7 @@ TAAForm1::~TAAForm1() {
 void TAAForm1::BuildPages() {
     PageControl = new QTabWidget(this);
     PageControl->setObjectName("PageControl");
-    syncPage_ = new SyncPage(app_, *FFileSystemMonitor);
+    syncPage_ = new SyncPage(app_, *FFileSystemMonitor, bridge_.dialogs(), run_);
     syncPage_->setObjectName("TabSheet_Sync");
     tasksPage_ = new TasksPage(app_, run_);
     tasksPage_->setObjectName("TabSheet_Zadaniy");
@@ -88,6 +92,7 @@ void TAAForm1::BuildPages() {
     tray_ = new Tray(*this, run_);
 
     connect(syncPage_, &SyncPage::changed, this, [this] { OtmetitIzmen(app_); });
+    WireSyncPage();
     connect(tasksPage_, &TasksPage::applyRequested, settingsPage_,
             &SettingsPage::Button_PrimNastrClick);
     WireLanguageAndSettings();
@@ -99,6 +104,18 @@ void TAAForm1::BuildPages() {
     timerCloseProg_.setInterval(60000);
     timerCloseProg_.setSingleShot(true);
     connect(&timerCloseProg_, &QTimer::timeout, this, &TAAForm1::Timer_CloseProgTimer);
+}
+
+void TAAForm1::WireSyncPage() {
+    auto* zapusk = tasksPage_->findChild<QWidget*>("Button_ZapuskZadan");
+    syncPage_->sync->hooks.runAllowed = [zapusk] { return zapusk->isEnabled(); };
+    syncPage_->sync->hooks.taskAdded = [this] {
+        tasksPage_->TaskModel()->Reset();
+        VybratStroku(tasksPage_->TaskModel()->rowCount() - 1, tasksPage_->TaskView(), true);
+    };
+    tasksPage_->Editor()->vybratPapku = [this](QLineEdit* edit) {
+        syncPage_->sync->VibratPapku(edit);
+    };
 }
 
 void TAAForm1::WireLanguageAndSettings() {
@@ -121,7 +138,10 @@ void TAAForm1::WireBridge() {
     popupQueue_->InstallHooks(h);
     progressDisplay_->InstallHooks(h);
     h.mainWindowVisible = [this] { return isVisible() && !isMinimized(); };
-    h.enableRunControls = [this](bool enable) { tasksPage_->EnableRunControls(enable); };
+    h.enableRunControls = [this](bool enable) {
+        tasksPage_->EnableRunControls(enable);
+        syncPage_->EnableRunControls(enable);
+    };
     h.dialogParent = [this]() -> QWidget* { return isVisible() ? this : nullptr; };
     h.askRun = [this](QWidget* parent, const QString& text, const QString& caption,
                       const std::vector<const AListZadan*>& tasks) {

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -208,21 +207,11 @@ void TaskEditor::Kalendar() {
 }
 
 void TaskEditor::Button_OtkudaClick() {
-    VybratPapku(otkuda_);
+    if (vybratPapku) vybratPapku(otkuda_);
 }
 
 void TaskEditor::Button_KudaClick() {
-    VybratPapku(kuda_);
-}
-
-void TaskEditor::VybratPapku(QLineEdit* edit) {
-    const QString start = edit->text().trimmed().isEmpty() ? poslPapka_ : edit->text().trimmed();
-    const QString dir = QFileDialog::getExistingDirectory(this, Q(app_.strtab(29)), start);
-    if (dir.isEmpty()) return;
-    poslPapka_ = dir;
-    edit->setText(dir);
-    OtmetitIzmen(app_);
-    ZvukSignal(app_);
+    if (vybratPapku) vybratPapku(kuda_);
 }
 
 void TaskEditor::NormVremya() {
