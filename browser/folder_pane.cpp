@@ -2,13 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStyle>
 
 #include "browser/monitor/folder_entries.h"
 #include "browser/node_path.h"
+#include "browser/path_edit.h"
 #include "ui/qstr.h"
 
 namespace zd {
@@ -64,7 +67,9 @@ std::string WithoutTrailingSlash(std::string path) {
 }  // namespace
 
 FolderPane::FolderPane(Setup setup, QWidget* parent)
-    : QTreeWidget(parent), setup_(std::move(setup)) {
+    : QTreeWidget(parent),
+      setup_(std::move(setup)),
+      folderIcon_(ThemeIcon("folder", QStyle::SP_DirIcon, style())) {
     setHeaderHidden(true);
     setColumnCount(1);
     setIndentation(19);
@@ -72,6 +77,9 @@ FolderPane::FolderPane(Setup setup, QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformRowHeights(true);  // keeps a folder of many thousand nodes quick to lay out
     setContextMenuPolicy(Qt::CustomContextMenu);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::CopyAction);
     connect(this, &QTreeWidget::itemExpanded, this, &FolderPane::RazvernutUzel);
     connect(this, &QTreeWidget::itemCollapsed, this, &FolderPane::SvernutUzel);
     connect(this, &QTreeWidget::itemSelectionChanged, this, &FolderPane::KeepSiblingsSelected);
@@ -242,11 +250,61 @@ void FolderPane::Resync(QTreeWidgetItem* node) {
         if (!ChildNamed(node, name)) DobavUzel(node, false, true, name);
 }
 
+// The folder was emptied by a command: a node left without subfolders collapses and loses its
+// button; an expanded one follows a fresh listing.
+void FolderPane::Emptied(QTreeWidgetItem* node) {
+    if (HasSubfolder(PutUzla(node))) {
+        if (node->isExpanded()) Resync(node);
+        node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        return;
+    }
+    node->setExpanded(false);  // ends the watch
+    for (int i = node->childCount() - 1; i >= 0; --i)
+        DeleteNode(node->child(i));
+    node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
 void FolderPane::mousePressEvent(QMouseEvent* event) {
     QTreeWidgetItem* node = itemAt(event->position().toPoint());
     if (node && event->button() == Qt::LeftButton && setup_.edit)
-        setup_.edit->setText(Q(PutUzla(node)));
+        SetPathText(setup_.edit, PutUzla(node));
     QTreeWidget::mousePressEvent(event);
+}
+
+FolderPane* FolderPane::OtherSource(const QDropEvent* event) const {
+    auto* from = qobject_cast<FolderPane*>(event->source());
+    return from != this ? from : nullptr;
+}
+
+void FolderPane::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
+}
+
+void FolderPane::dragMoveEvent(QDragMoveEvent* event) {
+    if (!OtherSource(event)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void FolderPane::dropEvent(QDropEvent* event) {
+    FolderPane* from = OtherSource(event);
+    if (!from) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // Handled once the drag has ended: the drop asks a question and may run the copy.
+    const QPoint at = event->position().toPoint();
+    QMetaObject::invokeMethod(
+        this,
+        [this, source = QPointer<FolderPane>(from), at] {
+            if (source) emit dropped(source, at);
+        },
+        Qt::QueuedConnection);
 }
 
 // Several nodes may be selected, but only among siblings: a node clicked with control or

@@ -47,20 +47,35 @@ class FolderPane final : public QTreeWidget {
     // Nodes still waiting for their has-a-subfolder test (a large folder is tested in slices).
     bool Checking() const { return !toCheck_.empty(); }
 
+    // What the folder commands change: a node goes with its watches, gets a new name, or
+    // follows its folder after the folder was emptied.
+    void DeleteNode(QTreeWidgetItem* node);
+    void Rename(QTreeWidgetItem* node, const std::string& name);
+    void Emptied(QTreeWidgetItem* node);
+    QLineEdit* Edit() const { return setup_.edit; }
+
   signals:
     void checked();  // the last pending has-a-subfolder test is done
+    // Folders of the other pane were dropped at pos (in viewport coordinates).
+    void dropped(FolderPane* from, const QPoint& pos);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // Drops come only from the other pane and only as copies: a move would make the other
+    // pane remove the dragged nodes, and the base drop would insert nodes here.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    Qt::DropActions supportedDropActions() const override { return Qt::CopyAction; }
 
   private:
     bool MayHaveChildren(const std::string& path) const;
     void CheckSlice();
     void KeepSiblingsSelected();
-    void DeleteNode(QTreeWidgetItem* node);
     void Forget(QTreeWidgetItem* node);
-    void Rename(QTreeWidgetItem* node, const std::string& name);
     void Resync(QTreeWidgetItem* node);
+    // The pane a drag comes from when it is the other pane; else null.
+    FolderPane* OtherSource(const QDropEvent* event) const;
 
     Setup setup_;
     QIcon folderIcon_;

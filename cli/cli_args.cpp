@@ -16,12 +16,13 @@ struct BoolFlag {
 };
 
 constexpr BoolFlag kBoolFlags[] = {
-    {"-n", "--dry-run", &CliArgs::dryRun},     {"-y", "--yes", &CliArgs::assumeYes},
-    {"-q", "--quiet", &CliArgs::quiet},        {"", "--json", &CliArgs::json},
-    {"", "--no-delete", &CliArgs::noDelete},   {"", "--trash", &CliArgs::trash},
-    {"", "--only-files", &CliArgs::onlyFiles}, {"", "--random", &CliArgs::random},
-    {"", "--random-all", &CliArgs::randomAll}, {"", "--hidden", &CliArgs::hidden},
-    {"", "--threads", &CliArgs::threads},      {"", "--run-all", &CliArgs::runAll},
+    {"-n", "--dry-run", &CliArgs::dryRun},  {"-y", "--yes", &CliArgs::assumeYes},
+    {"-q", "--quiet", &CliArgs::quiet},     {"", "--json", &CliArgs::json},
+    {"-i", "--itemize", &CliArgs::itemize}, {"", "--no-delete", &CliArgs::noDelete},
+    {"", "--trash", &CliArgs::trash},       {"", "--only-files", &CliArgs::onlyFiles},
+    {"", "--random", &CliArgs::random},     {"", "--random-all", &CliArgs::randomAll},
+    {"", "--hidden", &CliArgs::hidden},     {"", "--threads", &CliArgs::threads},
+    {"", "--run-all", &CliArgs::runAll},
 };
 
 std::optional<int> ToInt(std::string_view s) {
@@ -216,6 +217,8 @@ Options (short ones may be combined: -nq is -n -q):
       --hidden      include hidden folders
       --threads     run each task in a thread of its own
       --lang 0|1|2  language of the messages: 0 Russian, 1 Belarusian, 2 Ukrainian
+  -i, --itemize     before the question (and with --dry-run) list every entry the run
+                    deletes, adds or replaces, one line each (see below)
       --json        one JSON object per task and line instead of text
   -q, --quiet       no progress line and no notices on stderr
   -h, --help        show this text
@@ -231,6 +234,15 @@ with --list --json:
 JSON strings are UTF-8. So that paths come back byte for byte, a byte that is not part of
 valid UTF-8 is written as the four characters \xNN (hex) and a backslash as two
 backslashes (the characters after JSON decoding; in the JSON text itself: \\xNN and \\\\).
+
+With --itemize, each task's entries come first, one line per entry in the manner of
+rsync -i: a change code ("*deleting", ">f+++++++++" a new file, "cd+++++++++" a new
+folder, ">f.st......" a replaced file, s: its size differs, t: its time), the size in bytes
+("-" for a folder) and the path relative to the copy, a folder's ending in "/". A byte that
+would break the line or is not UTF-8, and a backslash, are written as \#ooo (octal).
+Deletions come first. With --json, one object per entry instead:
+  {"copy","action":"delete"|"add"|"replace","kind":"file"|"folder","size","mtime","path"}
+(size null for a folder, mtime in seconds since 1970 on the two-second grid).
 
 Questions are asked only when stdin is a terminal; otherwise the answer is yes.
 

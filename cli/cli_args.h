@@ -23,6 +23,7 @@ struct CliArgs {
     bool assumeYes = false;
     bool json = false;
     bool quiet = false;
+    bool itemize = false;
 
     // Flags over the options (the defaults, or those of the data file).
     bool noDelete = false;

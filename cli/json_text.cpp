@@ -8,8 +8,8 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-// Length of the valid UTF-8 sequence at the start of s, or 0 when there is none (overlong
-// forms, surrogates and values past U+10FFFF are not valid).
+}  // namespace
+
 std::size_t Utf8SequenceLength(std::string_view s) {
     const auto b0 = static_cast<std::uint8_t>(s[0]);
     std::size_t len = 0;
@@ -33,6 +33,8 @@ std::size_t Utf8SequenceLength(std::string_view s) {
     if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
     return len;
 }
+
+namespace {
 
 void AppendAscii(std::string& out, char c) {
     switch (c) {

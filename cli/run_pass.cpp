@@ -66,8 +66,9 @@ std::unique_ptr<AListZadan> QueuedCopy(const App& app, const std::string& source
 }
 
 std::vector<TaskReport> RunTasks(App& app, std::vector<std::unique_ptr<AListZadan>> tasks,
-                                 const std::string& display, bool dryRun) {
-    ReportCollector collector(app);
+                                 const std::string& display, bool dryRun,
+                                 const PlanShower& showPlan) {
+    ReportCollector collector(app, showPlan);
     for (const auto& t : tasks)
         collector.Expect(*t);
     if (dryRun) {

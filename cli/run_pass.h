@@ -1,6 +1,7 @@
 // One pass of the run queue over the tasks zelvo-sync was asked to run, or its dry run.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +18,10 @@ std::unique_ptr<AListZadan> QueuedCopy(const App& app, const std::string& source
 
 // Runs the tasks as one manual pass (display is the pass's path text, empty for saved tasks)
 // and reports on each in order. A dry run only analyses them; its App's file system is one
-// that changes nothing on disk (ReadOnlyFs).
+// that changes nothing on disk (ReadOnlyFs). showPlan, when set, gets each task that passed
+// its analysis, with its copy, before the question is asked.
 std::vector<TaskReport> RunTasks(App& app, std::vector<std::unique_ptr<AListZadan>> tasks,
-                                 const std::string& display, bool dryRun);
+                                 const std::string& display, bool dryRun,
+                                 const PlanShower& showPlan = {});
 
 }  // namespace zd::cli

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "cli/data_file_load.h"
+#include "cli/itemize.h"
 #include "cli/run_pass.h"
 #include "cli/task_listing.h"
 #include "core/formatting.h"
@@ -59,7 +60,16 @@ bool Session::LoadData() {
 
 ExitCode Session::RunAndReport(std::vector<std::unique_ptr<AListZadan>> tasks,
                                const std::string& display) {
-    const std::vector<TaskReport> reports = RunTasks(app_, std::move(tasks), display, args_.dryRun);
+    PlanShower itemize;
+    if (args_.itemize) {
+        itemize = [json = args_.json](const AListZadan& task, const std::string& copy) {
+            for (const PunktPlana& p : task.Plan)
+                std::cout << (json ? ItemizeJson(p, copy) : ItemizeLine(p)) << '\n';
+            std::cout << std::flush;
+        };
+    }
+    const std::vector<TaskReport> reports =
+        RunTasks(app_, std::move(tasks), display, args_.dryRun, itemize);
     bridge_.HideProgressWindow();  // a multi-threaded pass leaves that to its caller
     PrintReports(reports, args_.json);
     return ExitCodeOf(reports, signals_.Received() || bridge_.Declined());

@@ -5,7 +5,8 @@
 
 namespace zd::cli {
 
-ReportCollector::ReportCollector(App& app) : app_(app) {
+ReportCollector::ReportCollector(App& app, PlanShower showPlan)
+    : app_(app), showPlan_(std::move(showPlan)) {
     app_.observer.analysed = [this](const AListZadan& t, const std::string& result, bool passed) {
         Analysed(t, result, passed);
     };
@@ -22,7 +23,7 @@ void ReportCollector::Expect(const AListZadan& task) {
     TaskReport r;
     r.source = task.Otkuda;
     r.dest = task.Kuda;
-    r.copy = app_.opt.CopyOnlyFiles ? task.Kuda : KudaKopii(task);
+    r.copy = PapkaRaboty(app_.opt, task);
     r.display = TekstPuti(task.Otkuda, task.Kuda, true);
     std::lock_guard lock(mutex_);
     index_[&task] = reports_.size();
@@ -44,6 +45,7 @@ void ReportCollector::Analysed(const AListZadan& task, const std::string& result
     std::lock_guard lock(mutex_);
     TaskReport* r = Find(task);
     if (!r) return;
+    if (passed && showPlan_) showPlan_(task, r->copy);
     r->analysed = true;
     r->passedChecks = passed;
     (passed ? r->analysisResult : r->checkMessage) = result;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -34,10 +35,13 @@ struct TaskReport {
     bool interrupted = false;
 };
 
+// Shows what an analysed task's run will do; copy is where it does it.
+using PlanShower = std::function<void(const AListZadan& task, const std::string& copy)>;
+
 // Watches a run through app.observer for as long as it exists.
 class ReportCollector {
   public:
-    explicit ReportCollector(App& app);
+    explicit ReportCollector(App& app, PlanShower showPlan = {});
     ~ReportCollector();
     ReportCollector(const ReportCollector&) = delete;
     ReportCollector& operator=(const ReportCollector&) = delete;
@@ -52,6 +56,7 @@ class ReportCollector {
     TaskReport* Find(const AListZadan& task);  // under mutex_
 
     App& app_;
+    PlanShower showPlan_;
     std::mutex mutex_;
     std::vector<TaskReport> reports_;
     std::unordered_map<const AListZadan*, std::size_t> index_;

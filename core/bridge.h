@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/records.h"
 
@@ -35,6 +36,13 @@ class Bridge {
     }
     // Runs fn on the UI thread and returns when it has run (at once where there is none).
     virtual void RunOnUi(const std::function<void()>& fn) { fn(); }
+    // The Yes/No question before a run, over the analysed tasks it asks about: the user may
+    // look at what each will do (their Plan) before answering. The tasks stay as they are
+    // until the answer. Without a way to show them, the plain box.
+    virtual bool AskRun(const std::string& text, const std::string& caption,
+                        const std::vector<const AListZadan*>& /*tasks*/) {
+        return MessageBox(text, caption, 0, Buttons::YesNo);
+    }
 
     // Notifications.
     virtual void Beep(Sound) {}

@@ -23,10 +23,13 @@ void OknoPredupr(App& app, const std::string& text, bool suppressible, int pictu
     app.bridge.MessageBox(kPad15 + text + kPad15, app.MsgCaption, picture, Buttons::Ok);
 }
 
-bool OknoVopros(App& app, const std::string& text, bool exclamation) {
+bool OknoVopros(App& app, const std::string& text, bool exclamation,
+                const std::vector<const AListZadan*>* tasks) {
     if (!app.opt.PokPreduprOkn) return true;
     app.bridge.Beep(exclamation ? Sound::Exclamation : Sound::Information);
-    return app.bridge.MessageBox(kPad15 + text + kPad15, app.MsgCaption, 0, Buttons::YesNo);
+    const std::string padded = kPad15 + text + kPad15;
+    if (tasks) return app.bridge.AskRun(padded, app.MsgCaption, *tasks);
+    return app.bridge.MessageBox(padded, app.MsgCaption, 0, Buttons::YesNo);
 }
 
 }  // namespace zd

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/app.h"
 
@@ -16,6 +17,8 @@ void DobavOtchet(App& app, const std::string& report);
 // The warning and question dialogs with their padding, beeps and the PokPreduprOkn rule.
 void OknoPredupr(App& app, const std::string& text, bool suppressible, int picture);
 
-bool OknoVopros(App& app, const std::string& text, bool exclamation);
+// With tasks: the question before their run, which can show what they will do.
+bool OknoVopros(App& app, const std::string& text, bool exclamation,
+                const std::vector<const AListZadan*>* tasks = nullptr);
 
 }  // namespace zd

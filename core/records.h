@@ -52,6 +52,19 @@ struct FailedOp {
 };
 using SpisokSboev = std::vector<FailedOp>;
 
+// What a run does to one entry of the destination copy.
+enum class Deistvie : std::uint8_t { Udalit, Dobavit, Zamenit };  // delete, add, replace
+
+// One entry of a task's plan: what the counting walks found for the run to do. The entries
+// point into the task's trees and live as long as they do.
+struct PunktPlana {
+    Deistvie act;
+    const AListFiles* entry;   // in LisK for a deletion, in the source list otherwise
+    const AListFiles* target;  // the entry a replacement overwrites, else null
+    std::string path;          // relative to the destination copy (to Kuda in copy-only mode)
+};
+using PlanZadan = std::vector<PunktPlana>;
+
 struct AListZadan;
 using PLisZadan = AListZadan*;
 class FolderLock;
@@ -83,6 +96,8 @@ struct AListZadan {
     bool RedTimZ = false;
     PLisZadan OsnZadan = nullptr;
     SpisokSboev Sboi;  // failed operations of the current run
+    // What the analysis found to do, deletions first, in the order of the walks.
+    PlanZadan Plan;
     // The lock on the destination copy, held from the analysis to the end of the run.
     std::shared_ptr<FolderLock> Zamok;
 

@@ -16,7 +16,8 @@ inline constexpr int kFirstTableSize = 169;
 inline constexpr int kMsgIstochnikPust = 169;    // the source is empty while its copy is not
 inline constexpr int kMsgFailDannyhVelik = 170;  // the data file is too big to be one
 inline constexpr int kMsgKopiiVlozheny = 171;    // the copies of two tasks nest
-inline constexpr int kStrTabSize = 172;
+inline constexpr int kStrPodrobnee = 172;        // the run question's button to its preview
+inline constexpr int kStrTabSize = 173;
 
 // One of the three built-in tables (0 Russian, 1 Belarusian, 2 Ukrainian), kStrTabSize entries
 // each.

@@ -29,10 +29,15 @@
 #include "tasks/popup_window.h"
 #include "tasks/progress_display.h"
 #include "tasks/progress_window.h"
+#include "tasks/run_preview.h"
 #include "tasks/status_bar.h"
+#include "tasks/task_editor.h"
+#include "tasks/task_list_model.h"
 #include "tasks/taskbar_progress.h"
 #include "tasks/tasks_page.h"
+#include "ui/list_view.h"
 #include "ui/qstr.h"
+#include "ui/select_row.h"
 #include "ui/visibility_flag.h"
 
 namespace zd {
@@ -71,7 +76,7 @@ TAAForm1::~TAAForm1() {
 void TAAForm1::BuildPages() {
     PageControl = new QTabWidget(this);
     PageControl->setObjectName("PageControl");
-    syncPage_ = new SyncPage(app_, *FFileSystemMonitor);
+    syncPage_ = new SyncPage(app_, *FFileSystemMonitor, bridge_.dialogs(), run_);
     syncPage_->setObjectName("TabSheet_Sync");
     tasksPage_ = new TasksPage(app_, run_);
     tasksPage_->setObjectName("TabSheet_Zadaniy");
@@ -90,6 +95,7 @@ void TAAForm1::BuildPages() {
     tray_ = new Tray(*this, run_);
 
     connect(syncPage_, &SyncPage::changed, this, [this] { OtmetitIzmen(app_); });
+    WireSyncPage();
     connect(tasksPage_, &TasksPage::applyRequested, settingsPage_,
             &SettingsPage::Button_PrimNastrClick);
     WireLanguageAndSettings();
@@ -101,6 +107,18 @@ void TAAForm1::BuildPages() {
     timerCloseProg_.setInterval(60000);
     timerCloseProg_.setSingleShot(true);
     connect(&timerCloseProg_, &QTimer::timeout, this, &TAAForm1::Timer_CloseProgTimer);
+}
+
+void TAAForm1::WireSyncPage() {
+    auto* zapusk = tasksPage_->findChild<QWidget*>("Button_ZapuskZadan");
+    syncPage_->sync->hooks.runAllowed = [zapusk] { return zapusk->isEnabled(); };
+    syncPage_->sync->hooks.taskAdded = [this] {
+        tasksPage_->TaskModel()->Reset();
+        VybratStroku(tasksPage_->TaskModel()->rowCount() - 1, tasksPage_->TaskView(), true);
+    };
+    tasksPage_->Editor()->vybratPapku = [this](QLineEdit* edit) {
+        syncPage_->sync->VibratPapku(edit);
+    };
 }
 
 void TAAForm1::WireLanguageAndSettings() {
@@ -121,11 +139,16 @@ void TAAForm1::WireBridge() {
     tasksPage_->Connect(bridge_);
     popupQueue_->Connect(bridge_);
     progressDisplay_->Connect(bridge_);
+    connect(&bridge_, &QtBridge::enableRunControls, syncPage_, &SyncPage::EnableRunControls);
     connect(&bridge_, &QtBridge::folderAppeared, this,
             [this](const std::string& path) { syncPage_->panes->PokazatPapku(path); });
     new VisibilityFlag(*this, app_.run.MainWindowShown,
                        [this] { return isVisible() && !isMinimized(); });
     bridge_.dialogParent = [this]() -> QWidget* { return isVisible() ? this : nullptr; };
+    bridge_.askRun = [this](QWidget* parent, const QString& text, const QString& caption,
+                            const std::vector<const AListZadan*>& tasks) {
+        return SprositZapusk(app_, bridge_.dialogs(), parent, text, caption, tasks);
+    };
     for (const QString& name : bridge_.Unconnected())
         qWarning("Nobody listens to the bridge's %s", qPrintable(name));
 }

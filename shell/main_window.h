@@ -63,6 +63,7 @@ class TAAForm1 final : public QMainWindow {
     void BuildPages();
     void WireBridge();
     void WireLanguageAndSettings();
+    void WireSyncPage();
     void FormCreate(const std::string& progDir, const QString& startDir);
     void FormPaint();
     // FormCloseQuery: false keeps the window open.

@@ -1,11 +1,16 @@
 #include "shell/sync_page.h"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/app.h"
+#include "tasks/page_actions.h"
+#include "tasks/run_control.h"
 
 namespace zd {
 
@@ -18,18 +23,35 @@ QWidget* Pane(const char* name, QLineEdit*& edit, const char* editName) {
     layout->setContentsMargins(2, 2, 2, 2);
     edit = new QLineEdit;
     edit->setObjectName(editName);
-    layout->addWidget(edit);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(edit);
+    layout->addLayout(bar);
     return pane;
+}
+
+// The bar's buttons after its edit: choose a folder, synchronise.
+void BarButtons(App& app, QWidget* pane, QToolButton*& choose, const char* chooseName,
+                QToolButton*& copy, const char* copyName) {
+    auto* bar = static_cast<QHBoxLayout*>(pane->layout()->itemAt(0)->layout());
+    choose = NewButton(pane, chooseName, QStyle::SP_DirOpenIcon, app.strtab(29));
+    copy = NewButton(pane, copyName, QStyle::SP_MediaPlay, app.strtab(41));
+    for (QToolButton* b : {choose, copy}) {
+        b->setIconSize(QSize(16, 16));
+        bar->addWidget(b);
+    }
 }
 
 }  // namespace
 
-SyncPage::SyncPage(App& app, IFileSystemMonitor& monitor, RootSources sources, QWidget* parent)
+SyncPage::SyncPage(App& app, IFileSystemMonitor& monitor, DialogService& dialogs, RunControl& run,
+                   RootSources sources, QWidget* parent)
     : QWidget(parent) {
     SplitterEx_Copy = new QSplitter(Qt::Horizontal, this);
     SplitterEx_Copy->setObjectName("SplitterEx_Copy");
     Panel_Copy1 = Pane("Panel_Copy1", Edit_CopyBtn1, "Edit_CopyBtn1");
     Panel_Copy2 = Pane("Panel_Copy2", Edit_CopyBtn2, "Edit_CopyBtn2");
+    BarButtons(app, Panel_Copy1, Button_CopyBtn1, "Button_CopyBtn1", Button_Copy1, "Button_Copy1");
+    BarButtons(app, Panel_Copy2, Button_CopyBtn2, "Button_CopyBtn2", Button_Copy2, "Button_Copy2");
     SplitterEx_Copy->addWidget(Panel_Copy1);
     SplitterEx_Copy->addWidget(Panel_Copy2);
     panes = new FolderPanes(
@@ -41,17 +63,85 @@ SyncPage::SyncPage(App& app, IFileSystemMonitor& monitor, RootSources sources, Q
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(SplitterEx_Copy);
 
-    // The settings page keeps the hidden-folders item and its check box in step.
-    PopupMenu_Copy = new QMenu(this);
-    PopupMenu_Copy->setObjectName("PopupMenu_Copy");
-    PopupMenu_Copy->addAction("Показывать скрытые папки")->setObjectName("PMT_PokCopySkrytiPap");
+    commands = new FolderCommands(app, dialogs, *panes, this);
+    BuildMenu(app, run);
+    sync = new PaneSync(app, dialogs, *panes, PMT_ZapomnSync, this);
+    connect(Button_CopyBtn1, &QToolButton::clicked, this,
+            [this] { sync->VibratPapku(Edit_CopyBtn1); });
+    connect(Button_CopyBtn2, &QToolButton::clicked, this,
+            [this] { sync->VibratPapku(Edit_CopyBtn2); });
+    connect(Button_Copy1, &QToolButton::clicked, this,
+            [this] { sync->SyncPaneley(Edit_CopyBtn1, Edit_CopyBtn2); });
+    connect(Button_Copy2, &QToolButton::clicked, this,
+            [this] { sync->SyncPaneley(Edit_CopyBtn2, Edit_CopyBtn1); });
     for (FolderPane* pane : {panes->TreeView1, panes->TreeView2}) {
-        connect(pane, &QWidget::customContextMenuRequested, this,
-                [this, pane](const QPoint& at) { PopupMenu_Copy->popup(pane->mapToGlobal(at)); });
+        connect(pane, &FolderPane::dropped, this, [this, pane](FolderPane* from, const QPoint& at) {
+            sync->BrositPapki(from, at, pane);
+        });
     }
     for (QLineEdit* e : {Edit_CopyBtn1, Edit_CopyBtn2})
         connect(e, &QLineEdit::textEdited, this, &SyncPage::changed);
     connect(SplitterEx_Copy, &QSplitter::splitterMoved, this, &SyncPage::SplitterEx_CopyMoved);
+}
+
+// The settings page keeps the option items and their check boxes in step.
+void SyncPage::BuildMenu(App& app, RunControl& run) {
+    PopupMenu_Copy = new QMenu(this);
+    PopupMenu_Copy->setObjectName("PopupMenu_Copy");
+    QMenu* m = PopupMenu_Copy;
+    QAction* pause = NewAction(m, "PMT_PauseZadanVse", {}, Qt::Key_Home);
+    QAction* prerv = NewAction(m, "PMT_PrervZadanVse", app.strtab(42), Qt::Key_End);
+    FollowPause(pause, run, app.run.PauzaVse);
+    connect(pause, &QAction::triggered, &run, &RunControl::PauzaVseSmena);
+    connect(prerv, &QAction::triggered, &run, &RunControl::PrervatVse);
+    m->addSeparator();
+    Command(NewAction(m, "PMT_SozdatPapka", app.strtab(156), Qt::Key_F7),
+            &FolderCommands::NovayaPapka);
+    rename_ = NewAction(m, "PMT_PerenamPapka", app.strtab(149), Qt::SHIFT | Qt::Key_F6);
+    Command(rename_, &FolderCommands::PereimenovatPapku);
+    move_ = NewAction(m, "PMT_PeremestPapka", app.strtab(162), Qt::Key_F6);
+    Command(move_, &FolderCommands::PeremestitPapki);
+    delete_ = NewAction(m, "PMT_UdalPapka", app.strtab(148), Qt::Key_Delete);
+    Command(delete_, &FolderCommands::UdalitPapki);
+    Command(NewAction(m, "PMT_PoschitPapka", app.strtab(168)), &FolderCommands::PoschitatPapki);
+    Command(NewAction(m, "PMT_OchistPapka", app.strtab(91), Qt::CTRL | Qt::Key_Delete),
+            &FolderCommands::OchistitPapki);
+    m->addSeparator();
+    for (auto [name, text] : {std::pair{"PMT_PokCopySkrytiPap", 51},
+                              {"PMT_CopyOnlyFiles", 146},
+                              {"PMT_CopyRandonFiles", 145},
+                              {"PMT_NeUdal", 52}})
+        NewAction(m, name, app.strtab(text))->setCheckable(true);
+    // Not stored: unticked at every start.
+    PMT_ZapomnSync = NewAction(m, "PMT_ZapomnSync", app.strtab(53));
+    PMT_ZapomnSync->setCheckable(true);
+    for (FolderPane* pane : {panes->TreeView1, panes->TreeView2}) {
+        pane->addActions(m->actions());
+        connect(pane, &QWidget::customContextMenuRequested, this, [this, pane](const QPoint& at) {
+            menuPane_ = pane;
+            PopupMenu_Copy->popup(pane->viewport()->mapToGlobal(at));
+        });
+    }
+    // The menu hides before its item fires: the pane it was opened on is forgotten afterwards.
+    connect(PopupMenu_Copy, &QMenu::aboutToHide, this,
+            [this] { QTimer::singleShot(0, this, [this] { menuPane_ = nullptr; }); });
+}
+
+void SyncPage::Command(QAction* item, void (FolderCommands::*command)(FolderPane*)) {
+    connect(item, &QAction::triggered, this, [this, command] {
+        // From the menu: the pane it was opened on, wherever the menu lies; by a shortcut:
+        // the pane under the pointer.
+        FolderPane* pane = menuPane_ ? menuPane_.data() : commands->PanelPodMyshyu();
+        menuPane_ = nullptr;
+        if (pane) (commands->*command)(pane);
+    });
+}
+
+void SyncPage::EnableRunControls(bool enable) {
+    for (QAction* a : {rename_, move_, delete_})
+        a->setEnabled(enable);
+    for (FolderPane* pane : {panes->TreeView1, panes->TreeView2})
+        pane->setDragEnabled(enable);
 }
 
 int SyncPage::PaneWidth() const {

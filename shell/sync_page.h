@@ -1,42 +1,61 @@
-// The page "Синхронизация": the two folder panes side by side with the path fields above
-// them, and the panes' popup menu.
+// The page "Синхронизация": the two folder panes side by side with their bars above them (path
+// edit, choose-folder and synchronise buttons), and the panes' popup menu with its folder
+// commands.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
+#include "browser/folder_commands.h"
 #include "browser/folder_panes.h"
+#include "browser/pane_sync.h"
 
+class QAction;
 class QLineEdit;
 class QMenu;
 class QSplitter;
+class QToolButton;
 
 namespace zd {
 
 struct App;
+class RunControl;
 
 class SyncPage final : public QWidget {
     Q_OBJECT
   public:
-    SyncPage(App& app, IFileSystemMonitor& monitor, RootSources sources = RootSources::System(),
-             QWidget* parent = nullptr);
+    SyncPage(App& app, IFileSystemMonitor& monitor, DialogService& dialogs, RunControl& run,
+             RootSources sources = RootSources::System(), QWidget* parent = nullptr);
 
     QLineEdit* Edit_CopyBtn1;
     QLineEdit* Edit_CopyBtn2;
+    QToolButton *Button_CopyBtn1, *Button_CopyBtn2, *Button_Copy1, *Button_Copy2;
     QWidget* Panel_Copy1;
     QWidget* Panel_Copy2;
     QSplitter* SplitterEx_Copy;
     QMenu* PopupMenu_Copy;
+    QAction* PMT_ZapomnSync;
     FolderPanes* panes;
+    FolderCommands* commands;
+    PaneSync* sync;
 
     int PaneWidth() const;
     // The left pane's width out of total; 0 or less: half.
     void SetPaneWidth(int width, int total);
+    // VklElementy's share of this page: rename, move, delete and dragging.
+    void EnableRunControls(bool enable);
 
   signals:
     void changed();
 
   private:
+    void BuildMenu(App& app, RunControl& run);
+    // A command of the menu or its shortcut: acts on the pane under the pointer.
+    void Command(QAction* item, void (FolderCommands::*command)(FolderPane*));
     void SplitterEx_CopyMoved();
+
+    QAction *rename_ = nullptr, *move_ = nullptr, *delete_ = nullptr;
+    QPointer<FolderPane> menuPane_;  // the pane the open menu belongs to
 };
 
 }  // namespace zd

@@ -31,6 +31,15 @@ AListZadan* FirstQueued(App& app) {
     return app.LisZapusk.empty() ? nullptr : app.LisZapusk.front().get();
 }
 
+// The queued tasks; the pass keeps them queued while it asks about them.
+std::vector<const AListZadan*> Queued(App& app) {
+    std::lock_guard lock(app.listMutex);
+    std::vector<const AListZadan*> out;
+    for (const auto& t : app.LisZapusk)
+        out.push_back(t.get());
+    return out;
+}
+
 std::size_t QueueLength(App& app) {
     std::lock_guard lock(app.listMutex);
     return app.LisZapusk.size();
@@ -129,7 +138,8 @@ bool Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
             OchistOchered(app);
             return true;
         }
-        if (!OknoVopros(app, Question(app, sums), true)) {
+        const std::vector<const AListZadan*> queued = Queued(app);
+        if (!OknoVopros(app, Question(app, sums), true, &queued)) {
             OchistOchered(app);
             return false;
         }

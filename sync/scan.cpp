@@ -210,6 +210,10 @@ std::string KudaKopii(const AListZadan& task) {
     return DobavSlash(NormalPath(task.Kuda)) + PoslKomponent(NormalPath(task.Otkuda));
 }
 
+std::string PapkaRaboty(const Options& opt, const AListZadan& task) {
+    return opt.CopyOnlyFiles ? task.Kuda : KudaKopii(task);
+}
+
 void RazdelitImya(std::string_view name, std::string& base, std::string& ext) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos) {

@@ -180,6 +180,7 @@ bool HoldCopy(App& app, AListZadan& task, const PutiZadachi& p) {
 // AnalizZadan without the observer; false when the task failed its pre-checks.
 bool Analyse(App& app, AListZadan& task, const std::string& display, std::string& result) {
     task.Sboi.clear();
+    task.Plan.clear();
     const bool checked = ProverkaZadan(app, task, false, result);
     const PutiZadachi p = RealnyePuti(task);
     if (!checked || !HoldCopy(app, task, p)) {
@@ -278,6 +279,7 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
     }
     ZavershZadany(app, h, r, deleted + copied, duration);
     if (app.observer.finished) app.observer.finished(task, *h);
+    task.Plan = {};  // it points into the trees
     OsvoboditSpisok(task.LisO);
     OsvoboditSpisok(task.LisOnlyF);
     OsvoboditSpisok(task.LisK);

@@ -74,10 +74,20 @@ std::string Join(const std::string& folder, const std::string& name) {
     return DobavSlash(folder) + name;
 }
 
-void Count(App& app, std::int32_t& n, std::int64_t& bytes, std::int64_t size) {
+// Counts a file the run will delete, add or replace and puts it in the task's plan. In counting
+// mode the walks' destination paths are relative to the copy, so path is the plan's path.
+void Count(App& app, AListZadan& task, Deistvie act, const AListFiles& e, std::string path,
+           const AListFiles* target = nullptr) {
+    std::int32_t& n = act == Deistvie::Udalit    ? task.kud
+                      : act == Deistvie::Dobavit ? task.kei
+                                                 : task.kzm;
+    std::int64_t& bytes = act == Deistvie::Udalit    ? task.kudRzm
+                          : act == Deistvie::Dobavit ? task.keiRzm
+                                                     : task.kzmRzm;
     n += 1;
-    bytes += size;
-    app.run.RazmerVsego += size;
+    bytes += e.Size;
+    app.run.RazmerVsego += e.Size;
+    task.Plan.push_back({act, &e, target, std::move(path)});
 }
 
 // The destination folder that one walk call changes. Before its first change it is checked to
@@ -191,7 +201,7 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
     DestFolder folder(task, f);
     for (const AListFiles& d : *dl) {
         if (apply && Stopped(app)) return;
-        const std::string path = apply ? Join(f, d.Name) : std::string();
+        const std::string path = Join(f, d.Name);
         if (d.IsFolder()) {
             if (d.Netronuta() || source.LeftAlone(d.Name)) continue;
             const SpisokFiles* match = source.Folder(d.Name);
@@ -210,7 +220,11 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
             }
             UdalLishnie(app, task, path, mode, d.Papka.get(), nullptr);
             app.bridge.ProcessMessages();
-            if (apply) DeleteExtraFolder(app, task, path);
+            if (!apply) {
+                task.Plan.push_back({Deistvie::Udalit, &d, nullptr, path});
+                continue;
+            }
+            DeleteExtraFolder(app, task, path);
             continue;
         }
         // A file stays when the source has a file of its name. (A source folder of the same
@@ -218,7 +232,7 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
         // Nor one that the size limit leaves out.
         if (source.File(d.Name) || source.LeftAlone(d.Name) || LeftOut(app.opt, d)) continue;
         if (!apply) {
-            Count(app, task.kud, task.kudRzm, d.Size);
+            Count(app, task, Deistvie::Udalit, d, path);
             continue;
         }
         if (!Pause(app)) return;
@@ -256,7 +270,10 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
             if (e.Netronuta() || dest.LeftAlone(e.Name)) continue;
             const SpisokFiles* match = dest.Folder(e.Name);
             const std::string from = apply ? Join(s, e.Name) : std::string();
-            const std::string to = apply && !onlyFiles ? Join(f, e.Name) : f;
+            const std::string to = onlyFiles ? f : Join(f, e.Name);
+            // A new folder comes before its contents in the plan, as it does on disk.
+            if (!apply && !onlyFiles && !match)
+                task.Plan.push_back({Deistvie::Dobavit, &e, nullptr, to});
             if (apply && !onlyFiles && !match && !ready()) {
                 folder.Skipped(from);
                 continue;
@@ -277,7 +294,7 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
         }
         if (dest.Any(e.Name) || LeftOut(app.opt, e)) continue;
         if (!apply) {
-            Count(app, task.kei, task.keiRzm, e.Size);
+            Count(app, task, Deistvie::Dobavit, e, Join(f, e.Name));
             continue;
         }
         if (!Pause(app)) return;
@@ -312,7 +329,7 @@ void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::str
             if (e.Netronuta() || dest.LeftAlone(e.Name)) continue;
             const SpisokFiles* match = dest.Folder(e.Name);
             const std::string from = apply ? Join(s, e.Name) : std::string();
-            const std::string to = apply && !onlyFiles ? Join(f, e.Name) : f;
+            const std::string to = onlyFiles ? f : Join(f, e.Name);
             ZamenIzmen(app, task, from, to, mode, match, e.Papka.get());
             app.bridge.ProcessMessages();
             // Its attributes follow with the other folders' (KopirAtributyPapok).
@@ -323,7 +340,7 @@ void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::str
         const AListFiles* d = dest.Any(e.Name);
         if (!d || (d->Mtime == e.Mtime && d->Size == e.Size) || LeftOut(app.opt, e)) continue;
         if (!apply) {
-            Count(app, task.kzm, task.kzmRzm, e.Size);
+            Count(app, task, Deistvie::Zamenit, e, Join(f, e.Name), d);
             continue;
         }
         if (!Pause(app)) return;

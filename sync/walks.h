@@ -1,5 +1,7 @@
 // The three comparison walks. In counting mode they count the extra, new and changed entries
-// into the task and RazmerVsego; in applying mode they delete, copy and replace them.
+// into the task and RazmerVsego and list each in the task's Plan (the destination paths are then
+// relative to the copy: the analysis passes empty ones); in applying mode they delete, copy and
+// replace them.
 #pragma once
 
 #include <string>

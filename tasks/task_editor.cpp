@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -117,6 +116,15 @@ void TaskEditor::BuildControls() {
     }
     pause_ = new QCheckBox(Q(app_.strtab(84)), this);
     pause_->setObjectName(QStringLiteral("Check_NaPause"));
+    for (QLineEdit* e : {otkuda_, kuda_})
+        connect(e, &QLineEdit::textChanged, this, &TaskEditor::PokazatKopiyu);
+}
+
+void TaskEditor::PokazatKopiyu() {
+    AListZadan t;
+    t.Otkuda = S(otkuda_->text().trimmed());
+    t.Kuda = S(kuda_->text().trimmed());
+    kuda_->setToolTip(t.Otkuda.empty() || t.Kuda.empty() ? QString() : TekstKopii(app_, t));
 }
 
 void TaskEditor::BuildLayout() {
@@ -202,21 +210,11 @@ void TaskEditor::Kalendar() {
 }
 
 void TaskEditor::Button_OtkudaClick() {
-    VybratPapku(otkuda_);
+    if (vybratPapku) vybratPapku(otkuda_);
 }
 
 void TaskEditor::Button_KudaClick() {
-    VybratPapku(kuda_);
-}
-
-void TaskEditor::VybratPapku(QLineEdit* edit) {
-    const QString start = edit->text().trimmed().isEmpty() ? poslPapka_ : edit->text().trimmed();
-    const QString dir = QFileDialog::getExistingDirectory(this, Q(app_.strtab(29)), start);
-    if (dir.isEmpty()) return;
-    poslPapka_ = dir;
-    edit->setText(dir);
-    OtmetitIzmen(app_);
-    ZvukSignal(app_);
+    if (vybratPapku) vybratPapku(kuda_);
 }
 
 void TaskEditor::NormVremya() {

@@ -4,6 +4,7 @@
 
 #include <QGroupBox>
 #include <array>
+#include <functional>
 #include <optional>
 
 #include "core/app.h"
@@ -33,6 +34,8 @@ class TaskEditor final : public QGroupBox {
     // Blanks of the time field become zeros.
     void NormVremya();
 
+    // The folder chooser the page's choose-folder buttons share fills the path edits.
+    std::function<void(QLineEdit*)> vybratPapku;
     void Button_OtkudaClick();
     void Button_KudaClick();
     void Time_ZadanDblClick();
@@ -44,6 +47,8 @@ class TaskEditor final : public QGroupBox {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The folder the task will change, as a tooltip of Edit_Kuda.
+    void PokazatKopiyu();
     void BuildControls();
     void BuildLayout();
     // The time of the field as a fraction of a day; nothing when it does not parse.
@@ -58,7 +63,6 @@ class TaskEditor final : public QGroupBox {
     // one at skip): their runs would undo each other. The input is accepted all the same.
     void PredupreditVlozhenie(int skip);
     bool WeekdayMouse(QCheckBox* box, QEvent* event);
-    void VybratPapku(QLineEdit* edit);
 
     App& app_;
     QLabel *labelOtkuda_, *labelKuda_, *labelPrim_, *labelIli_, *labelDate_, *labelTime_;
@@ -67,7 +71,6 @@ class TaskEditor final : public QGroupBox {
     std::array<QCheckBox*, 7> dni_{};
     QCheckBox* pause_;
     QCheckBox* dblBox_ = nullptr;  // weekday box whose double-click release is swallowed
-    QString poslPapka_;            // the folder chosen last
 };
 
 }  // namespace zd

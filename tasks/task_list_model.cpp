@@ -56,6 +56,8 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             return Text(t, index.column());
+        case Qt::ToolTipRole:
+            return index.column() == kPuti ? TekstKopii(app_, t) : QVariant();
         case Qt::TextAlignmentRole:
             return Alignment(index.column());
         case Qt::BackgroundRole:

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "core/datetime.h"
+#include "core/formatting.h"
+#include "sync/scan.h"
 #include "ui/qstr.h"
 
 namespace zd {
@@ -142,6 +144,10 @@ std::optional<QColor> CvetZadany(std::int64_t size) {
 std::optional<QColor> CvetTekstaNa(const std::optional<QColor>& fon) {
     if (!fon) return std::nullopt;
     return QColor(Qt::black);
+}
+
+QString TekstKopii(const App& app, const AListZadan& t) {
+    return Q(TekstPuti(t.Otkuda, PapkaRaboty(app.opt, t), true));
 }
 
 }  // namespace zd

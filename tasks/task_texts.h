@@ -35,6 +35,9 @@ std::int32_t DenIzTeksta(const QString& text, const QLocale& loc);
 
 // Column "Дата, Время": "hh:nn" then ", Пн, Ср" or two blanks and the date.
 QString TekstDataVremya(const App& app, const AListZadan& t, const QLocale& loc);
+// The source and the folder a run of the task changes ("/a/Data  ->  /b/Data"), for the
+// user who enters or reads the task.
+QString TekstKopii(const App& app, const AListZadan& t);
 // Column "Осталось": "1 день 02:00", "30:00", "- 10:00".
 QString TekstOstalos(const App& app, double ostal);
 // Bytes as MiB rounded to hundredths (a half to the even one), no trailing zeros: 1,5.

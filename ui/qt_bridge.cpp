@@ -90,6 +90,17 @@ bool QtBridge::MessageBox(const std::string& text, const std::string& caption, i
     return a == Answer::Yes || a == Answer::Ok;
 }
 
+bool QtBridge::AskRun(const std::string& text, const std::string& caption,
+                      const std::vector<const AListZadan*>& tasks) {
+    if (!askRun) return MessageBox(text, caption, 0, Buttons::YesNo);
+    bool yes = false;
+    RunOnUi([&] {
+        QWidget* parent = dialogParent ? dialogParent() : nullptr;
+        yes = askRun(parent, Q(text), Q(caption), tasks);
+    });
+    return yes;
+}
+
 void QtBridge::Beep(Sound) {
     Post([] { QApplication::beep(); });
 }

@@ -32,6 +32,8 @@ class QtBridge final : public QObject, public Bridge {
     bool MessageBox(const std::string& text, const std::string& caption, int picture,
                     Buttons buttons) override;
     void RunOnUi(const std::function<void()>& fn) override;
+    bool AskRun(const std::string& text, const std::string& caption,
+                const std::vector<const AListZadan*>& tasks) override;
 
     void Beep(Sound sound) override;
     void HistoryAdded(const PLisZadany& entry, bool fromHistory) override;
@@ -49,6 +51,10 @@ class QtBridge final : public QObject, public Bridge {
 
     // The window message boxes are shown over; none when unset.
     std::function<QWidget*()> dialogParent;
+    // The run question with what each task will do; unset, the plain Yes/No box.
+    std::function<bool(QWidget* parent, const QString& text, const QString& caption,
+                       const std::vector<const AListZadan*>& tasks)>
+        askRun;
     DialogService& dialogs() { return dialogs_; }
     // The signals nobody is connected to (every one should be).
     QStringList Unconnected() const;

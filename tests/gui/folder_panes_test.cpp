@@ -17,6 +17,7 @@
 #include "browser/node_path.h"
 #include "shell/main_window.h"
 #include "shell/sync_page.h"
+#include "tasks/run_control.h"
 #include "tests/support/fakes.h"
 #include "tests/support/tempdir.h"
 
@@ -370,7 +371,9 @@ class FolderPanesTest : public QObject {
         FakeClock clock;
         LinuxFileSystem fs;
         App app(bridge, clock, fs);
-        SyncPage page(app, *monitor_, Sources());
+        ScriptedDialogs dialogs;
+        RunControl run(app);
+        SyncPage page(app, *monitor_, dialogs, run, Sources());
         page.resize(1000, 600);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));

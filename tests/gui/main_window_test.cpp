@@ -1,7 +1,9 @@
 // The main window: start-up language and page, the save question on closing, the End and
 // Home keys, starting hidden without a notification area, and a main-thread run whose
 // progress window is closed during the first of three tasks.
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -9,6 +11,7 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QThread>
+#include <QToolButton>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +20,7 @@
 #include "core/schedule.h"
 #include "platform/linux_filesystem.h"
 #include "shell/main_window.h"
+#include "shell/sync_page.h"
 #include "shell/tray.h"
 #include "sync/runqueue.h"
 #include "tasks/page_actions.h"
@@ -129,6 +133,31 @@ class MainWindowTest : public QObject {
         QCOMPARE(Tab(*w, 0), QString("Синхронизация"));
         QCOMPARE(w->findChild<QTabWidget*>("PageControl")->currentIndex(), 0);
         QVERIFY(w->app().opt == Options{});
+    }
+
+    void thePanesMenuFollowsTheSettingsTheRunControlsAndTheTaskList() {
+        auto w = Open();
+        auto* onlyFiles = w->findChild<QAction*>("PMT_CopyOnlyFiles");
+        QVERIFY(onlyFiles->isCheckable());
+        onlyFiles->trigger();
+        QVERIFY(w->app().opt.CopyOnlyFiles);
+        QVERIFY(w->findChild<QCheckBox*>("Check_CopyOnlyFiles")->isChecked());
+        auto* udal = w->findChild<QAction*>("PMT_UdalPapka");
+        w->bridge().EnableRunControls(false);
+        QVERIFY(!udal->isEnabled());
+        w->bridge().EnableRunControls(true);
+        QVERIFY(udal->isEnabled());
+        // The task editor's buttons share the panes' folder chooser.
+        dialogs_.folders = {std::string("/srv/Docs")};
+        w->findChild<QToolButton*>("Button_Otkuda")->click();
+        QCOMPARE(w->findChild<QLineEdit*>("Edit_Otkuda")->text(), QString("/srv/Docs"));
+        // A remembered drop becomes the task list's last, selected row.
+        auto* page = w->findChild<SyncPage*>();
+        page->PMT_ZapomnSync->setChecked(true);
+        page->sync->ZapomnitSync("/a", "/b");
+        auto* list = w->findChild<QAbstractItemView*>("ListView_Zadan");
+        QCOMPARE(list->model()->rowCount(), 1);
+        QCOMPARE(list->currentIndex().row(), 0);
     }
 
     void dataFileLanguageWinsOverYazikTxt() {

@@ -147,9 +147,11 @@ CASES
 }
 
 man_page() {
-  local opt
+  local opt page
+  # Read once: grep -q ends early, and a writer still feeding it would fail the pipe.
+  page=$(sed 's/\\-/-/g' "$src/packaging/zelvo-sync.1")
   for opt in $("$build/cli/zelvo-sync" --help | grep -oE -- '(^|[ ,])--?[a-z][a-z-]*' | tr -d ' ,' | sort -u); do
-    sed 's/\\-/-/g' "$src/packaging/zelvo-sync.1" | grep -qF -- "$opt" || fail "zelvo-sync.1 lacks $opt"
+    grep -qF -- "$opt" <<<"$page" || fail "zelvo-sync.1 lacks $opt"
   done
 }
 

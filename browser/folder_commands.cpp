@@ -1,0 +1,318 @@
+#include "browser/folder_commands.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+#include "browser/node_path.h"
+#include "browser/path_edit.h"
+#include "core/formatting.h"
+#include "core/notifications.h"
+#include "platform/folder_guards.h"
+#include "platform/folder_move.h"
+#include "sync/fileops.h"
+#include "sync/scan.h"
+#include "ui/qstr.h"
+
+namespace zd {
+
+namespace {
+
+// The last component of a folder's path ("/home/ann/" gives "ann").
+std::string Name(std::string path) {
+    if (path.size() > 1 && path.ends_with('/')) path.pop_back();
+    return path.substr(path.rfind('/') + 1);
+}
+
+std::string ErrorText(int err) {
+    return std::generic_category().message(err);
+}
+
+// The node that shows the folder now, the selected one first.
+QTreeWidgetItem* NodeAgain(const FolderPane* pane, const std::string& folder) {
+    const std::vector<QTreeWidgetItem*> nodes = NaitiUzel(pane, folder);
+    for (QTreeWidgetItem* node : nodes)
+        if (node->isSelected()) return node;
+    return nodes.empty() ? nullptr : nodes.front();
+}
+
+}  // namespace
+
+FolderCommands::FolderCommands(App& app, DialogService& dialogs, FolderPanes& panes,
+                               QObject* parent)
+    : QObject(parent), app_(app), dialogs_(dialogs), panes_(panes) {}
+
+FolderPane* FolderCommands::PanelPodMyshyu() const {
+    const QWidget* under = QApplication::widgetAt(QCursor::pos());
+    for (FolderPane* pane : {panes_.TreeView1, panes_.TreeView2})
+        if (under && (under == pane->viewport() || under == pane)) return pane;
+    return nullptr;
+}
+
+FolderPane* FolderCommands::Other(const FolderPane* pane) const {
+    return pane == panes_.TreeView1 ? panes_.TreeView2 : panes_.TreeView1;
+}
+
+QWidget* FolderCommands::DialogParent() const {
+    QWidget* window = panes_.TreeView1->window();
+    return window->isVisible() ? window : nullptr;
+}
+
+std::vector<std::string> FolderCommands::Folders(const FolderPane* pane) const {
+    std::vector<std::string> folders;
+    for (const QTreeWidgetItem* node : pane->selectedItems())
+        folders.push_back(PutUzla(node));
+    return folders;
+}
+
+bool FolderCommands::Guarded(const FolderPane* pane,
+                             const std::vector<std::string>& folders) const {
+    std::vector<std::string> keep;
+    for (int i = 0; i < pane->topLevelItemCount(); ++i)
+        keep.push_back(PutUzla(pane->topLevelItem(i)));
+    if (const char* home = std::getenv("HOME"))
+        if (const auto real = RealFolder(home)) keep.push_back(*real);
+    for (const std::string& folder : folders) {
+        const auto real = RealFolder(folder);
+        if (real && ProtectedFolder(*real, keep)) return true;
+    }
+    return false;
+}
+
+void FolderCommands::Warn(int entry, const std::string& detail) {
+    OknoPredupr(app_, app_.strtab(entry) + ": " + detail, true, 0);
+}
+
+void FolderCommands::WarnError(int entry, const std::string& error) {
+    OknoPredupr(app_, app_.strtab(entry) + ": " + "\n\n" + kPad15 + error, true, 0);
+}
+
+std::string FolderCommands::AskName(int caption, const std::string& old) {
+    const auto typed =
+        dialogs_.InputText(DialogParent(), Q(app_.strtab(caption)), Q(app_.strtab(152)), Q(old));
+    // The old name shown readably and left alone is the old name, bytes and all.
+    if (!typed || *typed == Q(old)) return old;
+    return TrimBlanks(S(*typed));
+}
+
+void FolderCommands::NovayaPapka(FolderPane* pane) {
+    const std::vector<std::string> folders = Folders(pane);
+    if (folders.empty()) return;
+    const std::string base = folders.front();
+    ZvukSignal(app_);
+    const std::string name = AskName(157, {});
+    if (name.empty()) {
+        ZvukSignal(app_);
+        return;
+    }
+    // "a/b" would make two folders, "." and ".." none.
+    if (!ValidFolderName(name)) {
+        WarnError(158, ErrorText(EINVAL));
+        ZvukSignal(app_);
+        return;
+    }
+    const std::string folder = DobavSlash(base) + name;
+    if (app_.fs.Exists(folder)) {
+        Warn(154, name);
+        return;
+    }
+    const OpResult r = app_.fs.CreateFolders(folder);
+    if (!r.ok || !app_.fs.IsFolder(folder)) {
+        WarnError(158, r.text);
+    } else {
+        // The acting node opens (a collapsed one lists its folder anew); every other node
+        // that shows the base gets the new folder.
+        if (QTreeWidgetItem* node = NodeAgain(pane, base)) node->setExpanded(true);
+        panes_.PokazatPapku(folder);
+    }
+    ZvukSignal(app_);
+}
+
+void FolderCommands::PereimenovatPapku(FolderPane* pane) {
+    const QList<QTreeWidgetItem*> selected = pane->selectedItems();
+    if (selected.isEmpty() || !selected.front()->parent()) return;
+    const std::string folder = PutUzla(selected.front());
+    const std::string parent = PutUzla(selected.front()->parent());
+    const std::string old = NodeBytes(selected.front());
+    if (Guarded(pane, {folder})) {
+        ZvukSignal(app_);
+        return;
+    }
+    ZvukSignal(app_);
+    const std::string name = AskName(151, old);
+    if (name == old) {
+        ZvukSignal(app_);
+        return;
+    }
+    if (!ValidFolderName(name)) {
+        WarnError(155, ErrorText(EINVAL));
+    } else if (!app_.fs.Exists(folder)) {
+        Warn(153, old);
+        return;
+    } else if (app_.fs.Exists(DobavSlash(parent) + name)) {
+        Warn(154, name);
+        return;
+    } else if (const OpResult r = RenameNoReplace(folder, DobavSlash(parent) + name); !r.ok) {
+        WarnError(155, r.text);
+    } else {
+        for (FolderPane* p : {panes_.TreeView1, panes_.TreeView2})
+            for (QTreeWidgetItem* node : NaitiUzel(p, folder))
+                p->Rename(node, name);
+        FollowEdits(folder, DobavSlash(parent) + name);
+    }
+    ZvukSignal(app_);
+}
+
+void FolderCommands::PeremestitPapki(FolderPane* pane) {
+    const std::string dest = PathText(Other(pane)->Edit());
+    const std::vector<std::string> folders = Folders(pane);
+    if (Guarded(pane, folders)) {
+        ZvukSignal(app_);
+        return;
+    }
+    if (!dest.starts_with('/') || !RealFolder(dest)) {
+        Warn(163, dest);
+        return;
+    }
+    if (folders.size() > 1 &&
+        !OknoVopros(app_, app_.strtab(164) + ": " + std::to_string(folders.size()), true)) {
+        ZvukSignal(app_);
+        return;
+    }
+    for (const std::string& folder : folders)
+        if (!MoveOne(folder, dest)) return;
+    ZvukSignal(app_);
+}
+
+// One folder into dest; false after a warning, which leaves this and the remaining folders.
+bool FolderCommands::MoveOne(const std::string& folder, const std::string& dest) {
+    const std::string name = Name(folder);
+    const auto realDest = RealFolder(dest);
+    const auto real = RealFolder(folder);
+    if (!realDest || (real && InsideFolder(*realDest, *real))) {
+        Warn(163, dest);
+        return false;
+    }
+    const std::string target = DobavSlash(dest) + name;
+    if (app_.fs.Exists(target)) {
+        Warn(154, name);
+        return false;
+    }
+    const OpResult r = MoveFolder(app_.fs, folder, target);
+    // A copy that could not delete all of its source is complete all the same.
+    if (r.ok || r.operation == "delete") panes_.PokazatPapku(target);
+    if (!r.ok) {
+        WarnError(165, r.text);
+        return false;
+    }
+    for (FolderPane* p : {panes_.TreeView1, panes_.TreeView2})
+        for (QTreeWidgetItem* node : NaitiUzel(p, folder))
+            p->DeleteNode(node);
+    FollowEdits(folder, target);
+    return true;
+}
+
+void FolderCommands::FollowEdits(const std::string& folder, const std::string& now) {
+    for (FolderPane* p : {panes_.TreeView1, panes_.TreeView2}) {
+        const std::string path = PathText(p->Edit());
+        if (InsideFolder(path, folder)) SetPathText(p->Edit(), now + path.substr(folder.size()));
+    }
+}
+
+void FolderCommands::Remove(const std::string& path, bool folder, Refusal& refused) {
+    if (!app_.opt.UdalvKorzin) {
+        if (folder) {
+            UdalPapku(app_, path);
+        } else {
+            app_.fs.DeleteFile(path);
+        }
+        return;
+    }
+    // Where the volume has no trash the item stays: never a silent permanent delete.
+    AListZadan failures;
+    if (!UdalvKorzinu(app_, path, &failures) && refused.name.empty() && !failures.Sboi.empty())
+        refused = {Name(path), failures.Sboi.front().error};
+}
+
+void FolderCommands::ReportRefusal(const Refusal& refused) {
+    if (refused.name.empty()) return;
+    OknoPredupr(app_, app_.strtab(140) + ": " + refused.name + "\n\n" + kPad15 + refused.error,
+                false, 1);
+}
+
+void FolderCommands::UdalitPapki(FolderPane* pane) {
+    const std::vector<std::string> folders = Folders(pane);
+    if (Guarded(pane, folders)) {
+        ZvukSignal(app_);
+        return;
+    }
+    const std::string question = folders.size() == 1
+                                     ? app_.strtab(150) + ": " + Name(folders.front()) + " ?"
+                                     : app_.strtab(161) + ": " + std::to_string(folders.size());
+    if (!folders.empty() && OknoVopros(app_, question, true)) {
+        if (folders.size() == 1 && !app_.fs.Exists(folders.front())) return;
+        Refusal refused;
+        for (const std::string& folder : folders) {
+            if (!app_.fs.IsFolder(folder)) continue;  // gone meanwhile: its node stays
+            Remove(folder, true, refused);
+            if (app_.fs.Exists(folder)) continue;
+            for (FolderPane* p : {panes_.TreeView1, panes_.TreeView2})
+                for (QTreeWidgetItem* node : NaitiUzel(p, folder))
+                    p->DeleteNode(node);
+        }
+        ReportRefusal(refused);
+    }
+    pane->clearSelection();
+    SetPathText(pane->Edit(), {});
+    ZvukSignal(app_);
+}
+
+void FolderCommands::PoschitatPapki(FolderPane* pane) {
+    const QList<QTreeWidgetItem*> selected = pane->selectedItems();
+    if (selected.isEmpty()) return;
+    std::vector<std::string> folders;
+    for (const QTreeWidgetItem* node : selected)
+        if (node->parent()) folders.push_back(PutUzla(node));  // a root counts as nothing
+    std::int64_t total = 0;
+    for (const std::string& folder : folders)
+        total += RazmerPapki(app_, folder);
+    OknoPredupr(app_, app_.strtab(87) + "\n\n" + kPad15 + FormatRazmer(app_, total), false, 0);
+}
+
+// Each direct child goes as one item; nothing below a symlink or on another mounted file
+// system is touched.
+void FolderCommands::OchistitPapku(const std::string& folder, Refusal& refused) {
+    const auto self = app_.fs.Stat(folder);
+    if (!self || self->kind != EntryKind::Folder) return;
+    for (const DirEntry& e : app_.fs.ListFolder(folder).entries) {
+        if (e.dev != self->dev) continue;
+        Remove(DobavSlash(folder) + e.name, e.kind == EntryKind::Folder, refused);
+    }
+}
+
+void FolderCommands::OchistitPapki(FolderPane* pane) {
+    const std::vector<std::string> folders = Folders(pane);
+    if (Guarded(pane, folders)) {
+        ZvukSignal(app_);
+        return;
+    }
+    const std::string question = folders.size() == 1
+                                     ? app_.strtab(166) + ": " + Name(folders.front()) + " ?"
+                                     : app_.strtab(167) + ": " + std::to_string(folders.size());
+    if (!folders.empty() && OknoVopros(app_, question, true)) {
+        Refusal refused;
+        for (const std::string& folder : folders) {
+            OchistitPapku(folder, refused);
+            if (!app_.fs.IsFolder(folder)) continue;
+            for (FolderPane* p : {panes_.TreeView1, panes_.TreeView2})
+                for (QTreeWidgetItem* node : NaitiUzel(p, folder))
+                    p->Emptied(node);
+        }
+        ReportRefusal(refused);
+    }
+    ZvukSignal(app_);
+}
+
+}  // namespace zd

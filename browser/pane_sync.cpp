@@ -1,0 +1,142 @@
+#include "browser/pane_sync.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <cmath>
+
+#include "browser/node_path.h"
+#include "browser/path_edit.h"
+#include "core/app_state.h"
+#include "core/formatting.h"
+#include "core/notifications.h"
+#include "core/schedule.h"
+#include "platform/folder_guards.h"
+#include "platform/folder_move.h"
+#include "sync/runqueue.h"
+#include "sync/scheduler.h"
+#include "sync/taskrun.h"
+#include "tasks/run_rows.h"
+#include "ui/qstr.h"
+
+namespace zd {
+
+namespace {
+
+// The name of the destination copy: the last component of the source.
+std::string CopyName(const std::string& source) {
+    const std::string path = NormalPath(source);
+    return path.substr(path.rfind('/') + 1);
+}
+
+bool Nested(const std::string& a, const std::string& b) {
+    return InsideFolder(a, b) || InsideFolder(b, a);
+}
+
+}  // namespace
+
+bool PodtverditZapusk(App& app, const std::string& source, const std::string& dest,
+                      const std::string& text) {
+    if (!OknoVopros(app, VoprosZapuska(app, text), true)) return false;
+    AListZadan& entry = NovyZapusk(app);
+    entry.Otkuda = source;
+    entry.Kuda = dest;
+    return true;
+}
+
+bool ZapretnayaPara(const std::string& source, const std::string& dest) {
+    const std::string s = NormalPath(source), d = NormalPath(dest);
+    if (s == "/" || Nested(s, d)) return true;
+    const auto rs = RealFolder(s), rd = RealFolder(d);
+    return rs && rd && (*rs == "/" || Nested(*rs, *rd));
+}
+
+PaneSync::PaneSync(App& app, DialogService& dialogs, FolderPanes& panes, QAction* zapomnSync,
+                   QObject* parent)
+    : QObject(parent), app_(app), dialogs_(dialogs), panes_(panes), zapomnSync_(zapomnSync) {}
+
+bool PaneSync::MozhnoZapuskat() const {
+    return (!hooks.runAllowed || hooks.runAllowed()) && !app_.run.OcheredIdet;
+}
+
+void PaneSync::VibratPapku(QLineEdit* edit) {
+    const auto folder = dialogs_.ChooseFolder(edit->window(), Q(app_.strtab(29)));
+    if (!folder) return;
+    SetPathText(edit, *folder);
+    OtmetitIzmen(app_);
+    ZvukSignal(app_);
+}
+
+void PaneSync::SyncPaneley(QLineEdit* source, QLineEdit* dest) {
+    const std::string s = PathText(source), d = PathText(dest);
+    if (!MozhnoZapuskat() || !RealFolder(s) || !RealFolder(d)) return;
+    if (ZapretnayaPara(s, d)) {
+        ZvukSignal(app_);
+        return;
+    }
+    // The left pane's path comes first.
+    const bool forward = dest == panes_.TreeView2->Edit();
+    const std::string text = forward ? TekstPuti(s, d, true) : TekstPuti(d, s, false);
+    app_.run.PrervatVse = false;
+    if (PodtverditZapusk(app_, s, d, text)) ZapuskOcheredi(app_, true, false, text);
+}
+
+void PaneSync::BrositPapki(FolderPane* source, const QPoint& pos, FolderPane* target) {
+    if (!MozhnoZapuskat()) return;
+    QTreeWidgetItem* targetNode = target->itemAt(pos);
+    const QList<QTreeWidgetItem*> selected = source->selectedItems();
+    if (!targetNode || selected.isEmpty()) return;
+    const std::string dest = PutUzla(targetNode);
+    SetPathText(target->Edit(), dest);
+    std::vector<std::string> sources;
+    for (const QTreeWidgetItem* node : selected)
+        sources.push_back(PutUzla(node));
+    app_.run.PrervatVse = false;
+    bool queued = false;
+    std::string text;
+    if (sources.size() == 1) {
+        const std::string& s = sources.front();
+        SetPathText(source->Edit(), s);
+        if (ZapretnayaPara(s, dest)) {
+            ZvukSignal(app_);
+            return;
+        }
+        text = TekstPuti(s, dest, target == panes_.TreeView2);
+        queued = PodtverditZapusk(app_, s, dest, text);
+        if (queued) ZapomnitSync(s, dest);
+    } else {
+        for (const std::string& s : sources) {
+            SetPathText(source->Edit(), s);
+            if (ZapretnayaPara(s, dest) || !RealFolder(s) || !RealFolder(dest)) continue;
+            AListZadan& entry = NovyZapusk(app_);
+            entry.Otkuda = s;
+            entry.Kuda = dest;
+            queued = true;
+            ZapomnitSync(s, dest);
+        }
+        ZvukSignal(app_);
+    }
+    if (queued) ZapuskOcheredi(app_, true, false, text);
+    if (app_.opt.CopyOnlyFiles || sources.size() != 1 || !queued) return;
+    // The run may have taken long: the target node is looked for again.
+    const std::string copy = CopyName(sources.front());
+    for (QTreeWidgetItem* node : NaitiUzel(target, dest))
+        if (!node->isExpanded() && NaitiUzel(target, DobavSlash(dest) + copy).empty())
+            target->DobavUzel(node, false, true, copy);
+}
+
+void PaneSync::ZapomnitSync(const std::string& source, const std::string& dest) {
+    if (!zapomnSync_->isChecked()) return;
+    auto task = std::make_shared<AListZadan>();
+    InitZadan(*task, true);
+    task->BilZadan = true;
+    task->Otkuda = source;
+    task->Kuda = dest;
+    const TDateTime earlier = app_.clock.Now() - 0.000695;
+    task->Time = earlier - std::floor(earlier);
+    app_.LisZadan.push_back(std::move(task));
+    if (hooks.taskAdded) hooks.taskAdded();
+    PereschetOstal(app_);
+    OtmetitIzmen(app_);
+}
+
+}  // namespace zd

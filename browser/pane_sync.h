@@ -1,0 +1,56 @@
+// Synchronising from the panes: the bars' synchronise and choose-folder buttons, folders
+// dropped from one pane onto the other, and drops remembered as daily tasks.
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <string>
+
+#include "browser/folder_panes.h"
+#include "core/app.h"
+#include "ui/dialogs.h"
+
+class QAction;
+class QLineEdit;
+
+namespace zd {
+
+// The run question (entry 63 with the pair's text); on Yes one new run-queue entry for the
+// pair. True when the entry was queued.
+bool PodtverditZapusk(App& app, const std::string& source, const std::string& dest,
+                      const std::string& text);
+
+// Pairs that must never run: the source "/" (its copy has no name), or one folder inside the
+// other (mirroring would copy the copy into itself, or delete what the destination held).
+bool ZapretnayaPara(const std::string& source, const std::string& dest);
+
+class PaneSync final : public QObject {
+    Q_OBJECT
+  public:
+    struct Hooks {
+        std::function<bool()> runAllowed;  // Button_ZapuskZadan is enabled
+        std::function<void()> taskAdded;   // a remembered pair joined the task list, last
+    };
+    // zapomnSync: the check item PMT_ZapomnSync.
+    PaneSync(App& app, DialogService& dialogs, FolderPanes& panes, QAction* zapomnSync,
+             QObject* parent = nullptr);
+
+    // One folder chooser for every choose-folder button; a cancelled choice changes nothing.
+    void VibratPapku(QLineEdit* edit);
+    void SyncPaneley(QLineEdit* source, QLineEdit* dest);
+    // Folders selected in source dropped at pos (viewport coordinates) of target.
+    void BrositPapki(FolderPane* source, const QPoint& pos, FolderPane* target);
+    void ZapomnitSync(const std::string& source, const std::string& dest);
+
+    Hooks hooks;
+
+  private:
+    bool MozhnoZapuskat() const;
+
+    App& app_;
+    DialogService& dialogs_;
+    FolderPanes& panes_;
+    QAction* zapomnSync_;
+};
+
+}  // namespace zd

@@ -1,0 +1,467 @@
+// The panes' folder commands and synchronising from the panes, on real temporary folders:
+// create, rename, move, delete, count and clear with their questions and warnings; the
+// synchronise buttons, drops and remembered synchronisations; the shared folder chooser.
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+#include <QtTest>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "browser/node_path.h"
+#include "browser/path_edit.h"
+#include "core/formatting.h"
+#include "shell/sync_page.h"
+#include "tasks/run_control.h"
+#include "tests/platform/fs_test_util.h"
+#include "tests/support/fakes.h"
+#include "tests/support/tempdir.h"
+#include "ui/qstr.h"
+#include "ui/qt_bridge.h"
+
+namespace zd::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QTreeWidgetItem* Child(QTreeWidgetItem* node, const std::string& name) {
+    for (int i = 0; node && i < node->childCount(); ++i)
+        if (NodeBytes(node->child(i)) == name) return node->child(i);
+    return nullptr;
+}
+
+int Count(QTreeWidgetItem* node, const std::string& name) {
+    int n = 0;
+    for (int i = 0; i < node->childCount(); ++i)
+        n += NodeBytes(node->child(i)) == name ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+class FolderCommandsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempDir> dir_;
+    std::unique_ptr<FakeClock> clock_;
+    std::unique_ptr<ScriptedDialogs> dialogs_;
+    std::unique_ptr<QtBridge> bridge_;
+    LinuxFileSystem fs_;
+    std::unique_ptr<App> app_;
+    std::unique_ptr<RunControl> run_;
+    std::unique_ptr<TFileSystemMonitor> monitor_;
+    std::unique_ptr<SyncPage> page_;
+
+    std::string Home() const { return dir_->path() + "/home"; }
+    FolderPane* Left() const { return page_->panes->TreeView1; }
+    FolderPane* Right() const { return page_->panes->TreeView2; }
+    FolderCommands& Commands() const { return *page_->commands; }
+
+    // Expands the path's nodes below the home root, each listing done.
+    QTreeWidgetItem* Open(FolderPane* pane, const std::string& below) {
+        QTreeWidgetItem* node = pane->topLevelItem(0);
+        node->setExpanded(true);
+        std::size_t at = 0;
+        while (node && at < below.size()) {
+            const auto slash = below.find('/', at);
+            node = Child(node, below.substr(at, slash - at));
+            if (node) node->setExpanded(true);
+            at = slash == std::string::npos ? below.size() : slash + 1;
+        }
+        return QTest::qWaitFor([pane] { return !pane->Checking(); }, 2000) ? node : nullptr;
+    }
+    void Select(FolderPane* pane, const std::vector<QTreeWidgetItem*>& nodes) {
+        pane->clearSelection();
+        // Only siblings of the current node stay selected.
+        if (!nodes.empty()) pane->setCurrentItem(nodes.back(), 0, QItemSelectionModel::NoUpdate);
+        for (QTreeWidgetItem* n : nodes)
+            n->setSelected(true);
+    }
+    // The texts of the warnings and questions shown so far.
+    QStringList Shown() const {
+        QStringList texts;
+        for (const auto& s : dialogs_->shown)
+            texts << s.text;
+        return texts;
+    }
+    bool ShownWith(int entry) const { return Shown().join('|').contains(Q(app_->strtab(entry))); }
+    // Lets queued monitor notifications arrive.
+    static void Settle() { QTest::qWait(300); }
+
+  private slots:
+    void init() {
+        dir_ = std::make_unique<TempDir>();
+        dir_->Mkdir("home");
+        std::ofstream(dir_->path() + "/mountinfo")
+            << "20 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda rw\n";
+        std::ofstream(dir_->path() + "/fstab") << "# none\n";
+        clock_ = std::make_unique<FakeClock>();
+        dialogs_ = std::make_unique<ScriptedDialogs>();
+        bridge_ = std::make_unique<QtBridge>(*dialogs_);
+        app_ = std::make_unique<App>(*bridge_, *clock_, fs_);
+        run_ = std::make_unique<RunControl>(*app_);
+        monitor_ = std::make_unique<TFileSystemMonitor>([](std::function<void()> call) {
+            QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
+        });
+        RootSources s;
+        s.mountinfo = dir_->path() + "/mountinfo";
+        s.fstab = dir_->path() + "/fstab";
+        s.home = Home();
+        s.user = "tester";
+        page_ = std::make_unique<SyncPage>(*app_, *monitor_, *dialogs_, *run_, s);
+        page_->resize(900, 600);
+        page_->show();
+        page_->panes->ZapolnitDiski();
+        page_->EnableRunControls(true);
+    }
+    void cleanup() {
+        page_.reset();
+        monitor_.reset();
+        run_.reset();
+        app_.reset();
+        bridge_.reset();
+        dialogs_.reset();
+        clock_.reset();
+        dir_.reset();
+    }
+
+    void menuHasTheItemsInOrderWithTheirShortcuts() {
+        QStringList names;
+        for (QAction* a : page_->PopupMenu_Copy->actions())
+            if (!a->isSeparator()) names << a->objectName();
+        QCOMPARE(names, QStringList({"PMT_PauseZadanVse", "PMT_PrervZadanVse", "PMT_SozdatPapka",
+                                     "PMT_PerenamPapka", "PMT_PeremestPapka", "PMT_UdalPapka",
+                                     "PMT_PoschitPapka", "PMT_OchistPapka", "PMT_PokCopySkrytiPap",
+                                     "PMT_CopyOnlyFiles", "PMT_CopyRandonFiles", "PMT_NeUdal",
+                                     "PMT_ZapomnSync"}));
+        const auto key = [this](const char* name) {
+            return page_->PopupMenu_Copy->findChild<QAction*>(name)->shortcut();
+        };
+        QCOMPARE(key("PMT_SozdatPapka"), QKeySequence(Qt::Key_F7));
+        QCOMPARE(key("PMT_PerenamPapka"), QKeySequence(Qt::SHIFT | Qt::Key_F6));
+        QCOMPARE(key("PMT_OchistPapka"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+        QVERIFY(!page_->PMT_ZapomnSync->isChecked());
+        // A run holding the controls turns off rename, move, delete and dragging only.
+        page_->EnableRunControls(false);
+        QVERIFY(!page_->PopupMenu_Copy->findChild<QAction*>("PMT_UdalPapka")->isEnabled());
+        QVERIFY(page_->PopupMenu_Copy->findChild<QAction*>("PMT_SozdatPapka")->isEnabled());
+        QVERIFY(!Left()->dragEnabled());
+    }
+
+    void theActingPaneIsTheOneUnderThePointer() {
+        QCursor::setPos(Left()->viewport()->mapToGlobal(QPoint(20, 20)));
+        QCOMPARE(Commands().PanelPodMyshyu(), Left());
+        QCursor::setPos(page_->Edit_CopyBtn2->mapToGlobal(QPoint(5, 5)));
+        QCOMPARE(Commands().PanelPodMyshyu(), nullptr);
+        // An item of the menu acts on the pane the menu was opened on, wherever it lies.
+        Select(Right(), {Open(Right(), "")});
+        emit Right()->customContextMenuRequested(QPoint(10, 10));
+        dialogs_->texts = {"made"};
+        page_->PopupMenu_Copy->findChild<QAction*>("PMT_SozdatPapka")->trigger();
+        page_->PopupMenu_Copy->hide();
+        QVERIFY(fs::is_directory(Home() + "/made"));
+    }
+
+    void createUnderAFolderShownInBothPanes() {
+        dir_->Mkdir("home/Work/Old");
+        QTreeWidgetItem* work = Open(Left(), "Work");
+        QTreeWidgetItem* other = Open(Right(), "Work");
+        Select(Left(), {work});
+        dialogs_->texts = {"  New  "};
+        Commands().NovayaPapka(Left());
+        QVERIFY(fs::is_directory(Home() + "/Work/New"));
+        Settle();  // the monitor's own report of the new folder adds nothing more
+        QCOMPARE(Count(work, "New"), 1);
+        QCOMPARE(Count(other, "New"), 1);
+    }
+
+    void refusedNamesMakeNoFolderAndNoNode() {
+        dir_->Mkdir("home/Work");
+        QTreeWidgetItem* work = Open(Left(), "Work");
+        for (const char* name : {"a/b", "..", "."}) {
+            Select(Left(), {work});
+            dialogs_->shown.clear();
+            dialogs_->texts = {name};
+            Commands().NovayaPapka(Left());
+            QVERIFY2(ShownWith(158), name);
+            QCOMPARE(work->childCount(), 0);
+        }
+        QVERIFY(!fs::exists(Home() + "/Work/a"));
+        // Cancelled: nothing at all.
+        dialogs_->texts = {QString()};
+        dialogs_->shown.clear();
+        Commands().NovayaPapka(Left());
+        QCOMPARE(dialogs_->shown.size(), size_t{1});
+    }
+
+    void renameKeepsChildrenInBothPanesAndNeverReplaces() {
+        dir_->Mkdir("home/Data/inner");
+        dir_->Mkdir("home/Taken");
+        QTreeWidgetItem* data = Open(Left(), "Data");
+        Open(Right(), "Data");
+        Select(Left(), {data});
+        page_->Edit_CopyBtn2->setText(Q(Home() + "/Data/inner"));
+        dialogs_->texts = {"data"};  // letter case only: another name here
+        Commands().PereimenovatPapku(Left());
+        QVERIFY(fs::is_directory(Home() + "/data/inner"));
+        QCOMPARE(page_->Edit_CopyBtn2->text(), Q(Home() + "/data/inner"));
+        for (FolderPane* pane : {Left(), Right()}) {
+            QTreeWidgetItem* node = Child(pane->topLevelItem(0), "data");
+            QVERIFY(node);
+            QVERIFY(Child(node, "inner"));
+            QVERIFY(!Child(pane->topLevelItem(0), "Data"));
+        }
+        Select(Left(), {Child(Left()->topLevelItem(0), "data")});
+        dialogs_->texts = {"Taken"};
+        Commands().PereimenovatPapku(Left());
+        QVERIFY(ShownWith(154));
+        QVERIFY(fs::is_directory(Home() + "/data/inner"));
+        QVERIFY(fs::is_empty(Home() + "/Taken"));
+        // A root gets no new name: no dialog at all.
+        dialogs_->shown.clear();
+        Select(Left(), {Left()->topLevelItem(0)});
+        Commands().PereimenovatPapku(Left());
+        QVERIFY(dialogs_->shown.empty());
+    }
+
+    void moveOfThreeStopsAtTheOneThatExistsInTheDestination() {
+        for (const char* f : {"home/src/A/x", "home/src/B", "home/src/C", "home/dst/B"})
+            dir_->Mkdir(f);
+        QTreeWidgetItem* src = Open(Left(), "src");
+        Select(Left(), {Child(src, "A"), Child(src, "B"), Child(src, "C")});
+        page_->Edit_CopyBtn2->setText(Q(Home() + "/dst"));
+        Commands().PeremestitPapki(Left());
+        QVERIFY(ShownWith(164));
+        QVERIFY(Shown().last().contains(Q(app_->strtab(154)) + ": B"));
+        QVERIFY(fs::is_directory(Home() + "/dst/A/x"));
+        QVERIFY(!fs::exists(Home() + "/src/A"));
+        QVERIFY(fs::exists(Home() + "/src/B") && fs::exists(Home() + "/src/C"));
+        QVERIFY(!Child(src, "A"));
+        QVERIFY(Child(src, "B"));
+    }
+
+    void moveIntoItselfOrToAMissingFolderIsRefused() {
+        dir_->Mkdir("home/src/A/inner");
+        QTreeWidgetItem* src = Open(Left(), "src");
+        for (const std::string& dest : {Home() + "/src/A/inner", Home() + "/none", std::string()}) {
+            Select(Left(), {Child(src, "A")});
+            dialogs_->shown.clear();
+            page_->Edit_CopyBtn2->setText(Q(dest));
+            Commands().PeremestitPapki(Left());
+            QVERIFY(Shown().last().contains(Q(app_->strtab(163) + ": " + dest)));
+            QVERIFY(fs::is_directory(Home() + "/src/A/inner"));
+        }
+    }
+
+    void deleteAnsweredNoDeletesNothingButClearsSelectionAndEdit() {
+        dir_->Mkdir("home/one");
+        dir_->Mkdir("home/two");
+        QTreeWidgetItem* home = Open(Left(), "");
+        Select(Left(), {Child(home, "one"), Child(home, "two")});
+        page_->Edit_CopyBtn1->setText("something");
+        dialogs_->answers = {Answer::No};
+        Commands().UdalitPapki(Left());
+        QVERIFY(Shown().last().contains(Q(app_->strtab(161)) + ": 2"));
+        QVERIFY(fs::exists(Home() + "/one") && fs::exists(Home() + "/two"));
+        QVERIFY(Left()->selectedItems().isEmpty());
+        QVERIFY(page_->Edit_CopyBtn1->text().isEmpty());
+        // Yes: both go, with their nodes in both panes.
+        Open(Right(), "");
+        Select(Left(), {Child(home, "one"), Child(home, "two")});
+        Commands().UdalitPapki(Left());
+        QVERIFY(!fs::exists(Home() + "/one") && !fs::exists(Home() + "/two"));
+        QVERIFY(!Child(Right()->topLevelItem(0), "one"));
+        QCOMPARE(home->childCount(), 0);
+    }
+
+    void aFolderRemovedWhileTheQuestionIsOpenCrashesNothing() {
+        dir_->Mkdir("home/gone/deep");
+        QTreeWidgetItem* gone = Open(Left(), "gone");
+        Select(Left(), {gone});
+        dialogs_->whileShown = [this] {
+            fs::remove_all(Home() + "/gone");
+            Settle();  // the live refresh deletes the node meanwhile
+        };
+        Commands().UdalitPapki(Left());
+        QVERIFY(!Child(Left()->topLevelItem(0), "gone"));
+    }
+
+    void deleteAndClearOfARootDoNothing() {
+        dir_->Write("home/file", "x");
+        for (int root : {0, 1}) {  // the home folder and "/"
+            for (auto command : {&FolderCommands::UdalitPapki, &FolderCommands::OchistitPapki,
+                                 &FolderCommands::PeremestitPapki}) {
+                Select(Left(), {Left()->topLevelItem(root)});
+                dialogs_->shown.clear();
+                page_->Edit_CopyBtn2->setText(Q(dir_->path()));
+                (Commands().*command)(Left());
+                QVERIFY(dialogs_->shown.empty());
+            }
+        }
+        // The parent of the home folder holds it: refused too.
+        dir_->Mkdir("home/Docs");
+        QTreeWidgetItem* slash = Left()->topLevelItem(1);
+        slash->setExpanded(true);
+        QTreeWidgetItem* node = slash;
+        for (const auto& part : fs::path(dir_->path()).relative_path())
+            if (node) {
+                node = Child(node, part.string());
+                if (node) node->setExpanded(true);
+            }
+        QVERIFY(node);
+        Select(Left(), {node});
+        Commands().UdalitPapki(Left());
+        QVERIFY(dialogs_->shown.empty());
+        QVERIFY(fs::exists(Home() + "/file"));
+    }
+
+    void clearKeepsTheFolderAndWhatASymlinkPointsTo() {
+        dir_->Write("outside/keep", "k");
+        dir_->Write("home/Full/f", "1");
+        dir_->Write("home/Full/sub/g", "2");
+        ::symlink((dir_->path() + "/outside").c_str(), (Home() + "/Full/link").c_str());
+        QTreeWidgetItem* full = Open(Left(), "Full");
+        QTreeWidgetItem* other = Open(Right(), "Full");
+        Select(Left(), {full});
+        Commands().OchistitPapki(Left());
+        QVERIFY(ShownWith(166));
+        QVERIFY(fs::is_directory(Home() + "/Full"));
+        QVERIFY(fs::is_empty(Home() + "/Full"));
+        QCOMPARE(ReadAll(dir_->path() + "/outside/keep"), std::string("k"));
+        for (QTreeWidgetItem* node : {full, other}) {
+            QVERIFY(!node->isExpanded());
+            QCOMPARE(node->childCount(), 0);
+            QCOMPARE(node->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+        }
+    }
+
+    void countOfThreeFoldersShowsTheSumEvenWithWarningsOff() {
+        dir_->Write("home/a/f", std::string(1000, 'a'));
+        dir_->Write("home/b/f", std::string(2000, 'b'));
+        dir_->Write("home/c/deep/f", std::string(3000, 'c'));
+        QTreeWidgetItem* home = Open(Left(), "");
+        Select(Left(), {Child(home, "a"), Child(home, "b"), Child(home, "c")});
+        app_->opt.PokPreduprOkn = false;
+        Commands().PoschitatPapki(Left());
+        QCOMPARE(dialogs_->shown.size(), size_t{1});
+        QVERIFY(Shown().last().contains(Q(app_->strtab(87))));
+        QVERIFY(Shown().last().contains(Q(FormatRazmer(*app_, 6000))));
+        // A root counts as nothing.
+        Select(Left(), {Left()->topLevelItem(0)});
+        Commands().PoschitatPapki(Left());
+        QCOMPARE(dialogs_->shown.size(), size_t{2});
+        QVERIFY(Shown().last().contains(Q("\n" + kPad15 + FormatRazmer(*app_, 0) + kPad15)));
+    }
+
+    void aTrashThatRefusesLeavesTheFolderAndSaysSo() {
+        dir_->Mkdir("home/vol");
+        TmpfsMount tmpfs(Home() + "/vol");
+        if (!tmpfs.ok()) QSKIP("cannot mount a tmpfs");
+        dir_->Write("home/vol/Keep/f", "x");
+        QTreeWidgetItem* vol = Open(Left(), "vol");
+        app_->opt.UdalvKorzin = true;
+        Select(Left(), {Child(vol, "Keep")});
+        Commands().UdalitPapki(Left());
+        QVERIFY(fs::exists(Home() + "/vol/Keep/f"));
+        QVERIFY(Child(vol, "Keep"));
+        QVERIFY(Shown().last().contains(Q(app_->strtab(140) + ": Keep")));
+    }
+
+    void theSynchroniseButtonNeedsBothFoldersAndASafePair() {
+        dir_->Write("home/src/f", "data");
+        dir_->Mkdir("home/dst");
+        page_->sync->hooks.runAllowed = [] { return true; };
+        for (const auto& [s, d] : {std::pair{Home() + "/src", Home() + "/none"},
+                                   {std::string("/"), Home() + "/dst"},
+                                   {Home() + "/src", Home() + "/src/inner"},
+                                   {Home() + "/dst", Home()}}) {
+            page_->Edit_CopyBtn1->setText(Q(s));
+            page_->Edit_CopyBtn2->setText(Q(d));
+            page_->Button_Copy1->click();
+            QVERIFY(dialogs_->shown.empty());
+            QVERIFY(app_->LisZadany.empty());
+        }
+        page_->Edit_CopyBtn1->setText(Q(Home() + "/src"));
+        page_->Edit_CopyBtn2->setText(Q(Home() + "/dst"));
+        page_->Button_Copy1->click();
+        QVERIFY(Shown().first().contains(Q(app_->strtab(63))));
+        QVERIFY(Shown().first().contains(Q(TekstPuti(Home() + "/src", Home() + "/dst", true))));
+        QCOMPARE(ReadAll(Home() + "/dst/src/f"), std::string("data"));
+        QCOMPARE(app_->LisZadany.size(), size_t{1});
+        QVERIFY(app_->LisZadan.empty());  // the buttons never remember a pair
+    }
+
+    void aDropOfOneFolderQueuesOneRunAddsTheChildAndRemembersIt() {
+        dir_->Write("home/src/A/f", "data");
+        dir_->Mkdir("home/dst/other");
+        QTreeWidgetItem* src = Open(Left(), "src");
+        QTreeWidgetItem* home = Open(Right(), "");
+        QTreeWidgetItem* dst = Child(home, "dst");
+        QVERIFY(!dst->isExpanded());
+        Select(Left(), {Child(src, "A")});
+        page_->PMT_ZapomnSync->setChecked(true);
+        int added = 0;
+        page_->sync->hooks.taskAdded = [&added] { ++added; };
+        page_->sync->BrositPapki(Left(), Right()->visualItemRect(dst).center(), Right());
+        QCOMPARE(ReadAll(Home() + "/dst/A/f"), std::string("data"));
+        QCOMPARE(app_->LisZadany.size(), size_t{1});
+        QCOMPARE(page_->Edit_CopyBtn2->text(), Q(Home() + "/dst"));
+        QCOMPARE(page_->Edit_CopyBtn1->text(), Q(Home() + "/src/A"));
+        QVERIFY(Child(dst, "A"));
+        // Remembered: a daily task one minute before now.
+        QCOMPARE(app_->LisZadan.size(), size_t{1});
+        QCOMPARE(added, 1);
+        const AListZadan& t = *app_->LisZadan.front();
+        QCOMPARE(t.Otkuda, Home() + "/src/A");
+        QCOMPARE(t.Kuda, Home() + "/dst");
+        for (bool day : t.DnNedel)
+            QVERIFY(day);
+        const double now = clock_->Now() - std::floor(clock_->Now());
+        QVERIFY(std::abs((now - t.Time) * 86400 - 60) < 1);
+        QVERIFY(app_->run.DannyeIzmeneny);
+    }
+
+    void aDropOfThreeAsksOnlyTheRunQuestionAndQueuesEachExistingPair() {
+        for (const char* f : {"home/src/A/f", "home/src/B/f", "home/src/C/f"})
+            dir_->Write(f, "x");
+        dir_->Mkdir("home/dst");
+        QTreeWidgetItem* src = Open(Left(), "src");
+        QTreeWidgetItem* dst = Child(Open(Right(), ""), "dst");
+        Select(Left(), {Child(src, "A"), Child(src, "B"), Child(src, "C")});
+        fs::remove_all(Home() + "/src/B");  // gone before the drop: no entry for it
+        page_->sync->BrositPapki(Left(), Right()->visualItemRect(dst).center(), Right());
+        QVERIFY(!ShownWith(63));
+        QVERIFY(Shown().first().contains(Q(app_->strtab(133))));  // the run queue's summary
+        QVERIFY(fs::exists(Home() + "/dst/A/f") && fs::exists(Home() + "/dst/C/f"));
+        QCOMPARE(app_->LisZadany.size(), size_t{2});
+        QCOMPARE(page_->Edit_CopyBtn1->text(), Q(Home() + "/src/C"));
+        QVERIFY(app_->LisZadan.empty());  // PMT_ZapomnSync unticked
+        QCOMPARE(dst->childCount(), 0);   // several folders add no node themselves
+    }
+
+    void oneChooserForEveryButtonCancelledChangesNothing() {
+        page_->Edit_CopyBtn1->setText("kept");
+        dialogs_->folders = {std::nullopt};
+        page_->Button_CopyBtn1->click();
+        QCOMPARE(page_->Edit_CopyBtn1->text(), QString("kept"));
+        QVERIFY(!app_->run.DannyeIzmeneny);
+        // The chosen path keeps its bytes, even those that are not UTF-8.
+        const std::string odd = Home() + "/Docs\xff";
+        dialogs_->folders = {odd};
+        page_->Button_CopyBtn2->click();
+        QCOMPARE(PathText(page_->Edit_CopyBtn2), odd);
+        QVERIFY(app_->run.DannyeIzmeneny);
+        QCOMPARE(dialogs_->shown.back().caption, Q(app_->strtab(29)));
+    }
+};
+
+}  // namespace zd::test
+
+QTEST_MAIN(zd::test::FolderCommandsTest)
+#include "folder_commands_test.moc"
