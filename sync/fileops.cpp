@@ -102,8 +102,7 @@ void ObnovProgress(App& app, std::int64_t bytes) {
 }
 
 TThread_CopyFile::TThread_CopyFile(App& app, std::string otcfz, std::string kdcfz,
-                                   const AListFiles& azfoz, AListZadan& azzadanz,
-                                   std::uint8_t ctscz)
+                                   const AListFiles& azfoz, AListZadan& azzadanz, CopyKind ctscz)
     : app_(app),
       otcfz_(std::move(otcfz)),
       kdcfz_(std::move(kdcfz)),
@@ -160,10 +159,10 @@ void TThread_CopyFile::Run() {
         ObnovProgress(app_, 0);
     } else {
         ZapisatSboi(&azzadanz_, source, r);
-        if (r.ok && ctscz_ == 1) {
+        if (r.ok && ctscz_ == CopyKind::New) {
             azzadanz_.kei += 1;
             azzadanz_.keiRzm += azfoz_.Size;
-        } else if (r.ok && ctscz_ == 2) {
+        } else if (r.ok && ctscz_ == CopyKind::Changed) {
             azzadanz_.kzm += 1;
             azzadanz_.kzmRzm += azfoz_.Size;
         }

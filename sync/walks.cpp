@@ -182,9 +182,8 @@ void DeleteExtraFolder(App& app, AListZadan& task, const std::string& path) {
 }
 
 // Copies a file of any size into f under e.Name, the big ones in their own thread.
-// ctscz: 1 new, 2 changed (see TThread_CopyFile).
 void CopyBig(App& app, AListZadan& task, const std::string& s, const std::string& f,
-             const AListFiles& e, std::uint8_t ctscz) {
+             const AListFiles& e, CopyKind ctscz) {
     TThread_CopyFile copy(app, DobavSlash(s), DobavSlash(f), e, task, ctscz);
     copy.Wait();
 }
@@ -310,7 +309,7 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
                 task.keiRzm += e.Size;
             }
         } else {
-            CopyBig(app, task, s, f, e, 1);
+            CopyBig(app, task, s, f, e, CopyKind::New);
         }
         ObnovProgress(app, e.Size);
     }
@@ -359,7 +358,7 @@ void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::str
                 task.kzmRzm += e.Size;
             }
         } else {
-            CopyBig(app, task, s, f, e, 2);
+            CopyBig(app, task, s, f, e, CopyKind::Changed);
         }
         ObnovProgress(app, e.Size);
     }
