@@ -9,10 +9,11 @@
 #include <fstream>
 #include <string>
 
-#include "core/helpers.h"
+#include "core/schedule.h"
+#include "platform/linux_filesystem.h"
 #include "sync/taskrun.h"
-#include "tasks/qt_bridge.h"
 #include "tasks/run_preview.h"
+#include "ui/qt_bridge.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
     MessageBoxDialogs dialogs;
     QtBridge bridge(dialogs);
     SystemClock clock;
-    App app(bridge, clock);
+    LinuxFileSystem fs;
+    App app(bridge, clock, fs);
     AListZadan task;
     InitZadan(task, false);
     task.Otkuda = root + "/src";

@@ -8,12 +8,13 @@
 
 #include "browser/node_path.h"
 #include "browser/path_edit.h"
-#include "core/helpers.h"
+#include "core/formatting.h"
+#include "core/notifications.h"
 #include "platform/folder_guards.h"
 #include "platform/folder_move.h"
 #include "sync/fileops.h"
 #include "sync/scan.h"
-#include "tasks/qstr.h"
+#include "ui/qstr.h"
 
 namespace zd {
 
@@ -113,12 +114,12 @@ void FolderCommands::NovayaPapka(FolderPane* pane) {
         return;
     }
     const std::string folder = DobavSlash(base) + name;
-    if (Fs().Exists(folder)) {
+    if (app_.fs.Exists(folder)) {
         Warn(154, name);
         return;
     }
-    const OpResult r = Fs().CreateFolders(folder);
-    if (!r.ok || !Fs().IsFolder(folder)) {
+    const OpResult r = app_.fs.CreateFolders(folder);
+    if (!r.ok || !app_.fs.IsFolder(folder)) {
         WarnError(158, r.text);
     } else {
         // The acting node opens (a collapsed one lists its folder anew); every other node
@@ -147,10 +148,10 @@ void FolderCommands::PereimenovatPapku(FolderPane* pane) {
     }
     if (!ValidFolderName(name)) {
         WarnError(155, ErrorText(EINVAL));
-    } else if (!Fs().Exists(folder)) {
+    } else if (!app_.fs.Exists(folder)) {
         Warn(153, old);
         return;
-    } else if (Fs().Exists(DobavSlash(parent) + name)) {
+    } else if (app_.fs.Exists(DobavSlash(parent) + name)) {
         Warn(154, name);
         return;
     } else if (const OpResult r = RenameNoReplace(folder, DobavSlash(parent) + name); !r.ok) {
@@ -195,11 +196,11 @@ bool FolderCommands::MoveOne(const std::string& folder, const std::string& dest)
         return false;
     }
     const std::string target = DobavSlash(dest) + name;
-    if (Fs().Exists(target)) {
+    if (app_.fs.Exists(target)) {
         Warn(154, name);
         return false;
     }
-    const OpResult r = MoveFolder(folder, target);
+    const OpResult r = MoveFolder(app_.fs, folder, target);
     // A copy that could not delete all of its source is complete all the same.
     if (r.ok || r.operation == "delete") panes_.PokazatPapku(target);
     if (!r.ok) {
@@ -225,7 +226,7 @@ void FolderCommands::Remove(const std::string& path, bool folder, Refusal& refus
         if (folder) {
             UdalPapku(app_, path);
         } else {
-            Fs().DeleteFile(path);
+            app_.fs.DeleteFile(path);
         }
         return;
     }
@@ -251,12 +252,12 @@ void FolderCommands::UdalitPapki(FolderPane* pane) {
                                      ? app_.strtab(150) + ": " + Name(folders.front()) + " ?"
                                      : app_.strtab(161) + ": " + std::to_string(folders.size());
     if (!folders.empty() && OknoVopros(app_, question, true)) {
-        if (folders.size() == 1 && !Fs().Exists(folders.front())) return;
+        if (folders.size() == 1 && !app_.fs.Exists(folders.front())) return;
         Refusal refused;
         for (const std::string& folder : folders) {
-            if (!Fs().IsFolder(folder)) continue;  // gone meanwhile: its node stays
+            if (!app_.fs.IsFolder(folder)) continue;  // gone meanwhile: its node stays
             Remove(folder, true, refused);
-            if (Fs().Exists(folder)) continue;
+            if (app_.fs.Exists(folder)) continue;
             for (FolderPane* p : {panes_.TreeView1, panes_.TreeView2})
                 for (QTreeWidgetItem* node : NaitiUzel(p, folder))
                     p->DeleteNode(node);
@@ -283,9 +284,9 @@ void FolderCommands::PoschitatPapki(FolderPane* pane) {
 // Each direct child goes as one item; nothing below a symlink or on another mounted file
 // system is touched.
 void FolderCommands::OchistitPapku(const std::string& folder, Refusal& refused) {
-    const auto self = Fs().Stat(folder);
+    const auto self = app_.fs.Stat(folder);
     if (!self || self->kind != EntryKind::Folder) return;
-    for (const DirEntry& e : Fs().ListFolder(folder).entries) {
+    for (const DirEntry& e : app_.fs.ListFolder(folder).entries) {
         if (e.dev != self->dev) continue;
         Remove(DobavSlash(folder) + e.name, e.kind == EntryKind::Folder, refused);
     }
@@ -304,7 +305,7 @@ void FolderCommands::OchistitPapki(FolderPane* pane) {
         Refusal refused;
         for (const std::string& folder : folders) {
             OchistitPapku(folder, refused);
-            if (!Fs().IsFolder(folder)) continue;
+            if (!app_.fs.IsFolder(folder)) continue;
             for (FolderPane* p : {panes_.TreeView1, panes_.TreeView2})
                 for (QTreeWidgetItem* node : NaitiUzel(p, folder))
                     p->Emptied(node);

@@ -12,7 +12,7 @@
 #include "browser/monitor/folder_entries.h"
 #include "browser/node_path.h"
 #include "browser/path_edit.h"
-#include "tasks/qstr.h"
+#include "ui/qstr.h"
 
 namespace zd {
 namespace {

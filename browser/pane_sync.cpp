@@ -6,14 +6,17 @@
 
 #include "browser/node_path.h"
 #include "browser/path_edit.h"
-#include "core/helpers.h"
+#include "core/app_state.h"
+#include "core/formatting.h"
+#include "core/notifications.h"
+#include "core/schedule.h"
 #include "platform/folder_guards.h"
 #include "platform/folder_move.h"
 #include "sync/runqueue.h"
 #include "sync/scheduler.h"
 #include "sync/taskrun.h"
-#include "tasks/qstr.h"
 #include "tasks/run_rows.h"
+#include "ui/qstr.h"
 
 namespace zd {
 

@@ -8,7 +8,7 @@
 
 #include "browser/folder_panes.h"
 #include "core/app.h"
-#include "tasks/dialogs.h"
+#include "ui/dialogs.h"
 
 class QAction;
 class QLineEdit;

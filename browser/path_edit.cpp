@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QVariant>
 
-#include "tasks/qstr.h"
+#include "ui/qstr.h"
 
 namespace zd {
 

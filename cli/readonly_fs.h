@@ -2,7 +2,7 @@
 // change is answered with success without being made.
 #pragma once
 
-#include "platform/filesystem.h"
+#include "core/filesystem.h"
 
 namespace zd::cli {
 

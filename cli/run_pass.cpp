@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "cli/readonly_fs.h"
-#include "core/helpers.h"
-#include "platform/filesystem.h"
+#include "core/formatting.h"
+#include "core/schedule.h"
+#include "sync/queue.h"
 #include "sync/runqueue.h"
 #include "sync/taskrun.h"
 
@@ -23,13 +23,11 @@ void Run(App& app, std::vector<std::unique_ptr<AListZadan>> tasks, const std::st
         return;
     }
     ZapuskOcheredi(app, true, false, display);
-    if (!app.opt.OsnPotok) WaitForWorkers();
+    if (!app.opt.OsnPotok) app.workers.Wait();
 }
 
-// Analyses each task as a run would, through a file system that changes nothing.
+// Analyses each task as a run would (app.fs changes nothing).
 void DryRun(App& app, const std::vector<std::unique_ptr<AListZadan>>& tasks) {
-    ReadOnlyFs readOnly(Fs());
-    const ScopedFs scope(readOnly);
     for (const auto& t : tasks) {
         if (app.run.PrervatVse) return;
         std::string result;

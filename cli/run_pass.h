@@ -17,9 +17,9 @@ std::unique_ptr<AListZadan> QueuedCopy(const App& app, const std::string& source
                                        const std::string& dest, AListZadan* origin);
 
 // Runs the tasks as one manual pass (display is the pass's path text, empty for saved tasks)
-// and reports on each in order. A dry run only analyses them and changes nothing on disk.
-// showPlan, when set, gets each task that passed its analysis, with its copy, before the
-// question is asked.
+// and reports on each in order. A dry run only analyses them; its App's file system is one
+// that changes nothing on disk (ReadOnlyFs). showPlan, when set, gets each task that passed
+// its analysis, with its copy, before the question is asked.
 std::vector<TaskReport> RunTasks(App& app, std::vector<std::unique_ptr<AListZadan>> tasks,
                                  const std::string& display, bool dryRun,
                                  const PlanShower& showPlan = {});

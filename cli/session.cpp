@@ -9,7 +9,7 @@
 #include "cli/itemize.h"
 #include "cli/run_pass.h"
 #include "cli/task_listing.h"
-#include "core/helpers.h"
+#include "core/formatting.h"
 #include "sync/taskrun.h"
 
 namespace zd::cli {
@@ -40,8 +40,10 @@ std::string AbsolutePath(const std::string& path) {
 Session::Session(const CliArgs& args)
     : args_(args),
       bridge_(SettingsFor(args, [this] { return app_.run.PrervatVse.load(); })),
-      app_(bridge_, clock_),
-      signals_(app_.run) {}
+      app_(bridge_, clock_, args.dryRun ? static_cast<FileSystem&>(readOnlyFs_) : realFs_),
+      signals_(app_.run) {
+    bridge_.Attach(app_.run);
+}
 
 void Session::ApplyOptions() {
     ApplyFlags(args_, app_.opt);

@@ -3,11 +3,13 @@
 #pragma once
 
 #include "cli/cli_args.h"
+#include "cli/readonly_fs.h"
 #include "cli/report_output.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_bridge.h"
 #include "core/app.h"
 #include "core/clock.h"
+#include "platform/linux_filesystem.h"
 
 namespace zd::cli {
 
@@ -28,6 +30,8 @@ class Session {
     const CliArgs& args_;
     SystemClock clock_;
     TerminalBridge bridge_;
+    LinuxFileSystem realFs_;
+    ReadOnlyFs readOnlyFs_{realFs_};  // what a dry run works on
     App app_;
     StopSignals signals_;  // after app_: it steers app_.run
 };

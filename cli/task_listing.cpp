@@ -1,7 +1,7 @@
 #include "cli/task_listing.h"
 
 #include "cli/json_text.h"
-#include "core/helpers.h"
+#include "core/formatting.h"
 #include "sync/nested_copies.h"
 
 namespace zd::cli {

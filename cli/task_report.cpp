@@ -1,6 +1,6 @@
 #include "cli/task_report.h"
 
-#include "core/helpers.h"
+#include "core/formatting.h"
 #include "sync/scan.h"
 
 namespace zd::cli {

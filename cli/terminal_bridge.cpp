@@ -66,8 +66,16 @@ std::string PlainText(const std::string& dialogText) {
     return out;
 }
 
-TerminalBridge::TerminalBridge(TerminalSettings settings)
-    : settings_(std::move(settings)), progressShown_(settings_.progressLine) {}
+TerminalBridge::TerminalBridge(TerminalSettings settings) : settings_(std::move(settings)) {}
+
+void TerminalBridge::Attach(RunState& run) {
+    run_ = &run;
+    ShowProgress();
+}
+
+void TerminalBridge::ShowProgress() {
+    if (run_) run_->ProgressWindowShown = settings_.progressLine;
+}
 
 bool TerminalBridge::MessageBox(const std::string& text, const std::string& /*caption*/,
                                 int /*picture*/, Buttons buttons) {
@@ -107,18 +115,18 @@ void TerminalBridge::Notice(const std::string& line) {
 void TerminalBridge::HideProgressWindow() {
     std::lock_guard lock(mutex_);
     ClearProgress();
-    progressShown_ = false;
+    if (run_) run_->ProgressWindowShown = false;
 }
 
-void TerminalBridge::SetProgressLabels(const std::string* /*pair*/, const std::string& file) {
-    if (!progressShown_) return;
+void TerminalBridge::SetProgressLabels(std::optional<std::string> /*pair*/, std::string file) {
+    if (!run_ || !run_->ProgressWindowShown) return;
     std::lock_guard lock(mutex_);
-    file_ = file;
+    file_ = std::move(file);
     DrawProgress(false);
 }
 
 void TerminalBridge::SetProgressPercent(int percent) {
-    if (!progressShown_) return;
+    if (!run_ || !run_->ProgressWindowShown) return;
     std::lock_guard lock(mutex_);
     percent_ = percent;
     DrawProgress(percent == 100);

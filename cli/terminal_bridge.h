@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/bridge.h"
+#include "core/runstate.h"
 
 namespace zd::cli {
 
@@ -24,26 +25,17 @@ class TerminalBridge final : public Bridge {
   public:
     explicit TerminalBridge(TerminalSettings settings);
 
-    void ProcessMessages() override {}
-    void Beep(Sound) override {}
+    // The run whose progress-window flag the progress line stands for; it is shown from
+    // the start when there is a progress line.
+    void Attach(RunState& run);
+
     bool MessageBox(const std::string& text, const std::string& caption, int picture,
                     Buttons buttons) override;
-    void HistoryAdded(AListZadany*, bool) override {}
-    void HistoryChanged(AListZadany*) override {}
-    void TaskListRepaint() override {}
-    void ReportQueued() override {}
-    bool ProgressWindowVisible() override { return progressShown_; }
-    bool GaugeVisible() override { return false; }
-    void ShowProgress() override { progressShown_ = settings_.progressLine; }
+    void ShowProgress() override;
     void HideProgressWindow() override;
-    void SetProgressLabels(const std::string* pair, const std::string& file) override;
+    void SetProgressLabels(std::optional<std::string> pair, std::string file) override;
     void SetProgressPercent(int percent) override;
-    void FolderAppeared(const std::string&) override {}
-    void EnableRunControls(bool) override {}
-    bool MainWindowVisible() override { return false; }
     void RunOnUi(const std::function<void()>& fn) override;
-    // The tool shows no task list: the folders are not measured again after a run.
-    bool ShowsTaskSizes() override { return false; }
 
     // Whether a question was answered no.
     bool Declined() const { return declined_; }
@@ -56,7 +48,7 @@ class TerminalBridge final : public Bridge {
     void ClearProgress();           // under mutex_
 
     const TerminalSettings settings_;
-    std::atomic<bool> progressShown_;
+    RunState* run_ = nullptr;
     std::atomic<bool> declined_{false};
     std::mutex mutex_;  // stderr and the progress state
     std::recursive_mutex uiMutex_;

@@ -1,5 +1,6 @@
 // Everything the program shares: options, run state, the lists and the services the engine
-// talks through. The desktop program and zelvo-sync each own one; tests make their own.
+// talks through (the interface, the clock and the file system, handed over at construction). The
+// desktop program and zelvo-sync each own one; tests make their own.
 #pragma once
 
 #include <array>
@@ -10,10 +11,12 @@
 
 #include "core/bridge.h"
 #include "core/clock.h"
+#include "core/filesystem.h"
 #include "core/options.h"
 #include "core/records.h"
 #include "core/runstate.h"
 #include "core/strtab.h"
+#include "core/workers.h"
 
 namespace zd {
 
@@ -37,7 +40,7 @@ struct RunObserver {
 };
 
 struct App {
-    App(Bridge& b, const Clock& c) : bridge(b), clock(c) {
+    App(Bridge& b, const Clock& c, FileSystem& f) : bridge(b), clock(c), fs(f) {
         for (std::size_t i = 0; i < 7; ++i)
             DayNames[i] = BuiltinTable(0)[56 + i];
         for (std::size_t i = 0; i < 12; ++i)
@@ -48,6 +51,7 @@ struct App {
 
     Bridge& bridge;
     const Clock& clock;
+    FileSystem& fs;  // everything the engine does to files
     Options opt;
     RunState run;
     FormState form;
@@ -68,6 +72,8 @@ struct App {
     mutable std::mutex listMutex;
     // Tasks taken out of LisZadan while a run may still refer to them (UI thread).
     SpisokZadan Udalennye;
+    // The worker threads of multi-threaded runs; last, so that they end before the rest goes.
+    Workers workers;
 };
 
 }  // namespace zd

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/helpers.h"
+#include "core/formatting.h"
 #include "core/image_io.h"
 #include "core/lzss.h"
+#include "core/notifications.h"
+#include "core/schedule.h"
 #include "core/small_file.h"
 #include "core/utf.h"
 

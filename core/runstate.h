@@ -23,6 +23,11 @@ struct RunState {
     std::atomic<std::int64_t> RazmerSdelano{0};
     std::atomic<std::int32_t> ProcentSdelano{0};
     std::atomic<std::int64_t> RazmerSkan{0};
+    // What the interface shows, published by it so that the engine reads it without asking.
+    std::atomic<bool> ProgressWindowShown{false};  // the progress window
+    std::atomic<bool> GaugeShown{false};           // the status-bar gauge
+    std::atomic<bool> MainWindowShown{false};      // the main window, not minimised
+    bool ProgressShown() const { return ProgressWindowShown || GaugeShown; }
 
     // Display texts of the tasks of the current run that passed their pre-checks.
     std::string PutiZapuska() const {

@@ -28,10 +28,10 @@ bool OnOtherDevice(const std::string& folder) {
 // (no half files), each folder's mode and time after its contents. Entries that cannot be
 // copied (a FIFO, a device node, another mounted file system) fail the copy: the source would
 // lose them once it is deleted.
-OpResult CopyTree(const std::string& from, const std::string& to) {
-    const DirListing listing = Fs().ListFolder(from);
+OpResult CopyTree(FileSystem& fs, const std::string& from, const std::string& to) {
+    const DirListing listing = fs.ListFolder(from);
     if (!listing.ok()) return OpResult::Failure("list", listing.error);
-    const auto self = Fs().Stat(from);
+    const auto self = fs.Stat(from);
     if (!self) return OpResult::Failure("list", ENOENT);
     if (::mkdir(to.c_str(), 0700) != 0) return OpResult::Failure("mkdir", errno);
     for (const DirEntry& e : listing.entries) {
@@ -39,15 +39,15 @@ OpResult CopyTree(const std::string& from, const std::string& to) {
         const std::string target = to + "/" + e.name;
         OpResult r;
         if (e.kind == EntryKind::Folder && e.dev == self->dev) {
-            r = CopyTree(source, target);
+            r = CopyTree(fs, source, target);
         } else if (e.kind == EntryKind::File || e.kind == EntryKind::Symlink) {
-            r = Fs().CopyFile(source, target, {});
+            r = fs.CopyFile(source, target, {});
         } else {
             r = OpResult::Failure("copy", e.kind == EntryKind::Folder ? EXDEV : ENOTSUP);
         }
         if (!r.ok) return r;
     }
-    return Fs().CopyAttributes(from, to);
+    return fs.CopyAttributes(from, to);
 }
 
 }  // namespace
@@ -86,21 +86,21 @@ OpResult RenameNoReplace(const std::string& from, const std::string& to) {
     return OpResult::Success();
 }
 
-OpResult MoveFolder(const std::string& from, const std::string& to) {
+OpResult MoveFolder(FileSystem& fs, const std::string& from, const std::string& to) {
     const OpResult r = RenameNoReplace(from, to);
-    return r.ok || r.error != EXDEV ? r : MoveAcross(from, to);
+    return r.ok || r.error != EXDEV ? r : MoveAcross(fs, from, to);
 }
 
-OpResult MoveAcross(const std::string& from, const std::string& to) {
+OpResult MoveAcross(FileSystem& fs, const std::string& from, const std::string& to) {
     struct stat st {};
     if (::lstat(to.c_str(), &st) == 0) return OpResult::Failure("copy", EEXIST);
-    OpResult r = CopyTree(from, to);
+    OpResult r = CopyTree(fs, from, to);
     if (!r.ok) {
-        Fs().DeleteTree(to);
+        fs.DeleteTree(to);
         r.operation = "copy";
         return r;
     }
-    if (Fs().DeleteTree(from)) return OpResult::Success();
+    if (fs.DeleteTree(from)) return OpResult::Success();
     // What is left of the source says why it could not go.
     const int err = ::rmdir(from.c_str()) == 0 ? 0 : errno;
     return err ? OpResult::Failure("delete", err) : OpResult::Success();

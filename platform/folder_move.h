@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/filesystem.h"
+#include "core/filesystem.h"
 
 namespace zd {
 
@@ -32,8 +32,8 @@ OpResult RenameNoReplace(const std::string& from, const std::string& to);
 // another one, a copy of the whole tree and then the deletion of the source. A failure while
 // copying removes the partial copy and leaves the source whole (operation "copy"); a failure
 // while deleting the source keeps the complete copy (operation "delete").
-OpResult MoveFolder(const std::string& from, const std::string& to);
-// The copy-then-delete half of MoveFolder, through the engine's file system.
-OpResult MoveAcross(const std::string& from, const std::string& to);
+OpResult MoveFolder(FileSystem& fs, const std::string& from, const std::string& to);
+// The copy-then-delete half of MoveFolder. Both go through fs (the engine's file system).
+OpResult MoveAcross(FileSystem& fs, const std::string& from, const std::string& to);
 
 }  // namespace zd

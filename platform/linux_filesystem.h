@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/filesystem.h"
+#include "core/filesystem.h"
 
 namespace zd {
 

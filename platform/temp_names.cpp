@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <random>
 
-#include "platform/filesystem.h"
+#include "core/filesystem.h"
 #include "platform/linux_filesystem.h"
 #include "platform/posix_util.h"
 

@@ -9,5 +9,7 @@ namespace zd {
 
 // A fresh temporary name for a copy to `targetName`; successive calls give different names.
 std::string MakeTempName(std::string_view targetName);
+// True for the names of the temporary files that CopyFile creates.
+bool IsTempName(std::string_view name);
 
 }  // namespace zd

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build with warnings as errors, an ASan + UBSan build,
-# a ThreadSanitizer build of the threaded engine tests, short fuzz runs and a format check.
+# ThreadSanitizer builds of the threaded engine tests and of the Qt bridge's worker-thread test,
+# short fuzz runs and a format check.
 # Ends with one line "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -58,6 +59,10 @@ build build-asan -DCMAKE_BUILD_TYPE=Debug -DZD_SANITIZE=ON -DZD_GUI=OFF && run_c
 echo "== threaded engine tests under ThreadSanitizer"
 TARGETS="zd_sync_tests zd_core_tests zd_monitor_tests" build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_TSAN=ON -DZD_GUI=OFF &&
   run_ctest build-tsan -R 'Thread|Queue|Concurr|StrTab|Monitor'
+
+echo "== the Qt bridge with worker threads under ThreadSanitizer"
+TARGETS="bridge_run_test" build build-tsan-gui -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_TSAN=ON &&
+  run_ctest build-tsan-gui -L tsan
 
 echo "== fuzzing (short runs)"
 fuzz_targets=$(ls fuzz/fuzz_*.cpp | xargs -n1 basename | sed 's/\.cpp$//' | tr '\n' ' ')

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "core/helpers.h"
+#include "core/formatting.h"
 
 namespace zd {
 

@@ -10,10 +10,11 @@
 #include <string>
 #include <system_error>
 
-#include "core/helpers.h"
+#include "core/formatting.h"
 #include "core/langfile.h"
+#include "core/notifications.h"
 #include "shell/lang_steps.h"
-#include "tasks/qstr.h"
+#include "ui/qstr.h"
 
 namespace zd {
 

@@ -4,9 +4,10 @@
 #include <ctime>
 
 #include "core/clock.h"
+#include "platform/linux_filesystem.h"
 #include "shell/main_window.h"
-#include "tasks/dialogs.h"
 #include "tasks/taskbar_progress.h"
+#include "ui/dialogs.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -15,7 +16,8 @@ int main(int argc, char** argv) {
     tzset();
     zd::SystemClock clock;
     zd::MessageBoxDialogs dialogs;
-    zd::TAAForm1 window(clock, dialogs);
+    zd::LinuxFileSystem fs;
+    zd::TAAForm1 window(clock, dialogs, fs);
     window.Start();
     return QApplication::exec();
 }

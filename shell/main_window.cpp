@@ -11,9 +11,11 @@
 #include <QThread>
 #include <QWindowStateChangeEvent>
 
+#include "core/app_state.h"
 #include "core/datafile.h"
-#include "core/helpers.h"
+#include "core/formatting.h"
 #include "core/progdir.h"
+#include "core/schedule.h"
 #include "shell/app_icon.h"
 #include "shell/key_hook.h"
 #include "shell/languages.h"
@@ -23,25 +25,26 @@
 #include "shell/tray.h"
 #include "sync/runqueue.h"
 #include "sync/scheduler.h"
-#include "tasks/list_view.h"
 #include "tasks/popup_queue.h"
 #include "tasks/popup_window.h"
 #include "tasks/progress_display.h"
 #include "tasks/progress_window.h"
-#include "tasks/qstr.h"
 #include "tasks/run_preview.h"
-#include "tasks/select_row.h"
 #include "tasks/status_bar.h"
 #include "tasks/task_editor.h"
 #include "tasks/task_list_model.h"
 #include "tasks/taskbar_progress.h"
 #include "tasks/tasks_page.h"
+#include "ui/list_view.h"
+#include "ui/qstr.h"
+#include "ui/select_row.h"
+#include "ui/visibility_flag.h"
 
 namespace zd {
 
-TAAForm1::TAAForm1(const Clock& clock, DialogService& dialogs, const std::string& progDir,
-                   const QString& startDir)
-    : bridge_(dialogs), app_(bridge_, clock), run_(app_) {
+TAAForm1::TAAForm1(const Clock& clock, DialogService& dialogs, FileSystem& fs,
+                   const std::string& progDir, const QString& startDir)
+    : bridge_(dialogs), app_(bridge_, clock, fs), run_(app_) {
     setObjectName("TAAForm1");
     setWindowTitle("Zelvo Dumaris");
     setWindowIcon(AppIcon());
@@ -63,7 +66,7 @@ TAAForm1::~TAAForm1() {
     app_.run.PrervatVse = true;
     app_.run.SyncIdet = false;
     // Worker threads of a multi-threaded run still use the shared state: let them finish.
-    while (RunningWorkers() > 0) {
+    while (app_.workers.Running() > 0) {
         QCoreApplication::processEvents();
         QThread::msleep(5);
     }
@@ -125,29 +128,29 @@ void TAAForm1::WireLanguageAndSettings() {
     langTargets_->popupHint = [popup](PopupButton b, const QString& t) { popup->SetHint(b, t); };
     langTargets_->popupCounter = [popup](const QString& f) { popup->SetCounterFormat(f); };
     langTargets_->credit = [this](const QString& t) { status_->SetCredit(t); };
-    SettingsPage::Hooks& h = settingsPage_->hooks;
-    h.applyLanguage = [this] { PrimenitYazik(); };
-    h.stilVspOkna = [popup](int skin) { popup->StilVspOkna(skin); };
-    h.popupDisplayTime = [popup](int ms) { popup->SetDisplayTime(ms); };
-    h.beforeSave = [this] { StoreFormState(); };
+    connect(settingsPage_, &SettingsPage::applyLanguage, this, [this] { PrimenitYazik(); });
+    connect(settingsPage_, &SettingsPage::stilVspOkna, popup,
+            [popup](int skin) { popup->StilVspOkna(skin); });
+    connect(settingsPage_, &SettingsPage::popupDisplayTime, popup, &PopupWindow::SetDisplayTime);
+    connect(settingsPage_, &SettingsPage::beforeSave, this, &TAAForm1::StoreFormState);
 }
 
 void TAAForm1::WireBridge() {
-    QtBridge::Hooks& h = bridge_.hooks;
-    tasksPage_->InstallHooks(h);
-    popupQueue_->InstallHooks(h);
-    progressDisplay_->InstallHooks(h);
-    h.mainWindowVisible = [this] { return isVisible() && !isMinimized(); };
-    h.enableRunControls = [this](bool enable) {
-        tasksPage_->EnableRunControls(enable);
-        syncPage_->EnableRunControls(enable);
-    };
-    h.dialogParent = [this]() -> QWidget* { return isVisible() ? this : nullptr; };
-    h.askRun = [this](QWidget* parent, const QString& text, const QString& caption,
-                      const std::vector<const AListZadan*>& tasks) {
+    tasksPage_->Connect(bridge_);
+    popupQueue_->Connect(bridge_);
+    progressDisplay_->Connect(bridge_);
+    connect(&bridge_, &QtBridge::enableRunControls, syncPage_, &SyncPage::EnableRunControls);
+    connect(&bridge_, &QtBridge::folderAppeared, this,
+            [this](const std::string& path) { syncPage_->panes->PokazatPapku(path); });
+    new VisibilityFlag(*this, app_.run.MainWindowShown,
+                       [this] { return isVisible() && !isMinimized(); });
+    bridge_.dialogParent = [this]() -> QWidget* { return isVisible() ? this : nullptr; };
+    bridge_.askRun = [this](QWidget* parent, const QString& text, const QString& caption,
+                            const std::vector<const AListZadan*>& tasks) {
         return SprositZapusk(app_, bridge_.dialogs(), parent, text, caption, tasks);
     };
-    h.folderAppeared = [this](const std::string& path) { syncPage_->panes->PokazatPapku(path); };
+    for (const QString& name : bridge_.Unconnected())
+        qWarning("Nobody listens to the bridge's %s", qPrintable(name));
 }
 
 void TAAForm1::FormCreate(const std::string& progDir, const QString& startDir) {
@@ -246,7 +249,7 @@ void TAAForm1::TikStatusUi() {
     }
     tasksPage_->RepaintTasks();
     status_->SetClock(Q(TekstStatus(app_)));
-    if (isVisible() && progressDisplay_->ProgressWindowVisible() && isActiveWindow()) {
+    if (isVisible() && app_.run.ProgressWindowShown && isActiveWindow()) {
         progress_->BringToFront();
     }
     const bool stopped = app_.run.SyncOstanovlena || ProgonyZakoncheny(app_);

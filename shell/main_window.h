@@ -8,8 +8,8 @@
 
 #include "browser/monitor/file_system_monitor.h"
 #include "core/app.h"
-#include "tasks/qt_bridge.h"
 #include "tasks/run_control.h"
+#include "ui/qt_bridge.h"
 
 class QTabWidget;
 
@@ -33,8 +33,8 @@ class TAAForm1 final : public QMainWindow {
   public:
     // progDir empty: the folder of the executable (or the per-user folder when it is not
     // writable). startDir: where "yazik.txt" is looked for.
-    TAAForm1(const Clock& clock, DialogService& dialogs, const std::string& progDir = {},
-             const QString& startDir = QStringLiteral("."));
+    TAAForm1(const Clock& clock, DialogService& dialogs, FileSystem& fs,
+             const std::string& progDir = {}, const QString& startDir = QStringLiteral("."));
     ~TAAForm1() override;
 
     App& app() { return app_; }

@@ -18,14 +18,16 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/app_state.h"
 #include "core/datafile.h"
-#include "core/helpers.h"
+#include "core/formatting.h"
+#include "core/notifications.h"
 #include "core/progdir.h"
 #include "shell/autostart.h"
 #include "shell/languages.h"
 #include "shell/skin_dialog.h"
 #include "shell/skins.h"
-#include "tasks/qstr.h"
+#include "ui/qstr.h"
 
 namespace zd {
 
@@ -256,9 +258,8 @@ void SettingsPage::MirrorsFromOptions() {
         SetMenuItems(m.name, app_.opt.*m.option);
 }
 
-void SettingsPage::PopupTimeAndTray() {
-    if (hooks.popupDisplayTime) hooks.popupDisplayTime(Milliseconds(app_.opt.VremPokVspOkn));
-    if (hooks.trayMinimizedOnStart) hooks.trayMinimizedOnStart(app_.opt.VTray);
+void SettingsPage::PopupTime() {
+    emit popupDisplayTime(Milliseconds(app_.opt.VremPokVspOkn));
 }
 
 void SettingsPage::NastroikiVElementy() {
@@ -277,7 +278,7 @@ void SettingsPage::NastroikiVElementy() {
         }
     }
     MirrorsFromOptions();
-    PopupTimeAndTray();
+    PopupTime();
 }
 
 void SettingsPage::MenuItemClicked(bool checked) {
@@ -301,21 +302,16 @@ void SettingsPage::Button_PrimNastrClick() {
     }
     ControlsToOptions();
     MirrorsFromOptions();
-    if (hooks.stilVspOkna) hooks.stilVspOkna(app_.opt.SkinIndex);
+    emit stilVspOkna(app_.opt.SkinIndex);
     ObnovitAvtozagruzku(app_, exePath);
-    if (hooks.beforeSave) hooks.beforeSave();
+    emit beforeSave();
     SohranitDannye(app_);
-    PopupTimeAndTray();
+    PopupTime();
     ZvukSignal(app_);
 }
 
 void SettingsPage::ApplyLanguage() {
-    if (hooks.applyLanguage) {
-        hooks.applyLanguage();
-    } else {
-        LangTargets none;
-        PrimenitYazik(app_, window(), none);
-    }
+    emit applyLanguage();
     if (auto* sync = window()->findChild<QWidget*>("TabSheet_Sync")) sync->update();
 }
 

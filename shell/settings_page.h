@@ -23,25 +23,21 @@ namespace zd {
 class SettingsPage final : public QWidget {
     Q_OBJECT
   public:
-    // What the page asks of the rest of the window; unset hooks are skipped.
-    struct Hooks {
-        // PrimenitYazik for the whole window, with its LangTargets. Unset: the texts go to the
-        // controls under this page's window only.
-        std::function<void()> applyLanguage;
-        std::function<void(int skinIndex)> stilVspOkna;  // the popup window's style and size
-        std::function<void(int ms)> popupDisplayTime;
-        std::function<void(bool)> trayMinimizedOnStart;
-        std::function<void()> beforeSave;  // the window's own state into the options
-    };
-
     explicit SettingsPage(App& app, QWidget* parent = nullptr);
 
     // Every option into its control and menu item. Also hooks up the option items of the
     // window's menus, which must exist by then.
     void NastroikiVElementy();
 
-    Hooks hooks;
     std::string exePath;  // what the autostart entry starts; the running program by default
+
+  signals:
+    // What the page asks of the rest of the window. The window applies the language in force
+    // to every control (PrimenitYazik with its LangTargets).
+    void applyLanguage();
+    void stilVspOkna(int skinIndex);  // the popup window's style and size
+    void popupDisplayTime(int ms);
+    void beforeSave();  // the window's own state into the options, before they are saved
 
   public slots:
     void Button_PrimNastrClick();
@@ -61,7 +57,7 @@ class SettingsPage final : public QWidget {
     void OptionsToControls();
     void ControlsToOptions();
     void MirrorsFromOptions();
-    void PopupTimeAndTray();
+    void PopupTime();
     void SetMenuItems(const char* option, bool checked) const;
     QCheckBox* Check(const QString& name) const;
 

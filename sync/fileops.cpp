@@ -2,7 +2,9 @@
 
 #include <chrono>
 
-#include "core/helpers.h"
+#include "core/app_state.h"
+#include "core/formatting.h"
+#include "core/notifications.h"
 #include "sync/scan.h"
 
 namespace zd {
@@ -15,9 +17,9 @@ std::string WithoutSlash(const std::string& path) {
 }
 
 // Copies source to target, recording a failure; true on success.
-bool Copy(AListZadan* task, const std::string& source, const std::string& target,
+bool Copy(App& app, AListZadan* task, const std::string& source, const std::string& target,
           const CopyOptions& options = {}) {
-    const OpResult r = Fs().CopyFile(source, target, options);
+    const OpResult r = app.fs.CopyFile(source, target, options);
     ZapisatSboi(task, source, r);
     return r.ok;
 }
@@ -32,43 +34,43 @@ void ZapisatSboi(AListZadan* task, const std::string& path, const OpResult& r) {
 bool CopyFail(App& app, AListZadan& task, const std::string& s, const std::string& f,
               const AListFiles& e) {
     const std::string t = f + e.Name;
-    if (!app.opt.CopyOnlyFiles) return Copy(&task, s + e.Name, t);
-    const auto target = Fs().Stat(t);
-    if (!target) return Copy(&task, e.Path(), t);
-    const auto source = Fs().Stat(e.Path());
+    if (!app.opt.CopyOnlyFiles) return Copy(app, &task, s + e.Name, t);
+    const auto target = app.fs.Stat(t);
+    if (!target) return Copy(app, &task, e.Path(), t);
+    const auto source = app.fs.Stat(e.Path());
     if (!source) return false;
     if (source->MtimeKey() == target->MtimeKey() && source->size == target->size) return false;
     std::string base, ext;
     RazdelitImya(PoslKomponent(e.Path()), base, ext);
     for (unsigned n = 1;; ++n) {
         const std::string numbered = f + base + "_" + std::to_string(n) + ext;
-        if (!Fs().Exists(numbered)) return Copy(&task, e.Path(), numbered);
+        if (!app.fs.Exists(numbered)) return Copy(app, &task, e.Path(), numbered);
     }
 }
 
-bool UdalvKorzinu(App&, const std::string& path, AListZadan* task) {
-    const OpResult r = Fs().MoveToTrash(WithoutSlash(path));
+bool UdalvKorzinu(App& app, const std::string& path, AListZadan* task) {
+    const OpResult r = app.fs.MoveToTrash(WithoutSlash(path));
     ZapisatSboi(task, path, r);
     return r.ok;
 }
 
 bool UdalitFail(App& app, const std::string& path, AListZadan& task) {
     if (app.opt.UdalvKorzin) return UdalvKorzinu(app, path, &task);
-    const OpResult r = Fs().DeleteFile(path);
+    const OpResult r = app.fs.DeleteFile(path);
     ZapisatSboi(&task, path, r);
     return r.ok;
 }
 
-bool UdalPapku(App&, const std::string& path, AListZadan* task) {
-    const bool ok = Fs().DeleteTree(WithoutSlash(path));
+bool UdalPapku(App& app, const std::string& path, AListZadan* task) {
+    const bool ok = app.fs.DeleteTree(WithoutSlash(path));
     if (!ok) ZapisatSboi(task, path, OpResult::Failure("delete folder", ENOTEMPTY));
     return ok;
 }
 
 void SozdatPapku(App& app, const std::string& path, bool refresh, const std::string& model,
                  AListZadan* task) {
-    if (Fs().IsFolder(path)) return;
-    const OpResult r = Fs().CreateFolders(path);
+    if (app.fs.IsFolder(path)) return;
+    const OpResult r = app.fs.CreateFolders(path);
     if (!r.ok) {
         ZapisatSboi(task, path, r);
         if (app.opt.PokPreduprOkn) {
@@ -76,12 +78,12 @@ void SozdatPapku(App& app, const std::string& path, bool refresh, const std::str
         }
         return;
     }
-    if (!model.empty()) KopirAtrib(model, path);
+    if (!model.empty()) KopirAtrib(app, model, path);
     if (refresh) app.bridge.FolderAppeared(path);
 }
 
-void KopirAtrib(const std::string& from, const std::string& to) {
-    Fs().CopyAttributes(from, to);
+void KopirAtrib(App& app, const std::string& from, const std::string& to) {
+    app.fs.CopyAttributes(from, to);
 }
 
 void ObnovProgress(App& app, std::int64_t bytes) {
@@ -94,15 +96,13 @@ void ObnovProgress(App& app, std::int64_t bytes) {
         percent = static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100);
     percent = std::clamp(percent, 0, 100);
     app.run.ProcentSdelano = percent;
-    if (app.bridge.ProgressWindowVisible() || app.bridge.GaugeVisible())
-        app.bridge.SetProgressPercent(percent);
+    if (app.run.ProgressShown()) app.bridge.SetProgressPercent(percent);
     // Also without a display: the interface's timers and clicks go on during a run.
     app.bridge.ProcessMessages();
 }
 
 TThread_CopyFile::TThread_CopyFile(App& app, std::string otcfz, std::string kdcfz,
-                                   const AListFiles& azfoz, AListZadan& azzadanz,
-                                   std::uint8_t ctscz)
+                                   const AListFiles& azfoz, AListZadan& azzadanz, CopyKind ctscz)
     : app_(app),
       otcfz_(std::move(otcfz)),
       kdcfz_(std::move(kdcfz)),
@@ -153,16 +153,16 @@ void TThread_CopyFile::Run() {
     options.progress = [this](std::int64_t done) {
         copied_.store(done, std::memory_order_relaxed);
     };
-    const OpResult r = Fs().CopyFile(source, kdcfz_ + azfoz_.Name, options);
+    const OpResult r = app_.fs.CopyFile(source, kdcfz_ + azfoz_.Name, options);
     if (r.cancelled) {
         app_.run.RazmerVsego -= azfoz_.Size;
         ObnovProgress(app_, 0);
     } else {
         ZapisatSboi(&azzadanz_, source, r);
-        if (r.ok && ctscz_ == 1) {
+        if (r.ok && ctscz_ == CopyKind::New) {
             azzadanz_.kei += 1;
             azzadanz_.keiRzm += azfoz_.Size;
-        } else if (r.ok && ctscz_ == 2) {
+        } else if (r.ok && ctscz_ == CopyKind::Changed) {
             azzadanz_.kzm += 1;
             azzadanz_.kzmRzm += azfoz_.Size;
         }

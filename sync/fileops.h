@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "core/app.h"
-#include "platform/filesystem.h"
+#include "core/filesystem.h"
 
 namespace zd {
 
@@ -32,16 +32,18 @@ bool UdalPapku(App& app, const std::string& path, AListZadan* task = nullptr);
 // Makes sure the folder exists; a new folder takes model's attributes and is announced.
 void SozdatPapku(App& app, const std::string& path, bool refresh, const std::string& model,
                  AListZadan* task = nullptr);
-void KopirAtrib(const std::string& from, const std::string& to);
+void KopirAtrib(App& app, const std::string& from, const std::string& to);
 void ObnovProgress(App& app, std::int64_t bytes);
+
+// What a copied file counts as in the task's totals (ctscz).
+enum class CopyKind : std::uint8_t { Uncounted = 0, New = 1, Changed = 2 };
 
 // Copies one big file in a thread of its own; cancelled between chunks when the run stops.
 // A cancelled copy takes the file's size off RazmerVsego and leaves the target as it was.
 class TThread_CopyFile {
   public:
-    // ctscz: 1 counts a new file, 2 a changed one, anything else nowhere.
     TThread_CopyFile(App& app, std::string otcfz, std::string kdcfz, const AListFiles& azfoz,
-                     AListZadan& azzadanz, std::uint8_t ctscz);
+                     AListZadan& azzadanz, CopyKind ctscz);
     ~TThread_CopyFile();
     TThread_CopyFile(const TThread_CopyFile&) = delete;
     TThread_CopyFile& operator=(const TThread_CopyFile&) = delete;
@@ -60,7 +62,7 @@ class TThread_CopyFile {
     const std::string kdcfz_;
     const AListFiles& azfoz_;
     AListZadan& azzadanz_;
-    const std::uint8_t ctscz_;
+    const CopyKind ctscz_;
     std::atomic<bool> done_{false};
     std::atomic<std::int64_t> copied_{0};  // bytes of the file copied so far
     std::int64_t reported_ = 0;            // of those, added to the progress already

@@ -1,6 +1,6 @@
 #include "sync/nested_copies.h"
 
-#include "core/helpers.h"
+#include "core/formatting.h"
 #include "sync/scan.h"
 #include "sync/taskrun.h"
 

@@ -1,14 +1,17 @@
 #include "sync/runqueue.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <mutex>
-#include <thread>
 
-#include "core/helpers.h"
-#include "platform/filesystem.h"
+#include "core/app_state.h"
+#include "core/filesystem.h"
+#include "core/formatting.h"
+#include "core/history.h"
+#include "core/notifications.h"
+#include "core/schedule.h"
 #include "platform/folder_guards.h"
 #include "sync/fileops.h"
+#include "sync/queue.h"
 #include "sync/scan.h"
 #include "sync/taskrun.h"
 
@@ -16,22 +19,11 @@ namespace zd {
 
 namespace {
 
-// Worker threads of multi-threaded mode that have not ended yet.
-std::mutex gWorkersMutex;
-std::condition_variable gWorkersDone;
-int gWorkers = 0;
-
-// One queued task synchronised in a thread of its own; the thread frees itself.
+// One queued task synchronised in a thread of its own, which frees the task when done.
 void TThread_CAF(App& app, std::unique_ptr<AListZadan> task, bool ruch, bool zapLy) {
-    {
-        std::lock_guard lock(gWorkersMutex);
-        ++gWorkers;
-    }
-    std::thread([&app, t = std::move(task), ruch, zapLy] {
+    app.workers.Start([&app, t = std::shared_ptr<AListZadan>(std::move(task)), ruch, zapLy] {
         SyncZadan(app, *t, ruch, zapLy);
-        std::lock_guard lock(gWorkersMutex);
-        if (--gWorkers == 0) gWorkersDone.notify_all();
-    }).detach();
+    });
 }
 
 AListZadan* FirstQueued(App& app) {
@@ -137,7 +129,7 @@ bool Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
     const std::size_t n0 = QueueLength(app);
     std::string d = text;
     app.run.SetPutiZapuska({});
-    if (!app.bridge.ProgressWindowVisible() && !app.bridge.GaugeVisible()) app.run.RazmerVsego = 0;
+    if (!app.run.ProgressShown()) app.run.RazmerVsego = 0;
     Sums sums;
     if (!Analyse(app, ruch, zapLy, d, sums, n0, passStart)) return true;
     if (QueueLength(app) == 0) return true;
@@ -153,7 +145,7 @@ bool Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
         }
     }
     app.run.SyncIdet = true;
-    if (app.bridge.MainWindowVisible() && sums.pshl) PokazProgress(app);
+    if (app.run.MainWindowShown && sums.pshl) PokazProgress(app);
     while (AListZadan* t = FirstQueued(app)) {
         if (app.run.PrervatVse) {
             OchistOchered(app);
@@ -163,10 +155,10 @@ bool Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
         ZapuskZadan(app, t, ruch, zapLy);
         if (!app.opt.OsnPotok) ZhdatMs(app, 200);
     }
-    if (!app.opt.PokPreduprOkn && (ruch || app.bridge.MainWindowVisible())) ZvukSignal(app);
+    if (!app.opt.PokPreduprOkn && (ruch || app.run.MainWindowShown)) ZvukSignal(app);
     app.run.ZapuskVseNaStarte = false;
     if (!app.opt.OsnPotok) return true;
-    if (app.bridge.ProgressWindowVisible()) app.bridge.HideProgressWindow();
+    if (app.run.ProgressWindowShown) app.bridge.HideProgressWindow();
     if (ruch && app.opt.PokPreduprOkn) {
         if (app.run.SyncOstanovlena) {
             OknoPredupr(app, d + "\n\n" + kPad15 + app.strtab(130), true, 1);
@@ -205,41 +197,15 @@ void ZapuskZadan(App& app, AListZadan* task, bool ruch, bool zapLy) {
 
 void PokazProgress(App& app) {
     app.run.SyncOstanovlena = false;
-    if (!app.bridge.GaugeVisible() && !app.bridge.ProgressWindowVisible()) {
+    if (!app.run.ProgressShown()) {
         app.run.RazmerSdelano = 0;
         app.run.ProcentSdelano = 0;
     }
     app.bridge.ShowProgress();
 }
 
-std::unique_ptr<AListZadan> UbratIzOcheredi(App& app, AListZadan* task) {
-    std::lock_guard lock(app.listMutex);
-    auto& q = app.LisZapusk;
-    const auto it =
-        std::find_if(q.begin(), q.end(), [&](const auto& p) { return p.get() == task; });
-    if (it == q.end()) return nullptr;
-    auto owned = std::move(*it);
-    q.erase(it);
-    return owned;
-}
-
-void OchistOchered(App& app) {
-    std::lock_guard lock(app.listMutex);
-    app.LisZapusk.clear();
-}
-
-int RunningWorkers() {
-    std::lock_guard lock(gWorkersMutex);
-    return gWorkers;
-}
-
 bool ProgonyZakoncheny(const App& app) {
-    return !app.run.OcheredIdet && RunningWorkers() == 0;
-}
-
-void WaitForWorkers() {
-    std::unique_lock lock(gWorkersMutex);
-    gWorkersDone.wait(lock, [] { return gWorkers == 0; });
+    return !app.run.OcheredIdet && app.workers.Running() == 0;
 }
 
 }  // namespace zd

@@ -6,8 +6,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/helpers.h"
-#include "platform/filesystem.h"
+#include "core/filesystem.h"
+#include "core/formatting.h"
+#include "platform/temp_names.h"
 #include "sync/taskrun.h"
 
 namespace zd {
@@ -68,7 +69,8 @@ struct ScanJob {
 
 bool ScanJob::Scan(const std::string& folder, SpisokFiles& tree) {
     const std::string p = DobavSlash(folder);
-    DirListing listing = Fs().ListFolder(folder);
+    DirListing listing = app.fs.ListFolder(folder);
+    app.bridge.ProcessMessages();
     if (!listing.ok()) {
         Fail(folder, OpResult::Failure("list", listing.error).text);
         return false;
@@ -77,7 +79,7 @@ bool ScanJob::Scan(const std::string& folder, SpisokFiles& tree) {
     for (DirEntry& e : listing.entries) {
         if (e.kind != EntryKind::File && e.kind != EntryKind::Symlink) continue;
         if (IsTempName(e.name)) {
-            if (destination) Fs().DeleteFile(p + e.name);
+            if (destination) app.fs.DeleteFile(p + e.name);
             continue;
         }
         AListFiles f;
@@ -127,7 +129,7 @@ bool SkanPapki(App& app, const std::string& folder, SpisokFiles& tree, SpisokFil
     if (flat) names.emplace(*flat);
     const Options& o = app.opt;
     ScanJob job{app, names ? &*names : nullptr, destination, o.CopyRandonFiles, failures};
-    if (const auto top = Fs().Stat(folder)) job.device = top->dev;
+    if (const auto top = app.fs.Stat(folder)) job.device = top->dev;
     const bool whole = job.Scan(folder, tree);
     app.run.RazmerSkan = job.total;
     return whole;
@@ -152,7 +154,7 @@ bool Mirrored(const Options& o, const DirEntry& e) {
 std::int64_t RazmerPapki(App& app, const std::string& folder) {
     std::int64_t total = 0;
     const std::string p = DobavSlash(folder);
-    for (const DirEntry& e : Fs().ListFolder(folder).entries) {
+    for (const DirEntry& e : app.fs.ListFolder(folder).entries) {
         if (e.kind == EntryKind::Folder) {
             if (!e.hidden) total += RazmerPapki(app, p + e.name);
         } else {

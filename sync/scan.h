@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/app.h"
-#include "platform/filesystem.h"
+#include "core/filesystem.h"
 
 namespace zd {
 

@@ -4,7 +4,8 @@
 #include <cstdio>
 
 #include "core/datafile.h"
-#include "core/helpers.h"
+#include "core/notifications.h"
+#include "core/schedule.h"
 #include "sync/runqueue.h"
 #include "sync/scan.h"
 
@@ -101,7 +102,7 @@ void UdalitZadan(App& app, std::size_t index) {
 }
 
 void OsvoboditUdalennye(App& app) {
-    if (app.run.OcheredIdet || RunningWorkers() > 0) return;
+    if (app.run.OcheredIdet || app.workers.Running() > 0) return;
     {
         std::lock_guard lock(app.listMutex);
         if (!app.LisZapusk.empty()) return;

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <vector>
 
-#include "core/helpers.h"
-#include "platform/filesystem.h"
+#include "core/filesystem.h"
+#include "core/formatting.h"
+#include "core/history.h"
+#include "core/notifications.h"
 #include "platform/folder_guards.h"
 #include "sync/fileops.h"
-#include "sync/runqueue.h"
+#include "sync/queue.h"
 #include "sync/scan.h"
 #include "sync/walks.h"
 
@@ -25,21 +27,23 @@ bool Fail(std::string& msg, std::string text, std::int64_t& size) {
 // Whether the folder holds an entry that a run mirrors (what the scan lists and the size
 // limit keeps).
 bool MirrorsSomething(const App& app, const std::string& path) {
-    const auto entries = Fs().ListFolder(path).entries;
+    const auto entries = app.fs.ListFolder(path).entries;
     return std::any_of(entries.begin(), entries.end(),
                        [&](const DirEntry& e) { return Mirrored(app.opt, e); });
+}
+
+// Measures the queued task's folders on this thread; the configured task takes the sizes
+// over on the interface thread, which owns it.
+void MeasureForOrigin(App& app, AListZadan& task) {
+    std::int64_t a = 0, b = 0;
+    ObnovRazmery(app, task, a, b);
+    app.bridge.TaskMeasured(task.OsnZadan, task.SizeO, task.SizeK);
 }
 
 // After a run with nothing done: re-measure the configured task and take its sizes over.
 void RemeasureOrigin(App& app, AListZadan& task) {
     if ((task.SizeO >= 0 && task.SizeK >= 0) || !task.OsnZadan) return;
-    app.bridge.RunOnUi([&] {
-        task.OsnZadan->BilZadan = true;
-        std::int64_t a = 0, b = 0;
-        ObnovRazmery(app, *task.OsnZadan, a, b);
-        task.SizeO = task.OsnZadan->SizeO;
-        task.SizeK = task.OsnZadan->SizeK;
-    });
+    MeasureForOrigin(app, task);
     app.bridge.TaskListRepaint();
 }
 
@@ -60,7 +64,7 @@ void ScanBoth(App& app, AListZadan& task, const PutiZadachi& paths) {
     for (auto* list : {&task.LisO, &task.LisOnlyF, &task.LisK})
         if (!*list) *list = std::make_unique<SpisokFiles>();
     const std::string& dest = paths.kopiya;
-    const bool destExists = Fs().IsFolder(dest);
+    const bool destExists = app.fs.IsFolder(dest);
     // The destination copy is listed by a second thread while this one lists the source; it
     // finishes last, so RazmerSkan ends as the destination's, as if scanned one after the other.
     App* a = &app;
@@ -134,9 +138,9 @@ bool ProverkaZadan(App& app, AListZadan& task, bool keep, std::string& msg) {
     if (task.Otkuda.empty() || task.Otkuda[0] != '/') return Fail(msg, app.strtab(118), task.SizeO);
     if (task.Kuda.empty() || task.Kuda[0] != '/') return Fail(msg, app.strtab(119), task.SizeK);
     const PutiZadachi p = RealnyePuti(task);
-    const std::int64_t free = Fs().FreeSpace(p.kuda);
+    const std::int64_t free = app.fs.FreeSpace(p.kuda);
     if (free < 1) return Fail(msg, app.strtab(120), task.SizeK);
-    if (!Fs().IsFolder(p.otkuda)) return Fail(msg, app.strtab(121), task.SizeO);
+    if (!app.fs.IsFolder(p.otkuda)) return Fail(msg, app.strtab(121), task.SizeO);
     const std::string& dest = p.kopiya;
     // A copy inside its source would copy itself one level deeper at every run; a source
     // inside its copy would see its own files deleted as extra.
@@ -146,16 +150,16 @@ bool ProverkaZadan(App& app, AListZadan& task, bool keep, std::string& msg) {
     // mirroring it would wipe the whole copy. Entries the run ignores do not count; a source
     // that cannot be listed is named as missing.
     if (!MirrorsSomething(app, p.otkuda) && MirrorsSomething(app, dest)) {
-        const bool unreadable = !Fs().ListFolder(p.otkuda).ok();
+        const bool unreadable = !app.fs.ListFolder(p.otkuda).ok();
         return Fail(msg, app.strtab(unreadable ? 121 : kMsgIstochnikPust), task.SizeO);
     }
     if (app.run.RazmerSkan + 99999 >= free) {
-        return Fail(msg,
-                    app.strtab(123) + "  " + Fs().MountPointOf(task.Kuda) + "  " + app.strtab(124),
-                    task.SizeK);
+        return Fail(
+            msg, app.strtab(123) + "  " + app.fs.MountPointOf(task.Kuda) + "  " + app.strtab(124),
+            task.SizeK);
     }
-    if (Fs().IsFolder(dest)) return true;
-    const OpResult r = Fs().CreateFolders(dest);
+    if (app.fs.IsFolder(dest)) return true;
+    const OpResult r = app.fs.CreateFolders(dest);
     if (!r.ok) return Fail(msg, app.strtab(125) + "  " + dest, task.SizeK);
     if (!keep) UdalPapku(app, dest);
     return true;
@@ -168,7 +172,7 @@ namespace {
 // the lock and goes again with it unless the run keeps it.
 bool HoldCopy(App& app, AListZadan& task, const PutiZadachi& p) {
     const std::string& folder = app.opt.CopyOnlyFiles ? p.kuda : p.kopiya;
-    const bool made = !Fs().IsFolder(folder) && Fs().CreateFolders(folder).ok;
+    const bool made = !app.fs.IsFolder(folder) && app.fs.CreateFolders(folder).ok;
     task.Zamok = LockFolder(folder, made);
     return task.Zamok != nullptr;
 }
@@ -188,7 +192,7 @@ bool Analyse(App& app, AListZadan& task, const std::string& display, std::string
     }
     app.run.AppendPutiZapuska("   " + display);
     // Temporaries of a killed run: the copy's are dropped by its scan, Kuda's here.
-    if (app.opt.CopyOnlyFiles) Fs().RemoveStaleTemps(p.kuda);
+    if (app.opt.CopyOnlyFiles) app.fs.RemoveStaleTemps(p.kuda);
     ScanBoth(app, task, p);
     const SpisokFiles* sl = SourceList(app, task);
     if (!app.opt.NeUdal) UdalLishnie(app, task, {}, Rezhim::Schet, task.LisK.get(), sl);
@@ -252,7 +256,7 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
         }
         if (!app.opt.CopyOnlyFiles) {
             KopirAtributyPapok(app, s, f, sl);
-            KopirAtrib(s, f);
+            KopirAtrib(app, s, f);
         }
         duration = app.clock.Now() - start;
         deleted = task.kudRzm;
@@ -273,21 +277,14 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
         std::lock_guard lock(app.listMutex);
         h->Sboi = task.Sboi;
     }
-    ZavershZadany(app, h.get(), r, deleted + copied, duration);
+    ZavershZadany(app, h, r, deleted + copied, duration);
     if (app.observer.finished) app.observer.finished(task, *h);
     task.Plan = {};  // it points into the trees
     OsvoboditSpisok(task.LisO);
     OsvoboditSpisok(task.LisOnlyF);
     OsvoboditSpisok(task.LisK);
     task.Zamok.reset();
-    if (task.OsnZadan && app.bridge.ShowsTaskSizes()) {
-        // The configured task belongs to the interface thread.
-        app.bridge.RunOnUi([&] {
-            task.OsnZadan->BilZadan = true;
-            std::int64_t a = 0, b = 0;
-            ObnovRazmery(app, *task.OsnZadan, a, b);
-        });
-    }
+    if (task.OsnZadan && app.bridge.ShowsTaskSizes()) MeasureForOrigin(app, task);
 }
 
 void OtchetSync(App& app, const AListZadan* task, const std::string& display,
@@ -331,11 +328,11 @@ void ObnovRazmery(App& app, AListZadan& task, std::int64_t& sourceTotal, std::in
     std::string ignored;
     ProverkaZadan(app, task, false, ignored);
     const PutiZadachi p = RealnyePuti(task);
-    if (task.SizeO >= 0 && Fs().IsFolder(p.otkuda)) {
+    if (task.SizeO >= 0 && app.fs.IsFolder(p.otkuda)) {
         task.SizeO = RazmerPapki(app, p.otkuda);
         sourceTotal += task.SizeO;
     }
-    if (task.SizeK >= 0 && Fs().IsFolder(p.kopiya)) {
+    if (task.SizeK >= 0 && app.fs.IsFolder(p.kopiya)) {
         task.SizeK = RazmerPapki(app, p.kopiya);
         destTotal += task.SizeK;
     }

@@ -5,7 +5,8 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "core/helpers.h"
+#include "core/app_state.h"
+#include "core/formatting.h"
 #include "platform/folder_guards.h"
 #include "sync/fileops.h"
 #include "sync/scan.h"
@@ -157,10 +158,10 @@ void TrashExtraFolder(App& app, AListZadan& task, const std::string& path,
 
 // Takes the failures below folder out of the task's list when their paths are gone (the
 // folder's deletion took them after all); returns how many.
-std::int32_t ForgetGoneFailures(AListZadan& task, const std::string& folder) {
+std::int32_t ForgetGoneFailures(App& app, AListZadan& task, const std::string& folder) {
     const std::string prefix = DobavSlash(folder);
     const auto gone = [&](const FailedOp& f) {
-        return f.path.starts_with(prefix) && !Fs().Exists(f.path);
+        return f.path.starts_with(prefix) && !app.fs.Exists(f.path);
     };
     const auto n = std::count_if(task.Sboi.begin(), task.Sboi.end(), gone);
     std::erase_if(task.Sboi, gone);
@@ -174,16 +175,15 @@ void DeleteExtraFolder(App& app, AListZadan& task, const std::string& path) {
     const bool gone =
         app.opt.UdalvKorzin ? UdalvKorzinu(app, path, &task) : UdalPapku(app, path, &task);
     task.kudRzm += held - (gone ? 0 : RazmerPapki(app, path));
-    task.kud += ForgetGoneFailures(task, path);
+    task.kud += ForgetGoneFailures(app, task, path);
     if (!gone) return;
     task.kud += 1;
     task.kpap += 1;
 }
 
 // Copies a file of any size into f under e.Name, the big ones in their own thread.
-// ctscz: 1 new, 2 changed (see TThread_CopyFile).
 void CopyBig(App& app, AListZadan& task, const std::string& s, const std::string& f,
-             const AListFiles& e, std::uint8_t ctscz) {
+             const AListFiles& e, CopyKind ctscz) {
     TThread_CopyFile copy(app, DobavSlash(s), DobavSlash(f), e, task, ctscz);
     copy.Wait();
 }
@@ -239,8 +239,7 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
             folder.Skipped(path);
             continue;
         }
-        const std::string folderLabel = f;
-        app.bridge.SetProgressLabels(&folderLabel, d.Name);
+        app.bridge.SetProgressLabels(f, d.Name);
         if (UdalitFail(app, path, task)) {
             task.kud += 1;
             task.kudRzm += d.Size;
@@ -287,7 +286,7 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
             }
             // Its files made it already, unless it has none; counted when it is there.
             SozdatPapku(app, to, true, {}, &task);
-            if (!Fs().IsFolder(to)) continue;
+            if (!app.fs.IsFolder(to)) continue;
             task.kei += 1;
             task.kpap += 1;
             continue;
@@ -298,8 +297,7 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
             continue;
         }
         if (!Pause(app)) return;
-        const std::string pair = TekstPuti(s, f, true);
-        app.bridge.SetProgressLabels(&pair, e.Name);
+        app.bridge.SetProgressLabels(TekstPuti(s, f, true), e.Name);
         if (!ready()) {
             folder.Skipped(onlyFiles ? e.Path() : Join(s, e.Name));
             ObnovProgress(app, e.Size);
@@ -311,7 +309,7 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
                 task.keiRzm += e.Size;
             }
         } else {
-            CopyBig(app, task, s, f, e, 1);
+            CopyBig(app, task, s, f, e, CopyKind::New);
         }
         ObnovProgress(app, e.Size);
     }
@@ -345,7 +343,7 @@ void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::str
             continue;
         }
         if (!Pause(app)) return;
-        app.bridge.SetProgressLabels(nullptr, e.Name);
+        app.bridge.SetProgressLabels(std::nullopt, e.Name);
         if (!folder.Ready()) {
             folder.Skipped(onlyFiles ? e.Path() : Join(s, e.Name));
             ObnovProgress(app, e.Size);
@@ -353,14 +351,14 @@ void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::str
         }
         if (e.Size < kBigFile) {
             const std::string source = onlyFiles ? e.Path() : Join(s, e.Name);
-            const OpResult r = Fs().CopyFile(source, Join(f, e.Name), {});
+            const OpResult r = app.fs.CopyFile(source, Join(f, e.Name), {});
             ZapisatSboi(&task, source, r);
             if (r.ok) {
                 task.kzm += 1;
                 task.kzmRzm += e.Size;
             }
         } else {
-            CopyBig(app, task, s, f, e, 2);
+            CopyBig(app, task, s, f, e, CopyKind::Changed);
         }
         ObnovProgress(app, e.Size);
     }
@@ -373,9 +371,9 @@ void KopirAtributyPapok(App& app, const std::string& s, const std::string& f,
         if (!e.IsFolder() || e.Netronuta()) continue;
         const std::string from = Join(s, e.Name);
         const std::string to = Join(f, e.Name);
-        if (!Fs().IsFolder(to)) continue;  // never through a symlink in the copy
+        if (!app.fs.IsFolder(to)) continue;  // never through a symlink in the copy
         KopirAtributyPapok(app, from, to, e.Papka.get());
-        KopirAtrib(from, to);
+        KopirAtrib(app, from, to);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "sync/taskrun.h"
-#include "tasks/qstr.h"
+#include "ui/qstr.h"
 
 namespace zd {
 

@@ -4,10 +4,10 @@
 #include <QIcon>
 #include <QStyle>
 
-#include "core/helpers.h"
+#include "core/formatting.h"
 #include "tasks/failures_dialog.h"
-#include "tasks/qstr.h"
 #include "tasks/task_texts.h"
+#include "ui/qstr.h"
 
 namespace zd {
 

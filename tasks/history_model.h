@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "core/app.h"
-#include "tasks/list_sort.h"
-#include "tasks/virtual_table_model.h"
+#include "ui/list_sort.h"
+#include "ui/virtual_table_model.h"
 
 namespace zd {
 

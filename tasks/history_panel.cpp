@@ -4,17 +4,18 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
-#include "core/helpers.h"
+#include "core/formatting.h"
+#include "core/notifications.h"
 #include "sync/runqueue.h"
 #include "sync/scheduler.h"
 #include "tasks/failures_dialog.h"
 #include "tasks/history_model.h"
-#include "tasks/list_view.h"
 #include "tasks/page_actions.h"
-#include "tasks/qstr.h"
 #include "tasks/run_control.h"
 #include "tasks/run_rows.h"
-#include "tasks/select_row.h"
+#include "ui/list_view.h"
+#include "ui/qstr.h"
+#include "ui/select_row.h"
 
 namespace zd {
 

@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <QToolButton>
 
-#include "tasks/qstr.h"
 #include "tasks/run_control.h"
+#include "ui/qstr.h"
 
 namespace zd {
 

@@ -1,7 +1,7 @@
 #include "tasks/popup_queue.h"
 
 #include "tasks/popup_window.h"
-#include "tasks/qstr.h"
+#include "ui/qstr.h"
 
 namespace zd {
 
@@ -29,8 +29,8 @@ void PopupQueue::Start() {
     if (!timer_.isActive()) timer_.start();
 }
 
-void PopupQueue::InstallHooks(QtBridge::Hooks& hooks) {
-    hooks.reportQueued = [this] { Start(); };
+void PopupQueue::Connect(QtBridge& bridge) {
+    connect(&bridge, &QtBridge::reportQueued, this, &PopupQueue::Start);
 }
 
 bool PopupQueue::TakeOldest(std::string& report, bool& more) {

@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "core/app.h"
-#include "tasks/qt_bridge.h"
+#include "ui/qt_bridge.h"
 
 namespace zd {
 
@@ -21,8 +21,8 @@ class PopupQueue final : public QObject {
     // A report was queued: the timer runs until the queue is empty. UI thread.
     void Start();
     bool Running() const { return timer_.isActive(); }
-    // Plugs Start into the bridge's reportQueued hook.
-    void InstallHooks(QtBridge::Hooks& hooks);
+    // Starts on the bridge's reportQueued.
+    void Connect(QtBridge& bridge);
 
   private:
     void Timer_AdvAlertTimer();

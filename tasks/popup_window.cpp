@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "core/strtab.h"
-#include "tasks/qstr.h"
+#include "ui/qstr.h"
 
 namespace zd {
 

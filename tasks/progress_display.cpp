@@ -1,9 +1,10 @@
 #include "tasks/progress_display.h"
 
 #include "tasks/progress_window.h"
-#include "tasks/qstr.h"
 #include "tasks/status_bar.h"
 #include "tasks/taskbar_progress.h"
+#include "ui/qstr.h"
+#include "ui/visibility_flag.h"
 
 namespace zd {
 
@@ -11,6 +12,12 @@ ProgressDisplay::ProgressDisplay(App& app, TAForm9& window, StatusBarParts& stat
                                  TaskbarProgress& taskbar, QObject* parent)
     : QObject(parent), app_(app), window_(window), status_(status), taskbar_(taskbar) {
     connect(&window_, &TAForm9::formHidden, this, &ProgressDisplay::WindowHidden);
+    new VisibilityFlag(window_, app_.run.ProgressWindowShown);
+    PublishGauge();
+}
+
+void ProgressDisplay::PublishGauge() {
+    app_.run.GaugeShown = GaugeVisible();
 }
 
 void ProgressDisplay::PokazProgress() {
@@ -20,6 +27,7 @@ void ProgressDisplay::PokazProgress() {
     taskbar_.SetVisible(true);
     if (!window) {
         status_.ShowGauge(percent);
+        PublishGauge();
         return;
     }
     window_.SetStayOnTop(app_.opt.OsnPotok);
@@ -38,7 +46,7 @@ void ProgressDisplay::SetPercent(int percent) {
     if (windowShows || gaugeShows) taskbar_.Set(percent);
 }
 
-void ProgressDisplay::SetLabels(const std::string* pair, const std::string& file) {
+void ProgressDisplay::SetLabels(const std::optional<std::string>& pair, const std::string& file) {
     const QString name = Q(file);
     if (ProgressWindowVisible()) {
         const QString pairText = pair ? Q(*pair) : QString();
@@ -60,6 +68,7 @@ void ProgressDisplay::HideProgressWindow() {
 
 void ProgressDisplay::SbrosStatusa() {
     status_.SbrosStatusa();
+    PublishGauge();
     taskbar_.Set(0);
     taskbar_.SetVisible(false);
     app_.bridge.ProcessMessages();
@@ -74,15 +83,11 @@ void ProgressDisplay::WindowHidden() {
     status_.SetPercent(0);
 }
 
-void ProgressDisplay::InstallHooks(QtBridge::Hooks& hooks) {
-    hooks.progressWindowVisible = [this] { return ProgressWindowVisible(); };
-    hooks.gaugeVisible = [this] { return GaugeVisible(); };
-    hooks.showProgress = [this] { PokazProgress(); };
-    hooks.hideProgressWindow = [this] { HideProgressWindow(); };
-    hooks.setProgressLabels = [this](const std::string* pair, const std::string& file) {
-        SetLabels(pair, file);
-    };
-    hooks.setProgressPercent = [this](int percent) { SetPercent(percent); };
+void ProgressDisplay::Connect(QtBridge& bridge) {
+    connect(&bridge, &QtBridge::showProgress, this, &ProgressDisplay::PokazProgress);
+    connect(&bridge, &QtBridge::hideProgressWindow, this, &ProgressDisplay::HideProgressWindow);
+    connect(&bridge, &QtBridge::progressLabels, this, &ProgressDisplay::SetLabels);
+    connect(&bridge, &QtBridge::progressPercent, this, &ProgressDisplay::SetPercent);
 }
 
 }  // namespace zd

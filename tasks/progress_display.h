@@ -4,10 +4,11 @@
 #pragma once
 
 #include <QObject>
+#include <optional>
 #include <string>
 
 #include "core/app.h"
-#include "tasks/qt_bridge.h"
+#include "ui/qt_bridge.h"
 
 namespace zd {
 
@@ -26,19 +27,21 @@ class ProgressDisplay final : public QObject {
     // The display half of ObnovProgress: the percent into every visible display and the
     // taskbar.
     void SetPercent(int percent);
-    // The pair (unchanged when null) and the file being worked on.
-    void SetLabels(const std::string* pair, const std::string& file);
+    // The pair (unchanged when absent) and the file being worked on.
+    void SetLabels(const std::optional<std::string>& pair, const std::string& file);
     bool ProgressWindowVisible() const;
     bool GaugeVisible() const;
     void HideProgressWindow();
     // SbrosStatusa: status bar and taskbar back to rest.
     void SbrosStatusa();
 
-    // Plugs the operations above into the bridge's progress hooks.
-    void InstallHooks(QtBridge::Hooks& hooks);
+    // Connects the operations above to the bridge's progress signals.
+    void Connect(QtBridge& bridge);
 
   private:
     void WindowHidden();
+    // Publishes the gauge's state for the engine.
+    void PublishGauge();
 
     App& app_;
     TAForm9& window_;

@@ -9,11 +9,11 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "core/helpers.h"
+#include "core/notifications.h"
 #include "sync/runqueue.h"
 #include "tasks/page_actions.h"
-#include "tasks/qstr.h"
 #include "tasks/run_control.h"
+#include "ui/qstr.h"
 
 namespace zd {
 

@@ -3,11 +3,11 @@
 #include <QDateTime>
 #include <QLocale>
 
-#include "core/helpers.h"
+#include "core/notifications.h"
 #include "sync/scheduler.h"
 #include "sync/taskrun.h"
-#include "tasks/qstr.h"
 #include "tasks/task_texts.h"
+#include "ui/qstr.h"
 
 namespace zd {
 
@@ -18,7 +18,7 @@ void RunControl::RunAll() {
     const QString when = loc.toString(now.date(), QLocale::ShortFormat) + " " +
                          loc.toString(now.time(), DlinnyiFormatVremeni(loc));
     OtchetSync(app_, nullptr, app_.strtab(138), S(when), 0, 0, 0, false);
-    if (app_.bridge.MainWindowVisible()) OknoPredupr(app_, app_.strtab(138), true, 2);
+    if (app_.run.MainWindowShown) OknoPredupr(app_, app_.strtab(138), true, 2);
 }
 
 void RunControl::PauzaVseSmena() {

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <numeric>
 
-#include "core/helpers.h"
+#include "core/formatting.h"
 #include "sync/scan.h"
-#include "tasks/qstr.h"
+#include "ui/qstr.h"
 
 namespace zd {
 

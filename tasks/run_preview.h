@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/app.h"
-#include "tasks/dialogs.h"
+#include "ui/dialogs.h"
 
 class QLabel;
 class QTableView;

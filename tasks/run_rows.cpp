@@ -2,8 +2,8 @@
 
 #include <QAbstractItemView>
 
-#include "core/helpers.h"
-#include "tasks/select_row.h"
+#include "core/formatting.h"
+#include "ui/select_row.h"
 
 namespace zd {
 

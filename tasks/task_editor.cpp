@@ -12,11 +12,14 @@
 #include <QToolButton>
 #include <cmath>
 
-#include "core/helpers.h"
+#include "core/app_state.h"
+#include "core/formatting.h"
+#include "core/notifications.h"
+#include "core/schedule.h"
 #include "sync/nested_copies.h"
 #include "sync/taskrun.h"
-#include "tasks/qstr.h"
 #include "tasks/task_texts.h"
+#include "ui/qstr.h"
 
 namespace zd {
 

@@ -1,8 +1,8 @@
 #include "tasks/task_list_model.h"
 
-#include "core/helpers.h"
-#include "tasks/qstr.h"
+#include "core/formatting.h"
 #include "tasks/task_texts.h"
+#include "ui/qstr.h"
 
 namespace zd {
 

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "core/datetime.h"
-#include "core/helpers.h"
+#include "core/formatting.h"
 #include "sync/scan.h"
-#include "tasks/qstr.h"
+#include "ui/qstr.h"
 
 namespace zd {
 

@@ -1,5 +1,7 @@
 #include "tasks/tasks_page.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QMenu>
@@ -9,19 +11,22 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/helpers.h"
+#include "core/app_state.h"
+#include "core/formatting.h"
+#include "core/notifications.h"
+#include "core/schedule.h"
 #include "sync/runqueue.h"
 #include "sync/scheduler.h"
 #include "sync/taskrun.h"
 #include "tasks/history_panel.h"
-#include "tasks/list_view.h"
 #include "tasks/page_actions.h"
-#include "tasks/qstr.h"
 #include "tasks/run_control.h"
 #include "tasks/run_rows.h"
-#include "tasks/select_row.h"
 #include "tasks/task_editor.h"
 #include "tasks/task_list_model.h"
+#include "ui/list_view.h"
+#include "ui/qstr.h"
+#include "ui/select_row.h"
 
 namespace zd {
 
@@ -140,12 +145,22 @@ void TasksPage::BuildLayout() {
     layout->addWidget(splitter);
 }
 
-void TasksPage::HistoryAdded(AListZadany* entry, bool fromHistory) {
-    history_->HistoryAdded(entry, fromHistory);
+void TasksPage::HistoryAdded(const PLisZadany& entry, bool fromHistory) {
+    history_->HistoryAdded(entry.get(), fromHistory);
 }
 
-void TasksPage::HistoryChanged(AListZadany* entry) {
-    history_->HistoryChanged(entry);
+void TasksPage::HistoryChanged(const PLisZadany& entry) {
+    history_->HistoryChanged(entry.get());
+}
+
+void TasksPage::TaskMeasured(AListZadan* configured, qint64 sizeO, qint64 sizeK) {
+    const auto held = [configured](const SpisokZadan& list) {
+        return std::any_of(list.begin(), list.end(),
+                           [configured](const auto& t) { return t.get() == configured; });
+    };
+    if (!held(app_.LisZadan) && !held(app_.Udalennye)) return;
+    TakeSizes(*configured, sizeO, sizeK);
+    model_->Repaint();
 }
 
 void TasksPage::RepaintTasks() {
@@ -166,10 +181,12 @@ void TasksPage::NormVremya() {
     editor_->NormVremya();
 }
 
-void TasksPage::InstallHooks(QtBridge::Hooks& hooks) {
-    hooks.historyAdded = [this](AListZadany* e, bool fromHistory) { HistoryAdded(e, fromHistory); };
-    hooks.historyChanged = [this](AListZadany* e) { HistoryChanged(e); };
-    hooks.taskListRepaint = [this] { RepaintTasks(); };
+void TasksPage::Connect(QtBridge& bridge) {
+    connect(&bridge, &QtBridge::historyAdded, this, &TasksPage::HistoryAdded);
+    connect(&bridge, &QtBridge::historyChanged, this, &TasksPage::HistoryChanged);
+    connect(&bridge, &QtBridge::taskListRepaint, this, &TasksPage::RepaintTasks);
+    connect(&bridge, &QtBridge::taskMeasured, this, &TasksPage::TaskMeasured);
+    connect(&bridge, &QtBridge::enableRunControls, this, &TasksPage::EnableRunControls);
 }
 
 std::vector<int> TasksPage::Vybrannye() const {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/app.h"
-#include "tasks/qt_bridge.h"
+#include "ui/qt_bridge.h"
 
 class QAction;
 class QMenu;
@@ -26,17 +26,19 @@ class TasksPage final : public QWidget {
   public:
     TasksPage(App& app, RunControl& run, QWidget* parent = nullptr);
 
-    // Reactions to the engine, called by the main window from the bridge hooks.
-    void HistoryAdded(AListZadany* entry, bool fromHistory);
-    void HistoryChanged(AListZadany* entry);
+    // Reactions to the engine, connected to the bridge's signals by Connect.
+    void HistoryAdded(const PLisZadany& entry, bool fromHistory);
+    void HistoryChanged(const PLisZadany& entry);
     void RepaintTasks();
+    // Sizes measured after a run for a configured task, unless it is gone meanwhile.
+    void TaskMeasured(AListZadan* configured, qint64 sizeO, qint64 sizeK);
     // After the data file was read.
     void TasksReset();
     // The run controls of this page; the main window adds the folder panes' items.
     void EnableRunControls(bool enable);
     void NormVremya();
-    // Plugs the history and task-list reactions into the bridge's hooks.
-    void InstallHooks(QtBridge::Hooks& hooks);
+    // Connects the reactions above and the run controls to the bridge's signals.
+    void Connect(QtBridge& bridge);
 
     // Handlers of the controls.
     void Button_DobavZadanClick();

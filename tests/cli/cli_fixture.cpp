@@ -8,7 +8,7 @@
 
 #include "core/app.h"
 #include "core/datafile.h"
-#include "core/helpers.h"
+#include "core/schedule.h"
 #include "tests/support/fakes.h"
 
 namespace fs = std::filesystem;
@@ -58,7 +58,8 @@ std::string WriteDataFile(const std::string& folder, const Options& opt,
                           const std::vector<SavedTask>& tasks) {
     FakeBridge bridge;
     FakeClock clock;
-    App app(bridge, clock);
+    LinuxFileSystem fs;
+    App app(bridge, clock, fs);
     app.opt = opt;
     app.ProgDir = folder;
     for (const SavedTask& s : tasks) {

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/helpers.h"
 #include "core/image_io.h"
 #include "core/lzss.h"
+#include "core/schedule.h"
 #include "core/small_file.h"
 #include "core/utf.h"
 #include "tests/support/fakes.h"
@@ -25,7 +25,8 @@ struct DataFileTest : ::testing::Test {
     test::TempDir dir;
     test::FakeBridge bridge;
     test::FakeClock clock;
-    App app{bridge, clock};
+    LinuxFileSystem fs;
+    App app{bridge, clock, fs};
     DataFileTest() { app.ProgDir = dir.path(); }
 
     AListZadan& AddTask(const std::string& from, const std::string& to) {
@@ -46,7 +47,7 @@ struct DataFileTest : ::testing::Test {
     }
     // A fresh state that loads the file written so far.
     std::unique_ptr<App> Reload() {
-        auto other = std::make_unique<App>(bridge, clock);
+        auto other = std::make_unique<App>(bridge, clock, fs);
         other->ProgDir = dir.path();
         ZagruzitDannye(*other);
         return other;

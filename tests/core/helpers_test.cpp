@@ -1,4 +1,8 @@
-#include "core/helpers.h"
+#include "core/app_state.h"
+#include "core/formatting.h"
+#include "core/history.h"
+#include "core/notifications.h"
+#include "core/schedule.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +14,8 @@ namespace {
 struct HelpersTest : ::testing::Test {
     test::FakeBridge bridge;
     test::FakeClock clock;
-    App app{bridge, clock};
+    LinuxFileSystem fs;
+    App app{bridge, clock, fs};
 };
 
 TEST(DobavSlash, AppendsOneSlashUnlessEmptyOrPresent) {
@@ -109,7 +114,7 @@ TEST_F(HelpersTest, HistoryEntryAddedThenCompleted) {
     ASSERT_EQ(app.LisZadany.size(), 1u);
     EXPECT_EQ(h->Size, -1);
     EXPECT_EQ(h->DT, 45000.25);
-    ZavershZadany(app, h.get(), "done", 10, 0.001);
+    ZavershZadany(app, h, "done", 10, 0.001);
     EXPECT_EQ(h->Puti, "done");
     EXPECT_EQ(h->Size, 10);
     const auto events = bridge.TakeEvents();

@@ -15,14 +15,14 @@
 
 #include "browser/node_path.h"
 #include "browser/path_edit.h"
-#include "core/helpers.h"
+#include "core/formatting.h"
 #include "shell/sync_page.h"
-#include "tasks/qstr.h"
-#include "tasks/qt_bridge.h"
 #include "tasks/run_control.h"
 #include "tests/platform/fs_test_util.h"
 #include "tests/support/fakes.h"
 #include "tests/support/tempdir.h"
+#include "ui/qstr.h"
+#include "ui/qt_bridge.h"
 
 namespace zd::test {
 
@@ -52,6 +52,7 @@ class FolderCommandsTest : public QObject {
     std::unique_ptr<FakeClock> clock_;
     std::unique_ptr<ScriptedDialogs> dialogs_;
     std::unique_ptr<QtBridge> bridge_;
+    LinuxFileSystem fs_;
     std::unique_ptr<App> app_;
     std::unique_ptr<RunControl> run_;
     std::unique_ptr<TFileSystemMonitor> monitor_;
@@ -103,7 +104,7 @@ class FolderCommandsTest : public QObject {
         clock_ = std::make_unique<FakeClock>();
         dialogs_ = std::make_unique<ScriptedDialogs>();
         bridge_ = std::make_unique<QtBridge>(*dialogs_);
-        app_ = std::make_unique<App>(*bridge_, *clock_);
+        app_ = std::make_unique<App>(*bridge_, *clock_, fs_);
         run_ = std::make_unique<RunControl>(*app_);
         monitor_ = std::make_unique<TFileSystemMonitor>([](std::function<void()> call) {
             QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);

@@ -343,7 +343,8 @@ class FolderPanesTest : public QObject {
         dir_->Mkdir("prog");
         FakeClock clock;
         ScriptedDialogs dialogs;
-        TAAForm1 window(clock, dialogs, dir_->path() + "/prog",
+        LinuxFileSystem fs;
+        TAAForm1 window(clock, dialogs, fs, dir_->path() + "/prog",
                         QString::fromStdString(dir_->path()));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -368,7 +369,8 @@ class FolderPanesTest : public QObject {
     void splitterKeepsThePanesInReach() {
         FakeBridge bridge;
         FakeClock clock;
-        App app(bridge, clock);
+        LinuxFileSystem fs;
+        App app(bridge, clock, fs);
         ScriptedDialogs dialogs;
         RunControl run(app);
         SyncPage page(app, *monitor_, dialogs, run, Sources());

@@ -37,7 +37,7 @@ class HistoryTest : public QObject {
         QCOMPARE(Model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), kCvetSeryi);
         QVERIFY(View()->selectionModel()->isRowSelected(0, {}));
 
-        ZavershZadany(f_->app, e.get(), "/src  ->  /dest  -  done", 1572864, 5.0 / 1440);
+        ZavershZadany(f_->app, e, "/src  ->  /dest  -  done", 1572864, 5.0 / 1440);
         QCOMPARE(Cell(0, HistoryModel::kVremya), QStringLiteral("00:05:00"));
         QCOMPARE(Cell(0, HistoryModel::kRazmer), QStringLiteral("1.5"));
         QCOMPARE(Cell(0, HistoryModel::kPuti), QStringLiteral("/src  ->  /dest  -  done"));
@@ -120,7 +120,7 @@ class HistoryTest : public QObject {
         QVERIFY(f_->app.LisZadany.empty());
         QCOMPARE(cleared.count(), 1);
         // The run still completes its own entry.
-        ZavershZadany(f_->app, running.get(), "done", 5, 0.001);
+        ZavershZadany(f_->app, running, "done", 5, 0.001);
         QCOMPARE(running->Puti, std::string("done"));
         QCOMPARE(Model()->rowCount(), 0);
     }

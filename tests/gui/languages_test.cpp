@@ -116,7 +116,7 @@ class LanguagesTest : public QObject {
         QCOMPARE(w.app.strtab.Count(), std::size_t{kStrTabSize});
         QCOMPARE(w.Find<QLineEdit>("Edit_lang")->text(), Q8(file));
         test::FakeBridge bridge;
-        App saved(bridge, w.clock);
+        App saved(bridge, w.clock, w.fs);
         saved.ProgDir = w.app.ProgDir;
         ZagruzitDannye(saved);
         QCOMPARE(saved.opt.LangIndex, 2);

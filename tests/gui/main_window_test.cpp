@@ -17,7 +17,7 @@
 #include <fstream>
 
 #include "core/datafile.h"
-#include "core/helpers.h"
+#include "core/schedule.h"
 #include "platform/linux_filesystem.h"
 #include "shell/main_window.h"
 #include "shell/sync_page.h"
@@ -77,9 +77,10 @@ class MainWindowTest : public QObject {
     std::unique_ptr<TempDir> dir_;
     FakeClock clock_;
     ScriptedDialogs dialogs_;
+    SwitchFs files_;
 
     std::unique_ptr<TAAForm1> Open() {
-        auto w = std::make_unique<TAAForm1>(clock_, dialogs_, dir_->path(),
+        auto w = std::make_unique<TAAForm1>(clock_, dialogs_, files_, dir_->path(),
                                             QString::fromStdString(dir_->path()));
         w->show();
         QApplication::setActiveWindow(w.get());
@@ -87,7 +88,7 @@ class MainWindowTest : public QObject {
     }
     void SaveData(std::uint8_t langIndex, bool vtray) {
         FakeBridge bridge;
-        App app(bridge, clock_);
+        App app(bridge, clock_, files_);
         app.ProgDir = dir_->path();
         app.opt.LangIndex = langIndex;
         app.opt.VTray = vtray;
@@ -96,7 +97,7 @@ class MainWindowTest : public QObject {
     // The options and window state as the data file now holds them.
     FormState Saved() {
         FakeBridge bridge;
-        App app(bridge, clock_);
+        App app(bridge, clock_, files_);
         app.ProgDir = dir_->path();
         ZagruzitDannye(app);
         return app.form;
@@ -123,6 +124,7 @@ class MainWindowTest : public QObject {
         dir_ = std::make_unique<TempDir>();
         dialogs_.answers.clear();
         dialogs_.shown.clear();
+        files_.Use(nullptr);
         clock_.Set(45000.5);
     }
 
@@ -244,7 +246,7 @@ class MainWindowTest : public QObject {
     // Asked to start in the notification area, the window is never shown at all.
     void startsInTheTrayWithoutShowingTheWindow() {
         SaveData(0, true);
-        TAAForm1 w(clock_, dialogs_, dir_->path(), QString::fromStdString(dir_->path()));
+        TAAForm1 w(clock_, dialogs_, files_, dir_->path(), QString::fromStdString(dir_->path()));
         w.tray().SetAvailable([] { return true; });
         int shows = 0;
         EventCounter counter(QEvent::Show, shows);
@@ -299,7 +301,7 @@ class MainWindowTest : public QObject {
             if (n == 1) clock_.Set(clock_.Now() + 1.0 / 24);
             if (n == 290) seenLate = clock->text();
         });
-        ScopedFs scoped(fs);
+        files_.Use(&fs);
         w->Timer_Status().setInterval(20);
         QTRY_VERIFY_WITH_TIMEOUT(!app.LisZadany.empty() && app.LisZadany[0]->Size > 0, 20000);
         QVERIFY2(seenLate.contains("13:00"), qPrintable(seenLate));
@@ -379,7 +381,7 @@ class MainWindowTest : public QObject {
             app.LisZapusk.push_back(std::move(q));
         }
         CloseDuringFirstTaskFs fs(*w);
-        ScopedFs scoped(fs);
+        files_.Use(&fs);
         ZapuskOcheredi(app, true, false, {});
         QCOMPARE(app.LisZadany.size(), std::size_t{3});
         QVERIFY(app.LisZadany[0]->Puti.find("Синхронизация прервана") != std::string::npos);

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "core/helpers.h"
+#include "core/notifications.h"
 #include "tasks/popup_queue.h"
 #include "tasks/popup_window.h"
 #include "tests/support/fakes.h"
@@ -31,7 +31,8 @@ struct Popups {
     }
     ReportBridge bridge;
     test::FakeClock clock;
-    App app{bridge, clock};
+    LinuxFileSystem fs;
+    App app{bridge, clock, fs};
     PopupWindow window;
     PopupQueue queue{app, window};
 };

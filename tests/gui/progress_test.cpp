@@ -32,7 +32,8 @@ struct Displays {
 
     test::FakeBridge bridge;
     test::FakeClock clock;
-    App app{bridge, clock};
+    LinuxFileSystem fs;
+    App app{bridge, clock, fs};
     RunControl control{app};
     StatusBarParts status;
     TAForm9 window{app, control};
@@ -67,9 +68,8 @@ class ProgressTest : public QObject {
     void updatesReachTheVisibleWindow() {
         Displays d;
         d.display.PokazProgress();
-        const std::string pair = "/x  ->  /y";
-        d.display.SetLabels(&pair, "file.txt");
-        d.display.SetLabels(nullptr, "next.txt");
+        d.display.SetLabels("/x  ->  /y", "file.txt");
+        d.display.SetLabels(std::nullopt, "next.txt");
         d.display.SetPercent(37);
         QCOMPARE(d.Text("LabelOK"), QStringLiteral("/x  ->  /y"));
         QCOMPARE(d.Text("Label1"), QStringLiteral("next.txt"));
@@ -206,8 +206,7 @@ class ProgressTest : public QObject {
         QVERIFY(d.Find<QLabel>("StatusPanel2")->isHidden());
         QCOMPARE(d.Find<QProgressBar>("Gauge1")->value(), 42);
         QCOMPARE(d.taskbar.Percent(), 42);
-        const std::string pair = "/a  ->  /b";
-        d.display.SetLabels(&pair, "f.bin");
+        d.display.SetLabels("/a  ->  /b", "f.bin");
         d.display.SetPercent(70);
         QCOMPARE(d.Text("StatusPanel1"), QStringLiteral("f.bin"));
         QCOMPARE(d.status.GaugeValue(), 70);

@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <set>
 
-#include "core/helpers.h"
+#include "core/schedule.h"
+#include "sync/queue.h"
 #include "sync/runqueue.h"
 #include "sync/taskrun.h"
 #include "tasks/run_preview.h"
@@ -43,7 +44,8 @@ class RunPreviewTest : public QObject {
 
     FakeClock clock_;
     FakeBridge bridge_;
-    App app_{bridge_, clock_};
+    LinuxFileSystem fs_;
+    App app_{bridge_, clock_, fs_};
     TempDir dir_;
 
     AListZadan& Analysed() {

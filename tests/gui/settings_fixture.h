@@ -69,10 +69,10 @@ struct SettingsWindow {
         page = Add(new SettingsPage(app), "TabSheet_Nastr");
         tabs->addTab(page, "settings");
         page->exePath = "/opt/Zelvo Dumaris/Zelvodumaris";
-        page->hooks.applyLanguage = [this] { PrimenitYazik(app, &root, targets); };
-        page->hooks.stilVspOkna = [this](int skin) { popupStyle = skin; };
-        page->hooks.popupDisplayTime = [this](int ms) { displayMs = ms; };
-        page->hooks.trayMinimizedOnStart = [this](bool on) { trayHidden = on; };
+        QObject::connect(page, &SettingsPage::applyLanguage,
+                         [this] { PrimenitYazik(app, &root, targets); });
+        QObject::connect(page, &SettingsPage::stilVspOkna, [this](int skin) { popupStyle = skin; });
+        QObject::connect(page, &SettingsPage::popupDisplayTime, [this](int ms) { displayMs = ms; });
 
         Add(new QTableView(tasks), "ListView_Zadan")->setModel(&taskColumns);
         Add(new QTableView(tasks), "ListView_Zadany")->setModel(&historyColumns);
@@ -129,7 +129,8 @@ struct SettingsWindow {
 
     FakeBridge bridge;
     FakeClock clock;
-    App app{bridge, clock};
+    LinuxFileSystem fs;
+    App app{bridge, clock, fs};
     TempDir progDir;
     QStandardItemModel taskColumns{0, 6};
     QStandardItemModel historyColumns{0, 4};
@@ -138,7 +139,6 @@ struct SettingsWindow {
     std::map<PopupButton, QString> hints;
     QString counter, folderTitle, credit;
     int popupStyle = -1, displayMs = -1;
-    bool trayHidden = false;
     QWidget root;
     SettingsPage* page = nullptr;
 };

@@ -156,7 +156,6 @@ class SettingsTest : public QObject {
         o.PokCopySkrytiPap = true;
         o.NeUdal = true;
         o.NoCopyZamenI = 2048;
-        o.VTray = true;
         w.page->NastroikiVElementy();
         QCOMPARE(w.Find<QComboBox>("OfficeComboBox_lang")->currentData().toInt(), 2);
         QCOMPARE(w.Find<QLineEdit>("Edit_lang")->text(), QStringLiteral("x.lng"));
@@ -170,7 +169,6 @@ class SettingsTest : public QObject {
         QVERIFY(Checked(w, "PMT_NeUdal") && Checked(w, "PML_NeUdal"));
         QVERIFY(!Checked(w, "PMT_CopyOnlyFiles"));
         QCOMPARE(w.displayMs, 7000);
-        QVERIFY(w.trayHidden);
     }
 
     void applyTakesOptionsAndSaves() {
@@ -197,7 +195,7 @@ class SettingsTest : public QObject {
         QVERIFY(w.bridge.TakeBoxes().empty());
 
         test::FakeBridge bridge;
-        App saved(bridge, w.clock);
+        App saved(bridge, w.clock, w.fs);
         saved.ProgDir = w.app.ProgDir;
         ZagruzitDannye(saved);
         QVERIFY(saved.opt == w.app.opt);

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include "core/helpers.h"
+#include "core/schedule.h"
 #include "shell/skins.h"
 #include "tasks/page_actions.h"
 #include "tasks/task_list_model.h"
@@ -85,7 +85,8 @@ struct Rows {
     }
     test::FakeBridge bridge;
     test::FakeClock clock;
-    App app{bridge, clock};
+    LinuxFileSystem fs;
+    App app{bridge, clock, fs};
     TaskListModel model{app};
 };
 

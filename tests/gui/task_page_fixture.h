@@ -1,27 +1,29 @@
-// A task page on a test clock, with scripted dialogs and the bridge hooks plugged in as the
-// main window plugs them. Both models run under QAbstractItemModelTester all the time.
+// A task page on a test clock, with scripted dialogs and the bridge connected as the main
+// window connects it. Both models run under QAbstractItemModelTester all the time.
 #pragma once
 
 #include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
 #include <memory>
 
-#include "core/helpers.h"
-#include "tasks/dialogs.h"
+#include "core/formatting.h"
+#include "core/history.h"
+#include "core/schedule.h"
 #include "tasks/history_model.h"
 #include "tasks/history_panel.h"
-#include "tasks/list_view.h"
-#include "tasks/qt_bridge.h"
 #include "tasks/run_control.h"
 #include "tasks/task_list_model.h"
 #include "tasks/tasks_page.h"
 #include "tests/support/fakes.h"
+#include "ui/dialogs.h"
+#include "ui/list_view.h"
+#include "ui/qt_bridge.h"
 
 namespace zd::test {
 
 struct PageFixture {
     PageFixture() {
-        page.InstallHooks(bridge.hooks);
+        page.Connect(bridge);
         page.EnableRunControls(true);
     }
 
@@ -49,7 +51,8 @@ struct PageFixture {
     FakeClock clock;  // Wednesday 2023-03-15 12:00
     ScriptedDialogs dialogs;
     QtBridge bridge{dialogs};
-    App app{bridge, clock};
+    SwitchFs testFs;  // the real file system unless a case puts another in its place
+    App app{bridge, clock, testFs};
     RunControl run{app};
     TasksPage page{app, run};
     QAbstractItemModelTester taskTester{page.TaskModel()};

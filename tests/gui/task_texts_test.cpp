@@ -19,7 +19,8 @@ class TaskTextsTest : public QObject {
 
     FakeClock clock_;
     FakeBridge bridge_;
-    App app_{bridge_, clock_};
+    LinuxFileSystem fs_;
+    App app_{bridge_, clock_, fs_};
     const QLocale german_{QLocale::German, QLocale::Germany};
 
   private slots:

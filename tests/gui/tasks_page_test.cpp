@@ -402,13 +402,14 @@ class TasksPageTest : public QObject {
             AListZadan& a = f_->AddTask(dir / "a", dir / "d");
             AListZadan& b = f_->AddTask(dir / "b", dir / "d");
             OnFirstListing fs([this] { TikStatus(f_->app); });
-            ScopedFs scoped(fs);
+            f_->testFs.Use(&fs);
             PageFixture::Select(View(), {1, 2});
             all ? f_->page.Button_RazmerPapokVseClick() : f_->page.PML_RazmerPapokClick();
             QCOMPARE(f_->app.LisZadan.size(), 2u);
             QCOMPARE(a.SizeO, 10);
             QCOMPARE(b.SizeO, 20);
             QVERIFY(f_->dialogs.shown.back().text.contains("30 "));
+            f_->testFs.Use(nullptr);
         }
     }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/linux_filesystem.h"
+#include "platform/temp_names.h"
 #include "tests/platform/fs_test_util.h"
 #include "tests/support/tempdir.h"
 

@@ -96,15 +96,5 @@ TEST(FaultyRemoval, RefusedEntriesAndEverythingAboveThemStay) {
     EXPECT_TRUE(fs.DeleteTree(dir / "top"));
 }
 
-TEST(FsAccessor, AReplacementHoldsForItsScopeOnly) {
-    FileSystem& real = Fs();
-    FaultyFileSystem faulty;
-    {
-        ScopedFs scope(faulty);
-        EXPECT_EQ(&Fs(), &faulty);
-    }
-    EXPECT_EQ(&Fs(), &real);
-}
-
 }  // namespace
 }  // namespace zd

@@ -8,6 +8,7 @@
 
 #include "platform/faulty_filesystem.h"
 #include "platform/folder_move.h"
+#include "platform/linux_filesystem.h"
 #include "tests/platform/fs_test_util.h"
 #include "tests/support/tempdir.h"
 
@@ -87,21 +88,23 @@ void ExpectTree(const TempDir& dir, const std::string& top) {
 
 TEST(Move, OnOneFileSystemIsOneRename) {
     TempDir dir;
+    LinuxFileSystem real;
     MakeTree(dir, "src/Tree");
     dir.Mkdir("dst");
     const ino_t inode = test::LStat(dir / "src/Tree/a.txt").st_ino;
-    ASSERT_TRUE(MoveFolder(dir / "src/Tree", dir / "dst/Tree").ok);
+    ASSERT_TRUE(MoveFolder(real, dir / "src/Tree", dir / "dst/Tree").ok);
     EXPECT_EQ(test::LStat(dir / "dst/Tree/a.txt").st_ino, inode);
     EXPECT_FALSE(Present(dir / "src/Tree"));
 }
 
 TEST(Move, OntoAnotherFileSystemCopiesThenDeletes) {
     TempDir dir;
+    LinuxFileSystem real;
     MakeTree(dir, "src/Tree");
     dir.Mkdir("vol");
     TmpfsMount tmpfs(dir / "vol");
     if (!tmpfs.ok()) GTEST_SKIP() << tmpfs.why();
-    const OpResult r = MoveFolder(dir / "src/Tree", dir / "vol/Tree");
+    const OpResult r = MoveFolder(real, dir / "src/Tree", dir / "vol/Tree");
     ASSERT_TRUE(r.ok) << r.text;
     ExpectTree(dir, "vol/Tree");
     EXPECT_FALSE(Present(dir / "src/Tree"));
@@ -109,12 +112,13 @@ TEST(Move, OntoAnotherFileSystemCopiesThenDeletes) {
 
 TEST(Move, AVolumeThatFillsUpLeavesTheSourceWholeAndNoPartialCopy) {
     TempDir dir;
+    LinuxFileSystem real;
     MakeTree(dir, "src/Tree");
     dir.Write("src/Tree/zz-big", std::string(300000, 'z'));
     dir.Mkdir("vol");
     TmpfsMount tmpfs(dir / "vol", "size=200k");
     if (!tmpfs.ok()) GTEST_SKIP() << tmpfs.why();
-    const OpResult r = MoveFolder(dir / "src/Tree", dir / "vol/Tree");
+    const OpResult r = MoveFolder(real, dir / "src/Tree", dir / "vol/Tree");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.operation, "copy");
     EXPECT_FALSE(Present(dir / "vol/Tree"));
@@ -127,11 +131,10 @@ TEST(Move, FailuresAcrossFileSystemsNeverLoseAFile) {
     MakeTree(dir, "src/Tree");
     dir.Mkdir("dst");
     FaultyFileSystem faulty;
-    ScopedFs scoped(faulty);
 
     // The second file copied fails: the partial copy goes, the source stays.
     faulty.FailCopy(2, FaultyFileSystem::CopyStep::Write, ENOSPC);
-    OpResult r = MoveAcross(dir / "src/Tree", dir / "dst/Tree");
+    OpResult r = MoveAcross(faulty, dir / "src/Tree", dir / "dst/Tree");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.operation, "copy");
     EXPECT_EQ(r.error, ENOSPC);
@@ -141,7 +144,7 @@ TEST(Move, FailuresAcrossFileSystemsNeverLoseAFile) {
     // The source cannot be deleted completely: the copy is kept whole.
     faulty.Clear();
     faulty.RefuseRemoval("b.bin");
-    r = MoveAcross(dir / "src/Tree", dir / "dst/Tree");
+    r = MoveAcross(faulty, dir / "src/Tree", dir / "dst/Tree");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.operation, "delete");
     EXPECT_FALSE(r.text.empty());
@@ -151,10 +154,11 @@ TEST(Move, FailuresAcrossFileSystemsNeverLoseAFile) {
 
 TEST(Move, AFifoIsNeverLeftBehindToBeDeleted) {
     TempDir dir;
+    LinuxFileSystem real;
     dir.Write("src/Tree/a", "a");
     ASSERT_EQ(::mkfifo((dir / "src/Tree/pipe").c_str(), 0600), 0);
     dir.Mkdir("dst");
-    const OpResult r = MoveAcross(dir / "src/Tree", dir / "dst/Tree");
+    const OpResult r = MoveAcross(real, dir / "src/Tree", dir / "dst/Tree");
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(Present(dir / "src/Tree/pipe"));
     EXPECT_FALSE(Present(dir / "dst/Tree"));

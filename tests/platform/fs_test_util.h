@@ -12,7 +12,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/filesystem.h"
+#include "core/filesystem.h"
+#include "platform/temp_names.h"
 
 namespace zd::test {
 

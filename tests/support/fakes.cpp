@@ -29,11 +29,11 @@ bool FakeBridge::MessageBox(const std::string& text, const std::string& caption,
     return a;
 }
 
-void FakeBridge::HistoryAdded(AListZadany* entry, bool fromHistory) {
+void FakeBridge::HistoryAdded(const PLisZadany& entry, bool fromHistory) {
     Record("history+:" + entry->Puti + (fromHistory ? ":fromHistory" : ""));
 }
 
-void FakeBridge::HistoryChanged(AListZadany* entry) {
+void FakeBridge::HistoryChanged(const PLisZadany& entry) {
     Record("history=:" + entry->Puti);
 }
 void FakeBridge::TaskListRepaint() {
@@ -44,23 +44,23 @@ void FakeBridge::ReportQueued() {
 }
 
 void FakeBridge::ShowProgress() {
-    progressVisible = true;
+    if (run) run->ProgressWindowShown = true;
     Record("progress:show");
 }
 
 void FakeBridge::HideProgressWindow() {
-    progressVisible = false;
+    if (run) run->ProgressWindowShown = false;
     Record("progress:hide");
 }
 
-void FakeBridge::SetProgressLabels(const std::string* pair, const std::string& file) {
+void FakeBridge::SetProgressLabels(std::optional<std::string> pair, std::string file) {
     Record("labels:" + (pair ? *pair : std::string("-")) + "|" + file);
 }
 
 void FakeBridge::SetProgressPercent(int percent) {
     lastPercent = percent;
 }
-void FakeBridge::FolderAppeared(const std::string& path) {
+void FakeBridge::FolderAppeared(std::string path) {
     Record("folder:" + path);
 }
 void FakeBridge::EnableRunControls(bool enable) {

@@ -1,4 +1,5 @@
-// A recording bridge and a settable clock for engine tests.
+// A recording bridge and a settable clock for engine tests (with the real file system, which
+// most tests hand to their App).
 #pragma once
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/app.h"
+#include "platform/linux_filesystem.h"
 
 namespace zd::test {
 
@@ -28,6 +30,33 @@ class FakeClock final : public Clock {
     std::atomic<std::uint32_t> step_{10};
 };
 
+// The file system a test hands to its App: the real one, or another the test puts in its place
+// for one case (Use before the run starts).
+class SwitchFs final : public FileSystem {
+  public:
+    void Use(FileSystem* fs) { target_ = fs ? fs : &real_; }
+
+    DirListing ListFolder(const std::string& f) override { return target_->ListFolder(f); }
+    std::optional<FileInfo> Stat(const std::string& p) override { return target_->Stat(p); }
+    OpResult CopyFile(const std::string& s, const std::string& t, const CopyOptions& o) override {
+        return target_->CopyFile(s, t, o);
+    }
+    OpResult DeleteFile(const std::string& p) override { return target_->DeleteFile(p); }
+    bool DeleteTree(const std::string& p) override { return target_->DeleteTree(p); }
+    OpResult CreateFolders(const std::string& p) override { return target_->CreateFolders(p); }
+    OpResult CopyAttributes(const std::string& f, const std::string& t) override {
+        return target_->CopyAttributes(f, t);
+    }
+    OpResult MoveToTrash(const std::string& p) override { return target_->MoveToTrash(p); }
+    std::int64_t FreeSpace(const std::string& p) override { return target_->FreeSpace(p); }
+    std::string MountPointOf(const std::string& p) override { return target_->MountPointOf(p); }
+    int RemoveStaleTemps(const std::string& f) override { return target_->RemoveStaleTemps(f); }
+
+  private:
+    LinuxFileSystem real_;
+    FileSystem* target_ = &real_;
+};
+
 // Records every call; message boxes answer from a script (yes when it runs out).
 class FakeBridge : public Bridge {
   public:
@@ -41,28 +70,26 @@ class FakeBridge : public Bridge {
     void Beep(Sound sound) override;
     bool MessageBox(const std::string& text, const std::string& caption, int picture,
                     Buttons buttons) override;
-    void HistoryAdded(AListZadany* entry, bool fromHistory) override;
-    void HistoryChanged(AListZadany* entry) override;
+    void HistoryAdded(const PLisZadany& entry, bool fromHistory) override;
+    void HistoryChanged(const PLisZadany& entry) override;
     void TaskListRepaint() override;
     void ReportQueued() override;
-    bool ProgressWindowVisible() override { return progressVisible; }
-    bool GaugeVisible() override { return gaugeVisible; }
     void ShowProgress() override;
     void HideProgressWindow() override;
-    void SetProgressLabels(const std::string* pair, const std::string& file) override;
+    void SetProgressLabels(std::optional<std::string> pair, std::string file) override;
     void SetProgressPercent(int percent) override;
-    void FolderAppeared(const std::string& path) override;
+    void FolderAppeared(std::string path) override;
     void EnableRunControls(bool enable) override;
-    bool MainWindowVisible() override { return mainVisible; }
     void RunOnUi(const std::function<void()>& fn) override;
+    bool ShowsTaskSizes() override { return true; }
 
     // Returns what was recorded so far and clears it.
     std::vector<std::string> TakeEvents();
     std::vector<Box> TakeBoxes();
 
-    std::atomic<bool> progressVisible{false};
-    std::atomic<bool> gaugeVisible{false};
-    std::atomic<bool> mainVisible{true};
+    // The run whose progress-window flag ShowProgress and HideProgressWindow set, as the
+    // window would; none when unset.
+    RunState* run = nullptr;
     std::atomic<int> processed{0};
     std::atomic<int> lastPercent{-1};
     std::deque<bool> answers;  // scripted answers of the question dialog

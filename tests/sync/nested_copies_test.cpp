@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/helpers.h"
+#include "core/schedule.h"
 
 namespace zd {
 namespace {

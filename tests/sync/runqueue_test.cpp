@@ -83,7 +83,7 @@ TEST_F(Queue, ATaskThatFailedItsChecksCreatesNothing) {
       public:
         std::int64_t FreeSpace(const std::string&) override { return 50000; }
     } fs;
-    ScopedFs scoped(fs);
+    testFs.Use(&fs);
     Queue::SyncFixture::Queue("work", "fresh");
     ZapuskOcheredi(app, false, false, "");
     ASSERT_EQ(app.LisZadany.size(), 1u);
@@ -164,12 +164,12 @@ TEST_F(Queue, LargeRunOpensTheProgressOnlyWhenTheWindowIsVisible) {
     for (int i = 0; i < 301; ++i)
         dir.Write("many/" + std::to_string(i), "");
     for (const bool visible : {false, true}) {
-        bridge.mainVisible = visible;
+        app.run.MainWindowShown = visible;
         std::filesystem::remove_all(dir / "d/many");
         Queue::SyncFixture::Queue("many", "d");
         ZapuskOcheredi(app, false, false, "");
         EXPECT_EQ(Has(bridge.TakeEvents(), "progress:show"), visible);
-        EXPECT_FALSE(bridge.progressVisible);  // hidden again at the end
+        EXPECT_FALSE(app.run.ProgressWindowShown);  // hidden again at the end
     }
 }
 
@@ -197,8 +197,8 @@ TEST_F(Queue, ThreadedModeRunsEveryTaskInAWorker) {
         if (i == 0) t.OsnZadan = &configured;
     }
     ZapuskOcheredi(app, true, false, "");
-    WaitForWorkers();
-    EXPECT_EQ(RunningWorkers(), 0);
+    app.workers.Wait();
+    EXPECT_EQ(app.workers.Running(), 0);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(Exists("d/t" + std::to_string(i) + "/sub/f")) << i;
     std::lock_guard lock(app.listMutex);

@@ -110,7 +110,7 @@ TEST_F(Safety, AFolderThatCannotBeListedIsLeftAloneOnBothSides) {
     dir.Write("K/Data/broken/x", "old x");
     dir.Write("K/Data/broken/y", "only in the copy");
     UnlistableFs fs;
-    ScopedFs scoped(fs);
+    testFs.Use(&fs);
     fs.failing = dir / "src/Data/broken";  // on the source side
     const AListZadany& h = Run(dir / "src/Data", dir / "K");
     EXPECT_EQ(Read("K/Data/ok"), "new");
@@ -353,7 +353,7 @@ class NoTaskList : public test::FakeBridge {
 
 TEST_F(Safety, TaskSizesAreMeasuredAfterARunOnlyWhereTheyAreShown) {
     NoTaskList noList;
-    App tool(noList, clock);
+    App tool(noList, clock, testFs);
     for (App* a : {&app, &tool}) {
         dir.Write("src/Data/f" + std::to_string(a == &app), "12345");
         AListZadan configured;

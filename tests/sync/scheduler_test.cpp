@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/helpers.h"
+#include "core/schedule.h"
 #include "sync/runqueue.h"
 #include "tests/sync/sync_fixture.h"
 

@@ -6,7 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "core/helpers.h"
+#include "core/formatting.h"
+#include "core/schedule.h"
 #include "tests/support/fakes.h"
 #include "tests/support/tempdir.h"
 
@@ -14,7 +15,11 @@ namespace zd::test {
 
 class SyncFixture : public ::testing::Test {
   public:
-    SyncFixture() { app.opt.PokVspOkn = true; }
+    SyncFixture() {
+        app.opt.PokVspOkn = true;
+        app.run.MainWindowShown = true;
+        bridge.run = &app.run;
+    }
 
     // A queued copy of a task from src to dst (paths below the temporary folder).
     AListZadan& Queue(const std::string& src, const std::string& dst) {
@@ -32,7 +37,8 @@ class SyncFixture : public ::testing::Test {
     TempDir dir;
     FakeBridge bridge;
     FakeClock clock;
-    App app{bridge, clock};
+    SwitchFs testFs;  // the real file system unless a case puts another in its place
+    App app{bridge, clock, testFs};
 };
 
 }  // namespace zd::test

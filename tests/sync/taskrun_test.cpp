@@ -20,7 +20,7 @@ class FreeSpaceFs : public LinuxFileSystem {
 
 class TaskRun : public test::SyncFixture {
   public:
-    TaskRun() : scoped(fs) {}
+    TaskRun() { testFs.Use(&fs); }
     AListZadan Task(const std::string& from, const std::string& to) {
         AListZadan t;
         InitZadan(t, false);
@@ -29,7 +29,6 @@ class TaskRun : public test::SyncFixture {
         return t;
     }
     FreeSpaceFs fs;
-    ScopedFs scoped;
 };
 
 TEST_F(TaskRun, PreChecksInOrder) {
@@ -146,7 +145,7 @@ TEST_F(TaskRun, InterruptedRunSkipsLaterPhases) {
     std::string result;
     AnalizZadan(app, t, "", result);
     // The progress window is closed while the first new file is handled.
-    bridge.progressVisible = true;
+    app.run.ProgressWindowShown = true;
     bridge.onProcess = [&] {
         if (Exists("d/s/a") || Exists("d/s/b")) {
             app.run.SyncIdet = false;

@@ -12,6 +12,7 @@
 
 #include "platform/faulty_filesystem.h"
 #include "platform/linux_filesystem.h"
+#include "platform/temp_names.h"
 #include "sync/fileops.h"
 #include "sync/scan.h"
 #include "sync/taskrun.h"
@@ -181,7 +182,7 @@ TEST_F(Walks, BigFilesAreCopiedInTheirOwnThread) {
         std::filesystem::remove_all(dir / "d");
         File(std::string("s/") + name, std::string(static_cast<std::size_t>(size), 'b'));
         ThreadRecordingFs fs;
-        ScopedFs scoped(fs);
+        testFs.Use(&fs);
         const AListZadany& h = Mirror();
         ASSERT_EQ(fs.threads.size(), 1u) << name;
         EXPECT_EQ(fs.threads[0] == std::this_thread::get_id(), size < 10000000) << name;
@@ -206,7 +207,7 @@ TEST_F(Walks, StoppedBigCopyLeavesTheOldTargetAndUncountsItsSize) {
     File("s/big", big, kT + 100);
     File("d/s/big", "old version");
     StopOnCopyFs fs(app);
-    ScopedFs scoped(fs);
+    testFs.Use(&fs);
     const AListZadany& h = Mirror();
     EXPECT_EQ(Read("d/s/big"), "old version");
     EXPECT_EQ(app.run.RazmerVsego, 0);
@@ -258,7 +259,7 @@ TEST_F(Walks, FailuresAreRecordedAndLeaveTargetsWhole) {
     FaultyFileSystem fs;
     fs.VanishBeforeCopy("gone");
     fs.RefuseRemoval("locked");
-    ScopedFs scoped(fs);
+    testFs.Use(&fs);
     app.opt.PokPreduprOkn = false;
     Queue("s", "d");
     std::string result;
@@ -329,7 +330,7 @@ TEST_F(Walks, DeletionsCountOnlyWhatIsGone) {
         File("d/s/folder/locked", "xy");
         FaultyFileSystem fs;
         c.faults(fs);
-        ScopedFs scoped(fs);
+        testFs.Use(&fs);
         app.opt.UdalvKorzin = c.trash;
         const AListZadany& h = Mirror();
         SCOPED_TRACE(c.what);
@@ -392,7 +393,7 @@ TEST_F(Walks, IdenticalOnlyWhenNothingFailedAndNoFolderChanged) {
         File("d/s/keep", "k");
         FaultyFileSystem fs;
         c.setup(*this, fs);
-        ScopedFs scoped(fs);
+        testFs.Use(&fs);
         const AListZadany& h = Mirror();
         EXPECT_EQ(h.Puti.find("Папки идентичны") != std::string::npos, c.identical)
             << c.what << ": " << h.Puti;
@@ -453,8 +454,8 @@ TEST_F(Walks, BigFileMovesThePercentWhileItIsCopied) {
     const std::int64_t size = 12 << 20;  // three chunks
     File("s/big", std::string(static_cast<std::size_t>(size), 'b'));
     SlowChunksFs fs;
-    ScopedFs scoped(fs);
-    bridge.progressVisible = true;
+    testFs.Use(&fs);
+    app.run.ProgressWindowShown = true;
     std::vector<int> seen;
     bridge.onProcess = [&] { seen.push_back(bridge.lastPercent); };
     Queue("s", "d");
@@ -471,8 +472,9 @@ TEST_F(Walks, BigFileMovesThePercentWhileItIsCopied) {
 TEST(ObnovProgressTest, PercentIsTruncatedClampedAndZeroWithoutWork) {
     test::FakeBridge bridge;
     test::FakeClock clock;
-    App app(bridge, clock);
-    bridge.progressVisible = true;
+    LinuxFileSystem fs;
+    App app(bridge, clock, fs);
+    app.run.ProgressWindowShown = true;
     const struct {
         std::int64_t total, done;
         int percent;

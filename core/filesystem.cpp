@@ -1,11 +1,8 @@
-#include "platform/filesystem.h"
+#include "core/filesystem.h"
 
-#include <atomic>
 #include <cerrno>
 #include <system_error>
 #include <utility>
-
-#include "platform/linux_filesystem.h"
 
 namespace zd {
 
@@ -26,20 +23,6 @@ OpResult OpResult::Cancelled() {
     OpResult r = Failure("copy", ECANCELED);
     r.cancelled = true;
     return r;
-}
-
-namespace {
-std::atomic<FileSystem*> g_replacement{nullptr};
-}  // namespace
-
-FileSystem& Fs() {
-    if (FileSystem* fs = g_replacement.load(std::memory_order_acquire)) return *fs;
-    static LinuxFileSystem real;
-    return real;
-}
-
-FileSystem* SetFs(FileSystem* fs) {
-    return g_replacement.exchange(fs, std::memory_order_acq_rel);
 }
 
 }  // namespace zd

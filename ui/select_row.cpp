@@ -1,4 +1,4 @@
-#include "tasks/select_row.h"
+#include "ui/select_row.h"
 
 #include <QAbstractItemView>
 #include <algorithm>

@@ -1,11 +1,11 @@
-#include "tasks/list_view.h"
+#include "ui/list_view.h"
 
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <algorithm>
 
-#include "tasks/virtual_table_model.h"
+#include "ui/virtual_table_model.h"
 
 namespace zd {
 

@@ -1,4 +1,4 @@
-#include "tasks/faces.h"
+#include "ui/faces.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "tasks/dialogs.h"
+#include "ui/dialogs.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -8,7 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "tasks/faces.h"
+#include "ui/faces.h"
 
 namespace zd {
 

@@ -1,4 +1,4 @@
-#include "tasks/virtual_table_model.h"
+#include "ui/virtual_table_model.h"
 
 namespace zd {
 

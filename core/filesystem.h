@@ -1,5 +1,6 @@
 // The engine's window onto the file system. Everything the engine does to files goes through
-// one FileSystem object, so that tests can put a fault-injecting one in its place.
+// the FileSystem its App was given (platform/ has the real one), so that the dry run and the
+// tests can hand over another (read-only, fault-injecting).
 // Paths are the bytes the file system gave, with '/' separators; nothing is converted.
 #pragma once
 
@@ -100,27 +101,6 @@ class FileSystem {
         const auto info = Stat(path);
         return info && info->kind == EntryKind::Folder;
     }
-};
-
-// True for the names of the temporary files that CopyFile creates.
-bool IsTempName(std::string_view name);
-
-// The file system the engine uses: the real one unless a test put another in place.
-FileSystem& Fs();
-// Puts `fs` in place of the real file system (nullptr restores it); returns the one replaced
-// (nullptr for the real one).
-FileSystem* SetFs(FileSystem* fs);
-
-// Puts a file system in place for the lifetime of the object.
-class ScopedFs {
-  public:
-    explicit ScopedFs(FileSystem& fs) : previous_(SetFs(&fs)) {}
-    ~ScopedFs() { SetFs(previous_); }
-    ScopedFs(const ScopedFs&) = delete;
-    ScopedFs& operator=(const ScopedFs&) = delete;
-
-  private:
-    FileSystem* previous_;
 };
 
 }  // namespace zd

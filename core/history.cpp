@@ -1,0 +1,36 @@
+#include "core/history.h"
+
+namespace zd {
+
+PLisZadany DobavZadany(App& app, const std::string& text, const std::string& otkuda,
+                       const std::string& kuda, bool fromHistory, std::int64_t size,
+                       TDateTime duration, TDateTime start) {
+    auto entry = std::make_shared<AListZadany>();
+    entry->Puti = text;
+    entry->Otkuda = otkuda;
+    entry->Kuda = kuda;
+    entry->Size = size;
+    entry->Vrem = duration;
+    entry->DT = start;
+    {
+        std::lock_guard lock(app.listMutex);
+        app.LisZadany.push_back(entry);
+    }
+    app.bridge.HistoryAdded(entry, fromHistory);
+    app.bridge.ProcessMessages();
+    return entry;
+}
+
+void ZavershZadany(App& app, const PLisZadany& entry, const std::string& text, std::int64_t size,
+                   TDateTime duration) {
+    {
+        std::lock_guard lock(app.listMutex);
+        entry->Puti = text;
+        entry->Size = size;
+        entry->Vrem = duration;
+    }
+    app.bridge.HistoryChanged(entry);
+    app.bridge.ProcessMessages();
+}
+
+}  // namespace zd

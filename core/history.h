@@ -1,0 +1,18 @@
+// The synchronisation history: adding an entry and completing it, with the interface told.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/app.h"
+
+namespace zd {
+
+PLisZadany DobavZadany(App& app, const std::string& text, const std::string& otkuda,
+                       const std::string& kuda, bool fromHistory, std::int64_t size,
+                       TDateTime duration, TDateTime start);
+
+void ZavershZadany(App& app, const PLisZadany& entry, const std::string& text, std::int64_t size,
+                   TDateTime duration);
+
+}  // namespace zd

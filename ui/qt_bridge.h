@@ -1,0 +1,106 @@
+// The engine's bridge to the desktop program. Notifications from worker threads are posted to
+// the UI thread and never wait; on the UI thread they are emitted at once. Labels and percent
+// are gathered and reach the windows at most every kProgressEveryMs, the last value always.
+// Questions (message boxes, RunOnUi) wait for the UI thread. The windows connect to the
+// signals; Unconnected() names any that nobody listens to.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+#include "core/bridge.h"
+#include "ui/dialogs.h"
+
+class QWidget;
+
+namespace zd {
+
+class QtBridge final : public QObject, public Bridge {
+    Q_OBJECT
+  public:
+    static constexpr int kProgressEveryMs = 50;
+
+    explicit QtBridge(DialogService& dialogs);
+
+    void ProcessMessages() override;
+    bool MessageBox(const std::string& text, const std::string& caption, int picture,
+                    Buttons buttons) override;
+    void RunOnUi(const std::function<void()>& fn) override;
+    bool AskRun(const std::string& text, const std::string& caption,
+                const std::vector<const AListZadan*>& tasks) override;
+
+    void Beep(Sound sound) override;
+    void HistoryAdded(const PLisZadany& entry, bool fromHistory) override;
+    void HistoryChanged(const PLisZadany& entry) override;
+    void TaskListRepaint() override;
+    void ReportQueued() override;
+    void ShowProgress() override;
+    void HideProgressWindow() override;
+    void SetProgressLabels(std::optional<std::string> pair, std::string file) override;
+    void SetProgressPercent(int percent) override;
+    void FolderAppeared(std::string path) override;
+    void EnableRunControls(bool enable) override;
+    void TaskMeasured(AListZadan* configured, std::int64_t sizeO, std::int64_t sizeK) override;
+    bool ShowsTaskSizes() override { return true; }
+
+    // The window message boxes are shown over; none when unset.
+    std::function<QWidget*()> dialogParent;
+    // The run question with what each task will do; unset, the plain Yes/No box.
+    std::function<bool(QWidget* parent, const QString& text, const QString& caption,
+                       const std::vector<const AListZadan*>& tasks)>
+        askRun;
+    DialogService& dialogs() { return dialogs_; }
+    // The signals nobody is connected to (every one should be).
+    QStringList Unconnected() const;
+
+  signals:
+    void historyAdded(const zd::PLisZadany& entry, bool fromHistory);
+    void historyChanged(const zd::PLisZadany& entry);
+    void taskListRepaint();
+    void reportQueued();
+    void showProgress();
+    void hideProgressWindow();
+    // pair absent: the pair shown stays.
+    void progressLabels(const std::optional<std::string>& pair, const std::string& file);
+    void progressPercent(int percent);
+    void folderAppeared(const std::string& path);
+    void enableRunControls(bool enable);
+    void taskMeasured(zd::AListZadan* configured, qint64 sizeO, qint64 sizeK);
+
+  private:
+    // Labels and percent not yet shown.
+    struct Pending {
+        bool labels = false;
+        std::optional<std::string> pair;  // the newest pair given, if any
+        std::string file;
+        std::optional<int> percent;
+    };
+
+    bool OnUiThread() const;
+    // Runs fn on the UI thread without waiting (at once on the UI thread itself).
+    void Post(std::function<void()> fn);
+    // Runs the posted calls in their order, on the UI thread.
+    Q_INVOKABLE void RunPosted();
+    // Records a progress value and makes sure a delivery is due.
+    void Gather(const std::function<void(Pending&)>& record);
+    void DeliverProgress();
+
+    DialogService& dialogs_;
+    QElapsedTimer sinceEvents_;
+    QTimer progressTimer_;
+    // Posted calls go through a queue of our own, so that the hand-over between threads is
+    // plain to see (for ThreadSanitizer too): the toolkit's event carries no data.
+    std::mutex postedMutex_;
+    std::deque<std::function<void()>> posted_;  // under postedMutex_
+    std::mutex pendingMutex_;
+    Pending pending_;     // under pendingMutex_
+    bool armed_ = false;  // under pendingMutex_: a delivery is due
+};
+
+}  // namespace zd
