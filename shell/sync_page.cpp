@@ -34,6 +34,8 @@ void BarButtons(App& app, QWidget* pane, QToolButton*& choose, const char* choos
                 QToolButton*& copy, const char* copyName) {
     auto* bar = static_cast<QHBoxLayout*>(pane->layout()->itemAt(0)->layout());
     choose = NewButton(pane, chooseName, QStyle::SP_DirOpenIcon, app.strtab(29));
+    // A folder reads only in its own colours: a one-colour glyph of it is a plain square.
+    choose->setIcon(choose->style()->standardIcon(QStyle::SP_DirOpenIcon));
     copy = NewButton(pane, copyName, QStyle::SP_MediaPlay, app.strtab(41));
     for (QToolButton* b : {choose, copy}) {
         b->setIconSize(QSize(16, 16));
