@@ -200,9 +200,9 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
     DestFolder folder(task, f);
     for (const AListFiles& d : *dl) {
         if (apply && Stopped(app)) return;
-        const std::string path = Join(f, d.Name);
         if (d.IsFolder()) {
             if (d.Netronuta() || source.LeftAlone(d.Name)) continue;
+            const std::string path = Join(f, d.Name);
             const SpisokFiles* match = source.Folder(d.Name);
             if (match) {
                 UdalLishnie(app, task, path, mode, d.Papka.get(), match);
@@ -230,6 +230,8 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
         // name does not keep it: the folder could never be created over it.)
         // Nor one that the size limit leaves out.
         if (source.File(d.Name) || source.LeftAlone(d.Name) || LeftOut(app.opt, d)) continue;
+        // Built only here: most files stay, and a path per kept file is work for nothing.
+        const std::string path = Join(f, d.Name);
         if (!apply) {
             Count(app, task, Deistvie::Udalit, d, path);
             continue;
