@@ -85,7 +85,7 @@ bool ScanJob::Scan(const std::string& folder, SpisokFiles& tree) {
         AListFiles f;
         f.Mtime = e.MtimeKey();
         f.Size = e.size;
-        const bool leftOut = LeftOut(app.opt, f);
+        const bool leftOut = LeftOut(app.Opt(), f);
         if (!leftOut) total += e.size;
         if (flat && !leftOut) {
             AListFiles copy;
@@ -99,7 +99,7 @@ bool ScanJob::Scan(const std::string& folder, SpisokFiles& tree) {
         tree.push_back(std::move(f));
     }
     for (DirEntry& e : listing.entries) {
-        if (e.kind != EntryKind::Folder || !Mirrored(app.opt, e)) continue;
+        if (e.kind != EntryKind::Folder || !Mirrored(app.Opt(), e)) continue;
         AListFiles d;
         d.Name = std::move(e.name);
         d.Mtime = e.MtimeKey();
@@ -127,7 +127,7 @@ bool SkanPapki(App& app, const std::string& folder, SpisokFiles& tree, SpisokFil
     tree.clear();
     std::optional<FlatNames> names;
     if (flat) names.emplace(*flat);
-    const Options& o = app.opt;
+    const Options& o = app.Opt();
     ScanJob job{app, names ? &*names : nullptr, destination, o.CopyRandonFiles, failures};
     if (const auto top = app.fs.Stat(folder)) job.device = top->dev;
     const bool whole = job.Scan(folder, tree);

@@ -29,7 +29,7 @@ bool Fail(std::string& msg, std::string text, std::int64_t& size) {
 bool MirrorsSomething(const App& app, const std::string& path) {
     const auto entries = app.fs.ListFolder(path).entries;
     return std::any_of(entries.begin(), entries.end(),
-                       [&](const DirEntry& e) { return Mirrored(app.opt, e); });
+                       [&](const DirEntry& e) { return Mirrored(app.Opt(), e); });
 }
 
 // Measures the queued task's folders on this thread; the configured task takes the sizes
@@ -48,7 +48,7 @@ void RemeasureOrigin(App& app, AListZadan& task) {
 }
 
 const SpisokFiles* SourceList(const App& app, const AListZadan& task) {
-    return app.opt.CopyOnlyFiles ? task.LisOnlyF.get() : task.LisO.get();
+    return app.Opt().CopyOnlyFiles ? task.LisOnlyF.get() : task.LisO.get();
 }
 
 std::string Counts(const App& app, const AListZadan& t) {
@@ -74,17 +74,19 @@ void ScanBoth(App& app, AListZadan& task, const PutiZadachi& paths) {
     std::thread destScan;
     task.LisK->clear();
     if (destExists) {
-        destScan = std::thread([a, &task, &dest, &destBytes, &destFailures, &destWhole] {
-            destWhole = SkanPapki(*a, dest, *task.LisK, nullptr, true, &destFailures);
-            destBytes = a->run.RazmerSkan;
-        });
+        destScan = std::thread(
+            [a, options = app.Opt(), &task, &dest, &destBytes, &destFailures, &destWhole] {
+                const RunOptions run(options);
+                destWhole = SkanPapki(*a, dest, *task.LisK, nullptr, true, &destFailures);
+                destBytes = a->run.RazmerSkan;
+            });
     }
     task.LisOnlyF->clear();
-    const bool onlyFiles = app.opt.CopyOnlyFiles;
+    const bool onlyFiles = app.Opt().CopyOnlyFiles;
     const bool sourceWhole =
         SkanPapki(app, paths.otkuda, *task.LisO, onlyFiles ? task.LisOnlyF.get() : nullptr, false,
                   &task.Sboi);
-    if (onlyFiles && app.opt.CopyRandonFiles && app.opt.CopyRandonFilesPap)
+    if (onlyFiles && app.Opt().CopyRandonFiles && app.Opt().CopyRandonFilesPap)
         PeremeshatSpisok(*task.LisOnlyF);
     if (destScan.joinable()) {
         destScan.join();
@@ -171,7 +173,7 @@ namespace {
 // writes into, for the whole run; false when another run holds it. A missing copy is made for
 // the lock and goes again with it unless the run keeps it.
 bool HoldCopy(App& app, AListZadan& task, const PutiZadachi& p) {
-    const std::string& folder = app.opt.CopyOnlyFiles ? p.kuda : p.kopiya;
+    const std::string& folder = app.Opt().CopyOnlyFiles ? p.kuda : p.kopiya;
     const bool made = !app.fs.IsFolder(folder) && app.fs.CreateFolders(folder).ok;
     task.Zamok = LockFolder(folder, made);
     return task.Zamok != nullptr;
@@ -192,10 +194,10 @@ bool Analyse(App& app, AListZadan& task, const std::string& display, std::string
     }
     app.run.AppendPutiZapuska("   " + display);
     // Temporaries of a killed run: the copy's are dropped by its scan, Kuda's here.
-    if (app.opt.CopyOnlyFiles) app.fs.RemoveStaleTemps(p.kuda);
+    if (app.Opt().CopyOnlyFiles) app.fs.RemoveStaleTemps(p.kuda);
     ScanBoth(app, task, p);
     const SpisokFiles* sl = SourceList(app, task);
-    if (!app.opt.NeUdal) UdalLishnie(app, task, {}, Rezhim::Schet, task.LisK.get(), sl);
+    if (!app.Opt().NeUdal) UdalLishnie(app, task, {}, Rezhim::Schet, task.LisK.get(), sl);
     CopyNovye(app, task, {}, {}, Rezhim::Schet, task.LisK.get(), sl);
     ZamenIzmen(app, task, {}, {}, Rezhim::Schet, task.LisK.get(), sl);
     task.pshl = task.kud + task.kei + task.kzm > 300 || app.run.RazmerVsego > 30000000;
@@ -233,13 +235,13 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
         const PutiZadachi p = RealnyePuti(task);
         const std::string s = DobavSlash(p.otkuda);
         std::string f = p.kopiya;
-        if (app.opt.CopyOnlyFiles) {
+        if (app.Opt().CopyOnlyFiles) {
             f = DobavSlash(p.kuda);
         } else {
             SozdatPapku(app, f, true, {}, &task);
             if (task.Zamok) task.Zamok->Keep();
         }
-        if (app.opt.NeUdal || nud <= 0 || app.run.PrervatVse) {
+        if (app.Opt().NeUdal || nud <= 0 || app.run.PrervatVse) {
             task.kud = 0;
         } else {
             UdalLishnie(app, task, f, Rezhim::Primen, dl, sl);
@@ -254,7 +256,7 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
         } else {
             task.kzm = 0;
         }
-        if (!app.opt.CopyOnlyFiles) {
+        if (!app.Opt().CopyOnlyFiles) {
             KopirAtributyPapok(app, s, f, sl);
             KopirAtrib(app, s, f);
         }
@@ -290,7 +292,7 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
 void OtchetSync(App& app, const AListZadan* task, const std::string& display,
                 const std::string& result, std::int64_t deleted, std::int64_t copied,
                 TDateTime duration, bool interrupted) {
-    if (!app.opt.PokVspOkn) return;
+    if (!app.Opt().PokVspOkn) return;
     std::string header;
     if (task && task->HasDate()) {
         header = TekstDataVremyaPolnyi(app, task->Date + task->Time);
