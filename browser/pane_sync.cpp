@@ -15,7 +15,6 @@
 #include "sync/runqueue.h"
 #include "sync/scheduler.h"
 #include "sync/taskrun.h"
-#include "tasks/run_rows.h"
 #include "ui/qstr.h"
 
 namespace zd {
