@@ -9,6 +9,7 @@
 #include "core/app.h"
 #include "core/datafile.h"
 #include "core/schedule.h"
+#include "platform/datafile_store.h"
 #include "tests/support/fakes.h"
 
 namespace fs = std::filesystem;

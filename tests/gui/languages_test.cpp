@@ -6,7 +6,7 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "core/datafile.h"
+#include "platform/datafile_store.h"
 #include "tests/gui/settings_fixture.h"
 #include "tests/support/tempdir.h"
 
