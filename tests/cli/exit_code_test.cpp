@@ -67,17 +67,23 @@ TEST_F(ExitCodeTest, CombinedShortFlagsAreTakenOneByOne) {
     EXPECT_EQ(ReadFile(copy + "/a"), "a");
 }
 
-TEST_F(ExitCodeTest, DataFilesThatAreNoRegularFilesOrTooBigAreRefusedAtOnce) {
+// Refused in the language asked for, the built-in Russian by default.
+TEST_F(ExitCodeTest, DataFilesThatAreNoRegularFilesOrTooBigOrJunkAreRefusedAtOnce) {
     ASSERT_EQ(::mkfifo((tmp / "pipe.ofs").c_str(), 0600), 0);
     { std::ofstream big(tmp / "big.ofs", std::ios::binary); }
     std::filesystem::resize_file(tmp / "big.ofs", (64 << 20) + 1);  // sparse
+    tmp.Write("junk.ofs", "no LZSS stream at all");
     struct Case {
-        std::string file, reason;
+        std::string file;
+        int lang, message;
     };
-    const Case cases[] = {{"pipe.ofs", "not a regular file"}, {"big.ofs", "64 MB"}};
+    const Case cases[] = {{"pipe.ofs", 0, kMsgNeFailDannyh},
+                          {"big.ofs", 0, kMsgFailDannyhVelik},
+                          {"junk.ofs", 2, kMsgNeFailDannyh}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        CliProcess p({"--data", tmp / c.file, "--list"}, tmp.path(), scratch);
+        CliProcess p({"--data", tmp / c.file, "--list", "--lang", std::to_string(c.lang)},
+                     tmp.path(), scratch);
         // A program that hangs is killed after ten seconds, and the test fails.
         std::atomic<bool> done{false};
         std::thread watchdog([&] {
@@ -89,7 +95,8 @@ TEST_F(ExitCodeTest, DataFilesThatAreNoRegularFilesOrTooBigAreRefusedAtOnce) {
         done = true;
         watchdog.join();
         EXPECT_EQ(r.exitCode, 2);
-        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        const std::string reason = BuiltinTable(c.lang).at(static_cast<std::size_t>(c.message));
+        EXPECT_NE(r.err.find(tmp / c.file + ": " + reason), std::string::npos) << r.err;
     }
 }
 
