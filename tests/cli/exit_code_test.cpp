@@ -134,13 +134,13 @@ TEST_F(ExitCodeTest, FailedOperationsGiveFourAndAreListed) {
     tmp.Write("dst/src/sub", "in the way");
     const auto out = RunJson({"--no-delete", src, dst}, 4);
     ASSERT_EQ(out.size(), 1u);
-    const Json& failed = out[0]["failed"];
-    ASSERT_FALSE(failed.items.empty());
+    const Json& failed = out[0].at("failed");
+    ASSERT_FALSE(failed.empty());
     bool innerListed = false;
-    for (const Json& f : failed.items) {
-        EXPECT_NE(f["op"].text, "");
-        EXPECT_NE(f["error"].text, "");
-        innerListed = innerListed || f["path"].text == src + "/sub/inner.txt";
+    for (const Json& f : failed) {
+        EXPECT_NE(f.at("op").get<std::string>(), "");
+        EXPECT_NE(f.at("error").get<std::string>(), "");
+        innerListed = innerListed || f.at("path").get<std::string>() == src + "/sub/inner.txt";
     }
     EXPECT_TRUE(innerListed);
     EXPECT_EQ(ReadFile(copy + "/top.txt"), "y");
@@ -191,7 +191,7 @@ TEST_F(ExitCodeTest, SignalStopsABigCopyCleanly) {
         const auto lines = ParseJsonLines(r.out);
         ASSERT_TRUE(lines && lines->size() == 1) << r.out;
         if (!Exists(copy + "/big.bin")) {
-            EXPECT_TRUE((*lines)[0]["interrupted"].boolean);
+            EXPECT_TRUE((*lines)[0].at("interrupted").get<bool>());
         }
     }
 }
