@@ -48,14 +48,8 @@ void FaultyFileSystem::VanishBeforeCopy(std::string name) {
     vanishing_.push_back(std::move(name));
 }
 
-void FaultyFileSystem::RefuseUnnamedFiles() {
-    std::lock_guard lock(mutex_);
-    unnamedRefused_ = true;
-}
-
 void FaultyFileSystem::Clear() {
     std::lock_guard lock(mutex_);
-    unnamedRefused_ = false;
     copyFaults_.clear();
     refused_.clear();
     refusedOnce_.clear();
@@ -87,11 +81,6 @@ int FaultyFileSystem::OnCopyChunk(const std::string&, std::int64_t) {
 
 int FaultyFileSystem::OnCopyRename(const std::string&) {
     return TakeArmed(CopyStep::Rename);
-}
-
-int FaultyFileSystem::OnCreateUnnamed(const std::string&) {
-    std::lock_guard lock(mutex_);
-    return unnamedRefused_ ? EOPNOTSUPP : 0;
 }
 
 int FaultyFileSystem::OnRemove(std::string_view name) {

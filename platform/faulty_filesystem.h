@@ -28,8 +28,6 @@ class FaultyFileSystem : public LinuxFileSystem {
     void RefuseRemovalOnce(std::string name);
     // Deletes the source of a copy whose last component is `name` just before copying it.
     void VanishBeforeCopy(std::string name);
-    // Copies write into named temporary files, as on a file system without unnamed files.
-    void RefuseUnnamedFiles();
     // Forgets every fault asked for.
     void Clear();
 
@@ -39,7 +37,6 @@ class FaultyFileSystem : public LinuxFileSystem {
   protected:
     int OnCopyChunk(const std::string& target, std::int64_t bytesSoFar) override;
     int OnCopyRename(const std::string& target) override;
-    int OnCreateUnnamed(const std::string& target) override;
     int OnRemove(std::string_view name) override;
 
   private:
@@ -55,7 +52,6 @@ class FaultyFileSystem : public LinuxFileSystem {
     std::vector<std::string> refused_;
     std::vector<std::string> refusedOnce_;
     std::vector<std::string> vanishing_;
-    bool unnamedRefused_ = false;
 };
 
 }  // namespace zd

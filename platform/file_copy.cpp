@@ -1,8 +1,5 @@
-// Copying one file so that the target is either the old file or the whole new one: into an
-// unnamed file in the target's folder (O_TMPFILE) that is linked in under the target's name
-// when it is complete, so that a copy cut short leaves nothing behind; where the file system
-// has no unnamed files, into a hidden temporary file beside the target. An existing target is
-// replaced by renaming a temporary name over it (a link cannot replace).
+// Copying one file: into a hidden temporary file beside the target, then renamed over it, so
+// that the target is either the old file or the whole new one.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +8,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
-#include <string>
 #include <vector>
 
 #include "platform/linux_filesystem.h"
@@ -114,22 +110,6 @@ int CreateTemp(const std::string& target, PendingTemp& temp, Make make) {
     return -1;
 }
 
-// "/proc/self/fd/N", through which linkat gives an open unnamed file a name without needing
-// the privilege that AT_EMPTY_PATH asks for.
-std::string ProcFdPath(int fd) {
-    return "/proc/self/fd/" + std::to_string(fd);
-}
-
-// An unnamed file for writing in the target's folder, or -1 where there can be none: the file
-// system or the kernel has no O_TMPFILE, or /proc is not there to link it by.
-int OpenUnnamed(const std::string& target) {
-    static const bool procFds = ::access("/proc/self/fd", F_OK) == 0;
-    if (!procFds) return -1;
-    const std::string parent = posix::ParentOf(target);
-    const posix::AtPath folder(parent.empty() ? std::string(".") : parent);
-    return ::openat(folder.dir(), folder.name(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-}
-
 // The target text of a symlink; sizeHint is its lstat size.
 bool ReadLink(const std::string& path, std::int64_t sizeHint, std::string& text) {
     text.resize(std::max<std::size_t>(static_cast<std::size_t>(sizeHint) + 1, 64));
@@ -177,11 +157,7 @@ OpResult LinuxFileSystem::CopyRegular(int in, const std::string& target,
         return ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     };
     PendingTemp temp;
-    const posix::AtPath to(target);
-    const bool fresh = ::faccessat(to.dir(), to.name(), F_OK, AT_SYMLINK_NOFOLLOW) != 0;
-    UniqueFd out(fresh && OnCreateUnnamed(target) == 0 ? OpenUnnamed(target) : -1);
-    const bool unnamed = static_cast<bool>(out);
-    if (!unnamed) out = UniqueFd(CreateTemp(target, temp, makeFile));
+    UniqueFd out(CreateTemp(target, temp, makeFile));
     if (!out) return Fail("create", errno);
 
     ChunkMover mover;
@@ -207,30 +183,8 @@ OpResult LinuxFileSystem::CopyRegular(int in, const std::string& target,
     if (::fchmod(out.get(), st.st_mode & 07777) != 0) return Fail("chmod", errno);
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (::futimens(out.get(), times) != 0) return Fail("utime", errno);
-    if (unnamed) return CommitUnnamed(out, target);
     if (const int err = out.Close()) return Fail("close", err);
     return CommitTemp(temp.path(), target);
-}
-
-OpResult LinuxFileSystem::CommitUnnamed(posix::UniqueFd& out, const std::string& target) {
-    if (const int err = OnCopyRename(target)) return Fail("rename", err);
-    const std::string self = ProcFdPath(out.get());
-    const auto link = [&](int dir, const char* name) {
-        return ::linkat(AT_FDCWD, self.c_str(), dir, name, AT_SYMLINK_FOLLOW);
-    };
-    const posix::AtPath to(target);
-    if (link(to.dir(), to.name()) == 0) {
-        if (const int err = out.Close()) {  // the target was new: take it away again
-            ::unlinkat(to.dir(), to.name(), 0);
-            return Fail("close", err);
-        }
-        return OpResult::Success();
-    }
-    if (errno != EEXIST) return Fail("link", errno);
-    PendingTemp temp;
-    if (CreateTemp(target, temp, link) < 0) return Fail("link", errno);
-    if (const int err = out.Close()) return Fail("close", err);
-    return RenameTemp(temp.path(), target);
 }
 
 OpResult LinuxFileSystem::CopySymlink(const std::string& source, const std::string& target) {
@@ -258,10 +212,6 @@ OpResult LinuxFileSystem::CopySymlink(const std::string& source, const std::stri
 
 OpResult LinuxFileSystem::CommitTemp(std::string& tempPath, const std::string& target) {
     if (const int err = OnCopyRename(target)) return Fail("rename", err);
-    return RenameTemp(tempPath, target);
-}
-
-OpResult LinuxFileSystem::RenameTemp(std::string& tempPath, const std::string& target) {
     const posix::AtPath from(tempPath), to(target);
     if (::renameat(from.dir(), from.name(), to.dir(), to.name()) != 0) return Fail("rename", errno);
     tempPath.clear();
@@ -272,9 +222,6 @@ int LinuxFileSystem::OnCopyChunk(const std::string&, std::int64_t) {
     return 0;
 }
 int LinuxFileSystem::OnCopyRename(const std::string&) {
-    return 0;
-}
-int LinuxFileSystem::OnCreateUnnamed(const std::string&) {
     return 0;
 }
 int LinuxFileSystem::OnRemove(std::string_view) {

@@ -9,10 +9,6 @@
 
 namespace zd {
 
-namespace posix {
-class UniqueFd;
-}
-
 class LinuxFileSystem : public FileSystem {
   public:
     DirListing ListFolder(const std::string& folder) override;
@@ -35,12 +31,8 @@ class LinuxFileSystem : public FileSystem {
     // After a chunk of a copy has landed in the temporary file (for a symlink: after the
     // temporary link was made).
     virtual int OnCopyChunk(const std::string& target, std::int64_t bytesSoFar);
-    // Just before the finished copy takes the target's name (by rename, or by link for an
-    // unnamed file).
+    // Just before the temporary file is renamed over the target.
     virtual int OnCopyRename(const std::string& target);
-    // Before a copy opens an unnamed file (O_TMPFILE) to write into; an errno sends it to a
-    // named temporary file instead, as on a file system without unnamed files.
-    virtual int OnCreateUnnamed(const std::string& target);
     // Before an entry of that name is removed: by DeleteFile, anywhere inside DeleteTree,
     // or by MoveToTrash.
     virtual int OnRemove(std::string_view name);
@@ -50,10 +42,6 @@ class LinuxFileSystem : public FileSystem {
     OpResult CopySymlink(const std::string& source, const std::string& target);
     // Renames the temporary over the target; tempPath is emptied once it is gone.
     OpResult CommitTemp(std::string& tempPath, const std::string& target);
-    OpResult RenameTemp(std::string& tempPath, const std::string& target);  // without the hook
-    // Links the finished unnamed file in as the target, or under a temporary name renamed over
-    // the target when that exists; closes it.
-    OpResult CommitUnnamed(posix::UniqueFd& out, const std::string& target);
 };
 
 }  // namespace zd
