@@ -29,7 +29,7 @@ done
 if [[ ! -x $zelvo || ! -x $gui || ${REBUILD:-0} == 1 ]]; then
     echo "Building zelvo-sync and zd-gui-mirror (Release) in $build ..."
     [[ -f $build/CMakeCache.txt ]] ||
-        cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZD_TESTS=OFF >/dev/null
+        cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZD_GUI=ON -DZD_TESTS=OFF >/dev/null
     ninja -C "$build" -j2 zelvo-sync zd-gui-mirror >/dev/null
 fi
 

@@ -11,7 +11,7 @@ repo=$(dirname "$here")
 build=$repo/build-bench
 work=$(mktemp -d /tmp/zd-preview.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZD_TESTS=OFF >/dev/null
+cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZD_GUI=ON -DZD_TESTS=OFF >/dev/null
 nice cmake --build "$build" -j2 --target zd_preview_bench >/dev/null
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/bench/zd_preview_bench" "${1:-100000}" \
     "${2:-2000}" "$work/tree"

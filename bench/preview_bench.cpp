@@ -65,13 +65,9 @@ int main(int argc, char** argv) {
     t.restart();
     AnalizZadan(app, task, "", result);
     const double analysis = Ms(t);
-    std::size_t pathBytes = 0;
-    for (const PunktPlana& p : task.Plan)
-        pathBytes += p.path.capacity() > 15 ? p.path.capacity() + 1 : 0;
     std::printf("analysis (scan of both sides and the three counting walks): %.0f ms\n", analysis);
     std::printf("plan: %zu entries (%d extra, %d new, %d changed), %.1f MB\n", task.Plan.size(),
-                task.kud, task.kei, task.kzm,
-                static_cast<double>(task.Plan.capacity() * sizeof(PunktPlana) + pathBytes) / 1e6);
+                task.kud, task.kei, task.kzm, static_cast<double>(task.Plan.Bytes()) / 1e6);
 
     t.restart();
     RunPreview preview(app, {&task}, nullptr);

@@ -57,19 +57,19 @@ const char* Action(Deistvie act) {
 
 }  // namespace
 
-std::string ItemizeLine(const PunktPlana& p) {
+std::string ItemizeLine(const PunktPlana& p, const std::string& path) {
     const bool folder = p.entry->IsFolder();
     char size[24];
     std::snprintf(size, sizeof size, "%14s", folder ? "-" : std::to_string(p.entry->Size).c_str());
-    return Code(p) + " " + size + " " + EscapedPath(p.path) + (folder ? "/" : "");
+    return Code(p) + " " + size + " " + EscapedPath(path) + (folder ? "/" : "");
 }
 
-std::string ItemizeJson(const PunktPlana& p, const std::string& copy) {
+std::string ItemizeJson(const PunktPlana& p, const std::string& path, const std::string& copy) {
     const bool folder = p.entry->IsFolder();
     return "{\"copy\":" + JsonString(copy) + ",\"action\":\"" + Action(p.act) + "\",\"kind\":\"" +
            (folder ? "folder" : "file") +
            "\",\"size\":" + (folder ? "null" : std::to_string(p.entry->Size)) +
-           ",\"mtime\":" + std::to_string(p.entry->Mtime) + ",\"path\":" + JsonString(p.path) + "}";
+           ",\"mtime\":" + std::to_string(p.entry->Mtime) + ",\"path\":" + JsonString(path) + "}";
 }
 
 }  // namespace zd::cli

@@ -10,14 +10,14 @@ namespace zd::cli {
 
 // An 11-character change code as rsync -i writes it ("*deleting", ">f+++++++++" for a new file,
 // "cd+++++++++" for a new folder, ">f.st......" for a replaced file whose size and time differ),
-// the size in bytes ("-" for a folder) and the path relative to the copy, a folder's with a
-// trailing "/". Bytes that would break the line or are not UTF-8, and the backslash, are
-// written as \#ooo (octal), as rsync does.
-std::string ItemizeLine(const PunktPlana& p);
+// the size in bytes ("-" for a folder) and its path (PlanZadan::Path: relative to the copy), a
+// folder's with a trailing "/". Bytes that would break the line or are not UTF-8, and the
+// backslash, are written as \#ooo (octal), as rsync does.
+std::string ItemizeLine(const PunktPlana& p, const std::string& path);
 
 // {"copy","action":"delete"|"add"|"replace","kind":"file"|"folder","size","mtime","path"}:
 // size is null for a folder, mtime the entry's last-write time in seconds since 1970 on the
 // two-second grid the comparison uses (for a replacement, the source file's).
-std::string ItemizeJson(const PunktPlana& p, const std::string& copy);
+std::string ItemizeJson(const PunktPlana& p, const std::string& path, const std::string& copy);
 
 }  // namespace zd::cli

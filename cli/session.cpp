@@ -64,8 +64,10 @@ ExitCode Session::RunAndReport(std::vector<std::unique_ptr<AListZadan>> tasks,
     PlanShower itemize;
     if (args_.itemize) {
         itemize = [json = args_.json](const AListZadan& task, const std::string& copy) {
-            for (const PunktPlana& p : task.Plan)
-                std::cout << (json ? ItemizeJson(p, copy) : ItemizeLine(p)) << '\n';
+            for (const PunktPlana& p : task.Plan) {
+                const std::string path = task.Plan.Path(p);
+                std::cout << (json ? ItemizeJson(p, path, copy) : ItemizeLine(p, path)) << '\n';
+            }
             std::cout << std::flush;
         };
     }

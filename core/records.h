@@ -59,11 +59,39 @@ enum class Deistvie : std::uint8_t { Udalit, Dobavit, Zamenit };  // delete, add
 // point into the task's trees and live as long as they do.
 struct PunktPlana {
     Deistvie act;
+    std::uint32_t folder;      // the plan's destination folder the entry goes in or comes from
     const AListFiles* entry;   // in LisK for a deletion, in the source list otherwise
     const AListFiles* target;  // the entry a replacement overwrites, else null
-    std::string path;          // relative to the destination copy (to Kuda in copy-only mode)
 };
-using PlanZadan = std::vector<PunktPlana>;
+
+// A task's plan: its entries in the order of the walks, and their destination folders (relative
+// to the destination copy, to Kuda in copy-only mode), each kept once for the entries in a row
+// that share it: a path per entry would cost more than the entry itself.
+class PlanZadan {
+  public:
+    void Add(Deistvie act, const std::string& folder, const AListFiles& entry,
+             const AListFiles* target = nullptr);
+    // The entry's destination path: its folder, a slash, its name (no slash at the top).
+    std::string Path(const PunktPlana& p) const;
+    // Whether Path(a) < Path(b), without building them.
+    bool PathLess(const PunktPlana& a, const PunktPlana& b) const;
+
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    const PunktPlana& operator[](std::size_t i) const { return items_[i]; }
+    std::vector<PunktPlana>::const_iterator begin() const { return items_.begin(); }
+    std::vector<PunktPlana>::const_iterator end() const { return items_.end(); }
+    void clear() {
+        items_ = {};
+        folders_ = {};
+    }
+    // The memory it holds, in bytes.
+    std::size_t Bytes() const;
+
+  private:
+    std::vector<PunktPlana> items_;
+    std::vector<std::string> folders_;
+};
 
 struct AListZadan;
 using PLisZadan = AListZadan*;

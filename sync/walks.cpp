@@ -75,8 +75,8 @@ std::string Join(const std::string& folder, const std::string& name) {
 }
 
 // Counts a file the run will delete, add or replace and puts it in the task's plan. In counting
-// mode the walks' destination paths are relative to the copy, so path is the plan's path.
-void Count(App& app, AListZadan& task, Deistvie act, const AListFiles& e, std::string path,
+// mode the walks' destination folders are relative to the copy, as the plan's are.
+void Count(App& app, AListZadan& task, Deistvie act, const AListFiles& e, const std::string& folder,
            const AListFiles* target = nullptr) {
     std::int32_t& n = act == Deistvie::Udalit    ? task.kud
                       : act == Deistvie::Dobavit ? task.kei
@@ -87,7 +87,7 @@ void Count(App& app, AListZadan& task, Deistvie act, const AListFiles& e, std::s
     n += 1;
     bytes += e.Size;
     app.run.RazmerVsego += e.Size;
-    task.Plan.push_back({act, &e, target, std::move(path)});
+    task.Plan.Add(act, folder, e, target);
 }
 
 // The destination folder that one walk call changes. Before its first change it is checked to
@@ -220,7 +220,7 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
             UdalLishnie(app, task, path, mode, d.Papka.get(), nullptr);
             app.bridge.ProcessMessages();
             if (!apply) {
-                task.Plan.push_back({Deistvie::Udalit, &d, nullptr, path});
+                task.Plan.Add(Deistvie::Udalit, f, d);
                 continue;
             }
             DeleteExtraFolder(app, task, path);
@@ -230,12 +230,12 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
         // name does not keep it: the folder could never be created over it.)
         // Nor one that the size limit leaves out.
         if (source.File(d.Name) || source.LeftAlone(d.Name) || LeftOut(app.Opt(), d)) continue;
-        // Built only here: most files stay, and a path per kept file is work for nothing.
-        const std::string path = Join(f, d.Name);
         if (!apply) {
-            Count(app, task, Deistvie::Udalit, d, path);
+            Count(app, task, Deistvie::Udalit, d, f);
             continue;
         }
+        // Built only here: most files stay, and a path per kept file is work for nothing.
+        const std::string path = Join(f, d.Name);
         if (!Pause(app)) return;
         if (!folder.Ready()) {
             folder.Skipped(path);
@@ -273,8 +273,7 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
             const std::string from = apply ? Join(s, e.Name) : std::string();
             const std::string to = onlyFiles ? f : Join(f, e.Name);
             // A new folder comes before its contents in the plan, as it does on disk.
-            if (!apply && !onlyFiles && !match)
-                task.Plan.push_back({Deistvie::Dobavit, &e, nullptr, to});
+            if (!apply && !onlyFiles && !match) task.Plan.Add(Deistvie::Dobavit, f, e);
             if (apply && !onlyFiles && !match && !ready()) {
                 folder.Skipped(from);
                 continue;
@@ -295,7 +294,7 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
         }
         if (dest.Any(e.Name) || LeftOut(app.Opt(), e)) continue;
         if (!apply) {
-            Count(app, task, Deistvie::Dobavit, e, Join(f, e.Name));
+            Count(app, task, Deistvie::Dobavit, e, f);
             continue;
         }
         if (!Pause(app)) return;
@@ -341,7 +340,7 @@ void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::str
         const AListFiles* d = dest.Any(e.Name);
         if (!d || (d->Mtime == e.Mtime && d->Size == e.Size) || LeftOut(app.Opt(), e)) continue;
         if (!apply) {
-            Count(app, task, Deistvie::Zamenit, e, Join(f, e.Name), d);
+            Count(app, task, Deistvie::Zamenit, e, f, d);
             continue;
         }
         if (!Pause(app)) return;

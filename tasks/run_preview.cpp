@@ -84,7 +84,7 @@ QVariant PlanModel::Text(const PunktPlana& p, int column) const {
             return QString::fromUtf8(kZnak[Rank(p.act)]) + Q(app_.strtab(134 + Rank(p.act)));
         }
         case kPut:
-            return Q(p.path) + (folder ? QStringLiteral("/") : QString());
+            return Q(plan_->Path(p)) + (folder ? QStringLiteral("/") : QString());
         case kRazmer:
             return folder ? QString() : Q(FormatRazmer(app_, p.entry->Size));
         default:
@@ -107,7 +107,7 @@ void PlanModel::sort(int column, Qt::SortOrder order) {
     const auto key = [&](const PunktPlana& a, const PunktPlana& b) {
         switch (column) {
             case kPut:
-                return a.path < b.path;
+                return plan.PathLess(a, b);
             case kRazmer:
                 return a.entry->Size < b.entry->Size;
             case kVremya:

@@ -96,7 +96,7 @@ class RunPreviewTest : public QObject {
         QCOMPARE(m.index(0, PlanModel::kDeistvie).data(Qt::BackgroundRole).isValid(), true);
         std::set<std::string> listed;
         for (int r = 0; r < m.rowCount(); ++r)
-            listed.insert(m.Punkt(r).path);
+            listed.insert(t.Plan.Path(m.Punkt(r)));
         // Names that are no UTF-8, or hold a line break, still show as one row each.
         QVERIFY(listed.contains("line\nbreak"));
         QVERIFY(listed.contains("bad\xff"));
@@ -132,9 +132,9 @@ class RunPreviewTest : public QObject {
             }
         }
         m.sort(PlanModel::kRazmer, Qt::DescendingOrder);
-        QCOMPARE(m.Punkt(0).path, std::string("thesis_part1.odt"));  // 4 bytes before 2
+        QCOMPARE(t.Plan.Path(m.Punkt(0)), std::string("thesis_part1.odt"));  // 4 bytes before 2
         m.sort(-1);
-        QCOMPARE(m.Punkt(0).path, t.Plan[0].path);
+        QCOMPARE(&m.Punkt(0), &t.Plan[0]);
         OchistOchered(app_);
     }
 

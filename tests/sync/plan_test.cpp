@@ -1,4 +1,5 @@
 // The analysis' plan against what the run then does on disk.
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -69,7 +70,7 @@ TEST_F(Plan, ListsExactlyWhatTheRunThenDoes) {
     std::set<std::pair<Deistvie, std::string>> plan;
     for (const PunktPlana& p : t.Plan) {
         ++perAct[p.act];
-        plan.insert({p.act, p.path});
+        plan.insert({p.act, t.Plan.Path(p)});
     }
     EXPECT_EQ(plan.size(), t.Plan.size()) << "an entry is listed twice";
     EXPECT_EQ(perAct[Deistvie::Udalit], t.kud);
@@ -117,8 +118,30 @@ TEST_F(Plan, CopyOnlyFilesListsTheNamesInKuda) {
     ASSERT_TRUE(AnalizZadan(app, t, "", result));
     ASSERT_EQ(t.Plan.size(), 2u);
     EXPECT_EQ(t.Plan[1].act, Deistvie::Dobavit);
-    EXPECT_EQ(t.Plan[1].path, "x_1.txt");
+    EXPECT_EQ(t.Plan.Path(t.Plan[1]), "x_1.txt");
     EXPECT_EQ(t.Plan[1].entry->Size, 2);
+}
+
+// The plan keeps each folder once; its paths, and their order, are those of whole strings.
+TEST(PlanPaths, AreFolderAndNameAndSortAsWholePaths) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", "a"},   {"", "a-b"}, {"a", "b"},    {"a", "b"},  {"a/b", "c"},  {"a", "b-x"},
+        {"a/", "z"}, {"ab", ""},  {"a", "\xff"}, {"", "a/b"}, {"a/b/c", "d"}};
+    std::deque<AListFiles> entries;
+    PlanZadan plan;
+    for (const auto& [folder, name] : cases) {
+        entries.emplace_back().Name = name;
+        plan.Add(Deistvie::Dobavit, folder, entries.back());
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& [folder, name] = cases[i];
+        const std::string whole =
+            folder.empty() ? name : folder + (folder.back() == '/' ? "" : "/") + name;
+        EXPECT_EQ(plan.Path(plan[i]), whole);
+        for (std::size_t j = 0; j < cases.size(); ++j)
+            EXPECT_EQ(plan.PathLess(plan[i], plan[j]), plan.Path(plan[i]) < plan.Path(plan[j]))
+                << plan.Path(plan[i]) << " / " << plan.Path(plan[j]);
+    }
 }
 
 }  // namespace
