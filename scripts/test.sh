@@ -58,7 +58,7 @@ build build-asan -DCMAKE_BUILD_TYPE=Debug -DZD_SANITIZE=ON -DZD_GUI=OFF && run_c
 
 echo "== threaded engine tests under ThreadSanitizer"
 TARGETS="zd_sync_tests zd_core_tests zd_monitor_tests" build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_TSAN=ON -DZD_GUI=OFF &&
-  run_ctest build-tsan -R 'Thread|Queue|Concurr|StrTab|Monitor'
+  run_ctest build-tsan -R 'Thread|Queue|Concurr|StrTab|Monitor|PairScan|PrunedRun'
 
 echo "== the Qt bridge with worker threads under ThreadSanitizer"
 TARGETS="bridge_run_test" build build-tsan-gui -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_TSAN=ON &&
