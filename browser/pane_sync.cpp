@@ -15,7 +15,6 @@
 #include "sync/runqueue.h"
 #include "sync/scheduler.h"
 #include "sync/taskrun.h"
-#include "tasks/run_rows.h"
 #include "ui/qstr.h"
 
 namespace zd {
@@ -55,7 +54,7 @@ PaneSync::PaneSync(App& app, DialogService& dialogs, FolderPanes& panes, QAction
     : QObject(parent), app_(app), dialogs_(dialogs), panes_(panes), zapomnSync_(zapomnSync) {}
 
 bool PaneSync::MozhnoZapuskat() const {
-    return (!hooks.runAllowed || hooks.runAllowed()) && !app_.run.OcheredIdet;
+    return runsEnabled_ && !app_.run.OcheredIdet;
 }
 
 void PaneSync::VibratPapku(QLineEdit* edit) {
@@ -134,7 +133,7 @@ void PaneSync::ZapomnitSync(const std::string& source, const std::string& dest) 
     const TDateTime earlier = app_.clock.Now() - 0.000695;
     task->Time = earlier - std::floor(earlier);
     app_.LisZadan.push_back(std::move(task));
-    if (hooks.taskAdded) hooks.taskAdded();
+    emit taskAdded();
     PereschetOstal(app_);
     OtmetitIzmen(app_);
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QObject>
-#include <functional>
 #include <string>
 
 #include "browser/folder_panes.h"
@@ -27,10 +26,6 @@ bool ZapretnayaPara(const std::string& source, const std::string& dest);
 class PaneSync final : public QObject {
     Q_OBJECT
   public:
-    struct Hooks {
-        std::function<bool()> runAllowed;  // Button_ZapuskZadan is enabled
-        std::function<void()> taskAdded;   // a remembered pair joined the task list, last
-    };
     // zapomnSync: the check item PMT_ZapomnSync.
     PaneSync(App& app, DialogService& dialogs, FolderPanes& panes, QAction* zapomnSync,
              QObject* parent = nullptr);
@@ -41,8 +36,12 @@ class PaneSync final : public QObject {
     // Folders selected in source dropped at pos (viewport coordinates) of target.
     void BrositPapki(FolderPane* source, const QPoint& pos, FolderPane* target);
     void ZapomnitSync(const std::string& source, const std::string& dest);
+    // Whether the run controls are enabled (they are until the window says otherwise).
+    void EnableRuns(bool enable) { runsEnabled_ = enable; }
 
-    Hooks hooks;
+  signals:
+    // A remembered pair joined the task list, last.
+    void taskAdded();
 
   private:
     bool MozhnoZapuskat() const;
@@ -51,6 +50,7 @@ class PaneSync final : public QObject {
     DialogService& dialogs_;
     FolderPanes& panes_;
     QAction* zapomnSync_;
+    bool runsEnabled_ = true;
 };
 
 }  // namespace zd

@@ -18,10 +18,9 @@ if(ZD_TSAN)
   target_link_options(zd_options INTERFACE -fsanitize=thread)
 endif()
 
-# Adds a library made of every source file of the current folder.
+# Adds a library of the given sources of the current folder.
 function(zd_layer_library name)
-  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_library(${name} STATIC ${_src})
+  add_library(${name} STATIC ${ARGN})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC zd_options)
 endfunction()
@@ -31,11 +30,9 @@ if(ZD_FUZZ)
   target_link_options(zd_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# A Qt layer: every source of the current folder, with moc.
+# A Qt layer of the given sources, with moc (which finds each source's header beside it).
 function(zd_qt_library name)
-  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  list(FILTER _src EXCLUDE REGEX "/main\\.cpp$")
-  add_library(${name} STATIC ${_src})
+  add_library(${name} STATIC ${ARGN})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC zd_options Qt6::Widgets Qt6::DBus)

@@ -49,10 +49,17 @@ struct App {
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
+    // The options the engine reads: the copy of the run in progress on this thread, else the
+    // shared ones.
+    const Options& Opt() const {
+        const Options* r = RunOptions::Current();
+        return r ? *r : opt;
+    }
+
     Bridge& bridge;
     const Clock& clock;
     FileSystem& fs;  // everything the engine does to files
-    Options opt;
+    Options opt;     // shared: the settings page and the data file write them (UI thread)
     RunState run;
     FormState form;
     LocaleFmt fmt;

@@ -51,4 +51,8 @@ std::string TekstDataVremyaPolnyi(const App& app, TDateTime moment) {
     return FormatDdMmYyyy(moment) + "   " + FormatHhNnSs(moment, app.fmt.timeSep);
 }
 
+std::string VoprosZapuska(const App& app, const std::string& pair) {
+    return app.strtab(63) + ": " + "\n\n" + kPad15 + pair + " ?";
+}
+
 }  // namespace zd

@@ -21,4 +21,7 @@ std::string TekstDataVremyaPolnyi(const App& app, TDateTime moment);
 // Fifteen blanks: the padding of dialog texts.
 inline const std::string kPad15(15, ' ');
 
+// The question before running one pair: entry 63, ": ", two line breaks, the pair, " ?".
+std::string VoprosZapuska(const App& app, const std::string& pair);
+
 }  // namespace zd

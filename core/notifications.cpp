@@ -6,7 +6,7 @@
 namespace zd {
 
 void ZvukSignal(App& app) {
-    if (app.opt.IspZvuk) app.bridge.Beep(Sound::Information);
+    if (app.Opt().IspZvuk) app.bridge.Beep(Sound::Information);
 }
 
 void DobavOtchet(App& app, const std::string& report) {
@@ -18,14 +18,14 @@ void DobavOtchet(App& app, const std::string& report) {
 }
 
 void OknoPredupr(App& app, const std::string& text, bool suppressible, int picture) {
-    if (suppressible && !app.opt.PokPreduprOkn) return;
+    if (suppressible && !app.Opt().PokPreduprOkn) return;
     app.bridge.Beep(suppressible ? Sound::Exclamation : Sound::Information);
     app.bridge.MessageBox(kPad15 + text + kPad15, app.MsgCaption, picture, Buttons::Ok);
 }
 
 bool OknoVopros(App& app, const std::string& text, bool exclamation,
                 const std::vector<const AListZadan*>* tasks) {
-    if (!app.opt.PokPreduprOkn) return true;
+    if (!app.Opt().PokPreduprOkn) return true;
     app.bridge.Beep(exclamation ? Sound::Exclamation : Sound::Information);
     const std::string padded = kPad15 + text + kPad15;
     if (tasks) return app.bridge.AskRun(padded, app.MsgCaption, *tasks);

@@ -35,6 +35,25 @@ struct Options {
     bool operator==(const Options&) const = default;
 };
 
+// The options a run works with. A run takes a copy of the shared options when it starts and
+// reads that copy until it ends, on its own thread and on every thread it starts (each of which
+// takes the copy over with a RunOptions of its own), while the settings page goes on changing
+// the shared ones. Runs nest: the previous copy is back in force when this one goes.
+class RunOptions {
+  public:
+    explicit RunOptions(const Options& snapshot);
+    ~RunOptions();
+    RunOptions(const RunOptions&) = delete;
+    RunOptions& operator=(const RunOptions&) = delete;
+
+    // The copy in force on this thread, or null outside a run.
+    static const Options* Current();
+
+  private:
+    const Options copy_;
+    const Options* previous_;
+};
+
 // What the main form keeps in the data file besides the options.
 struct FormState {
     std::int32_t PaneWidth = 0;  // width of the left folder pane; 0 = the window's own choice

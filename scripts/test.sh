@@ -57,8 +57,8 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktra
 build build-asan -DCMAKE_BUILD_TYPE=Debug -DZD_SANITIZE=ON -DZD_GUI=OFF && run_ctest build-asan
 
 echo "== threaded engine tests under ThreadSanitizer"
-TARGETS="zd_sync_tests zd_core_tests zd_monitor_tests" build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_TSAN=ON -DZD_GUI=OFF &&
-  run_ctest build-tsan -R 'Thread|Queue|Concurr|StrTab|Monitor|PairScan|PrunedRun'
+TARGETS="zd_core_thread_tests zd_sync_thread_tests zd_monitor_tests" build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_TSAN=ON -DZD_GUI=OFF &&
+  run_ctest build-tsan -L tsan
 
 echo "== the Qt bridge with worker threads under ThreadSanitizer"
 TARGETS="bridge_run_test" build build-tsan-gui -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_TSAN=ON &&

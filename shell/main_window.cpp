@@ -110,12 +110,10 @@ void TAAForm1::BuildPages() {
 }
 
 void TAAForm1::WireSyncPage() {
-    auto* zapusk = tasksPage_->findChild<QWidget*>("Button_ZapuskZadan");
-    syncPage_->sync->hooks.runAllowed = [zapusk] { return zapusk->isEnabled(); };
-    syncPage_->sync->hooks.taskAdded = [this] {
+    connect(syncPage_->sync, &PaneSync::taskAdded, this, [this] {
         tasksPage_->TaskModel()->Reset();
         VybratStroku(tasksPage_->TaskModel()->rowCount() - 1, tasksPage_->TaskView(), true);
-    };
+    });
     tasksPage_->Editor()->vybratPapku = [this](QLineEdit* edit) {
         syncPage_->sync->VibratPapku(edit);
     };

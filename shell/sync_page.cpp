@@ -144,6 +144,7 @@ void SyncPage::EnableRunControls(bool enable) {
         a->setEnabled(enable);
     for (FolderPane* pane : {panes->TreeView1, panes->TreeView2})
         pane->setDragEnabled(enable);
+    sync->EnableRuns(enable);
 }
 
 int SyncPage::PaneWidth() const {

@@ -34,7 +34,7 @@ void ZapisatSboi(AListZadan* task, const std::string& path, const OpResult& r) {
 bool CopyFail(App& app, AListZadan& task, const std::string& s, const std::string& f,
               const AListFiles& e) {
     const std::string t = f + e.Name;
-    if (!app.opt.CopyOnlyFiles) return Copy(app, &task, s + e.Name, t);
+    if (!app.Opt().CopyOnlyFiles) return Copy(app, &task, s + e.Name, t);
     const auto target = app.fs.Stat(t);
     if (!target) return Copy(app, &task, e.Path(), t);
     const auto source = app.fs.Stat(e.Path());
@@ -55,7 +55,7 @@ bool UdalvKorzinu(App& app, const std::string& path, AListZadan* task) {
 }
 
 bool UdalitFail(App& app, const std::string& path, AListZadan& task) {
-    if (app.opt.UdalvKorzin) return UdalvKorzinu(app, path, &task);
+    if (app.Opt().UdalvKorzin) return UdalvKorzinu(app, path, &task);
     const OpResult r = app.fs.DeleteFile(path);
     ZapisatSboi(&task, path, r);
     return r.ok;
@@ -73,7 +73,7 @@ void SozdatPapku(App& app, const std::string& path, bool refresh, const std::str
     const OpResult r = app.fs.CreateFolders(path);
     if (!r.ok) {
         ZapisatSboi(task, path, r);
-        if (app.opt.PokPreduprOkn) {
+        if (app.Opt().PokPreduprOkn) {
             OknoPredupr(app, app.strtab(158) + ": " + "\n\n" + kPad15 + r.text, true, 0);
         }
         return;
@@ -110,7 +110,10 @@ TThread_CopyFile::TThread_CopyFile(App& app, std::string otcfz, std::string kdcf
       azzadanz_(azzadanz),
       ctscz_(ctscz) {
     app_.run.CopyFileGotov = false;
-    thread_ = std::thread([this] { Run(); });
+    thread_ = std::thread([this, options = app_.Opt()] {
+        const RunOptions run(options);
+        Run();
+    });
 }
 
 TThread_CopyFile::~TThread_CopyFile() {
@@ -147,7 +150,7 @@ void TThread_CopyFile::ReportBytes(std::chrono::steady_clock::time_point& last) 
 
 void TThread_CopyFile::Run() {
     SozdatPapku(app_, kdcfz_, true, otcfz_, &azzadanz_);
-    const std::string source = app_.opt.CopyOnlyFiles ? azfoz_.Path() : otcfz_ + azfoz_.Name;
+    const std::string source = app_.Opt().CopyOnlyFiles ? azfoz_.Path() : otcfz_ + azfoz_.Name;
     CopyOptions options;
     options.cancel = [this] { return !app_.run.SyncIdet || app_.run.PrervatVse; };
     options.progress = [this](std::int64_t done) {

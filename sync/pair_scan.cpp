@@ -127,7 +127,7 @@ std::vector<Pair> PairScan::Subfolders(const Pair& p, const Names* names) const 
 
 bool PairScan::Idle(const AListFiles& s, const AListFiles& d) const {
     if (!s.IsFolder() && !d.IsFolder())
-        return (s.Mtime == d.Mtime && s.Size == d.Size) || LeftOut(app_.opt, s);
+        return (s.Mtime == d.Mtime && s.Size == d.Size) || LeftOut(app_.Opt(), s);
     return s.IsFolder() && d.IsFolder() && !s.Netronuta() && !d.Netronuta() && s.Papka->empty() &&
            d.Papka->empty() && s.Mtime == d.Mtime;
 }
@@ -136,7 +136,7 @@ bool PairScan::Idle(const AListFiles& s, const AListFiles& d) const {
 void PairScan::Prune(SpisokFiles& sl, SpisokFiles& dl, const Names& names) const {
     std::vector<char> dropFrom(sl.size()), dropTo(dl.size());
     const auto leftOutFile = [&](const AListFiles& e) {
-        return !e.IsFolder() && LeftOut(app_.opt, e);
+        return !e.IsFolder() && LeftOut(app_.Opt(), e);
     };
     for (const auto& [name, at] : names.All()) {
         const auto from = static_cast<std::size_t>(at.from), to = static_cast<std::size_t>(at.to);
@@ -201,7 +201,7 @@ void PairScan::Compare(Pair& p) {
         if (!kid.toListed) kid.toEntry->Size = kNetronuta;
     }
     if (both) Prune(*p.sl, *p.dl, *names);
-    if (app_.opt.CopyRandonFiles) {
+    if (app_.Opt().CopyRandonFiles) {
         if (p.sl && p.fromListed) PeremeshatSpisok(*p.sl);
         if (p.dl && p.toListed) PeremeshatSpisok(*p.dl);
     }

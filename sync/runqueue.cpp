@@ -21,9 +21,11 @@ namespace {
 
 // One queued task synchronised in a thread of its own, which frees the task when done.
 void TThread_CAF(App& app, std::unique_ptr<AListZadan> task, bool ruch, bool zapLy) {
-    app.workers.Start([&app, t = std::shared_ptr<AListZadan>(std::move(task)), ruch, zapLy] {
-        SyncZadan(app, *t, ruch, zapLy);
-    });
+    app.workers.Start(
+        [&app, options = app.Opt(), t = std::shared_ptr<AListZadan>(std::move(task)), ruch, zapLy] {
+            const RunOptions run(options);
+            SyncZadan(app, *t, ruch, zapLy);
+        });
 }
 
 AListZadan* FirstQueued(App& app) {
@@ -71,9 +73,9 @@ void NothingToDo(App& app, AListZadan* t, const std::string& d, const std::strin
         h->Sboi = t->Sboi;  // folders that could not be listed
     }
     if (app.observer.finished) app.observer.finished(*t, *h);
-    if (app.opt.VspOknEdintich) OtchetSync(app, t, d, result, 0, -1, -1.0, false);
+    if (app.Opt().VspOknEdintich) OtchetSync(app, t, d, result, 0, -1, -1.0, false);
     if (ruch && n0 == 1) {
-        if (app.opt.PokPreduprOkn && app.opt.PreduprOknEdintich) {
+        if (app.Opt().PokPreduprOkn && app.Opt().PreduprOknEdintich) {
             OknoPredupr(app, d + "\n\n" + kPad15 + result, true, 0);
         } else {
             ZvukSignal(app);
@@ -153,13 +155,13 @@ bool Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
         }
         if (QueueLength(app) > 1) d = TekstPuti(t->Otkuda, t->Kuda, true);
         ZapuskZadan(app, t, ruch, zapLy);
-        if (!app.opt.OsnPotok) ZhdatMs(app, 200);
+        if (!app.Opt().OsnPotok) ZhdatMs(app, 200);
     }
-    if (!app.opt.PokPreduprOkn && (ruch || app.run.MainWindowShown)) ZvukSignal(app);
+    if (!app.Opt().PokPreduprOkn && (ruch || app.run.MainWindowShown)) ZvukSignal(app);
     app.run.ZapuskVseNaStarte = false;
-    if (!app.opt.OsnPotok) return true;
+    if (!app.Opt().OsnPotok) return true;
     if (app.run.ProgressWindowShown) app.bridge.HideProgressWindow();
-    if (ruch && app.opt.PokPreduprOkn) {
+    if (ruch && app.Opt().PokPreduprOkn) {
         if (app.run.SyncOstanovlena) {
             OknoPredupr(app, d + "\n\n" + kPad15 + app.strtab(130), true, 1);
         } else {
@@ -172,6 +174,7 @@ bool Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
 }  // namespace
 
 void ZapuskOcheredi(App& app, bool ruch, bool zapLy, const std::string& text) {
+    const RunOptions run(app.opt);
     app.run.OcheredIdet = true;
     VklElementy(app, false);
     // However the pass ends, the start-up run is over, unless the user declined it.
@@ -181,12 +184,12 @@ void ZapuskOcheredi(App& app, bool ruch, bool zapLy, const std::string& text) {
 }
 
 void VklElementy(App& app, bool enable) {
-    if (!enable && !app.opt.OsnPotok) return;
+    if (!enable && !app.Opt().OsnPotok) return;
     app.bridge.EnableRunControls(enable);
 }
 
 void ZapuskZadan(App& app, AListZadan* task, bool ruch, bool zapLy) {
-    if (app.opt.OsnPotok) {
+    if (app.Opt().OsnPotok) {
         SyncZadan(app, *task, false, zapLy);
         return;
     }

@@ -78,7 +78,7 @@ bool ScanJob::Scan(const std::string& folder, SpisokFiles& tree) {
     total += listed.bytes;
     tree = std::move(listed.entries);
     for (const AListFiles& e : tree) {
-        if (!flat || e.IsFolder() || LeftOut(app.opt, e)) continue;
+        if (!flat || e.IsFolder() || LeftOut(app.Opt(), e)) continue;
         AListFiles copy;
         copy.Name = e.Name;
         copy.SetPath(p + e.Name);
@@ -107,7 +107,7 @@ bool SkanPapki(App& app, const std::string& folder, SpisokFiles& tree, SpisokFil
     tree.clear();
     std::optional<FlatNames> names;
     if (flat) names.emplace(*flat);
-    const Options& o = app.opt;
+    const Options& o = app.Opt();
     ScanJob job{app, names ? &*names : nullptr, destination, o.CopyRandonFiles, failures};
     if (const auto top = app.fs.Stat(folder)) job.device = top->dev;
     const bool whole = job.Scan(folder, tree);
@@ -133,10 +133,10 @@ ListedFolder ListEntries(App& app, const std::string& folder, bool destination,
         f.Name = std::move(e.name);
         f.Mtime = e.MtimeKey();
         f.Size = e.size;
-        if (!LeftOut(app.opt, f)) out.bytes += e.size;
+        if (!LeftOut(app.Opt(), f)) out.bytes += e.size;
     }
     for (DirEntry& e : listing.entries) {
-        if (e.kind != EntryKind::Folder || !Mirrored(app.opt, e)) continue;
+        if (e.kind != EntryKind::Folder || !Mirrored(app.Opt(), e)) continue;
         AListFiles& d = out.entries.emplace_back();
         d.Name = std::move(e.name);
         d.Mtime = e.MtimeKey();

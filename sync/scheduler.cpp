@@ -30,7 +30,7 @@ bool JdetSrok(const App& app, const AListZadan& t) {
     const bool isToday = t.DnNedel[static_cast<std::size_t>(DayOfWeekIso(now) - 1)] ||
                          (t.HasDate() && t.Date == static_cast<std::int32_t>(today));
     const bool a =
-        app.opt.ZapuskVseZadan && app.opt.ZapuskSegodZadan && isToday && t.Time < now - today;
+        app.Opt().ZapuskVseZadan && app.Opt().ZapuskSegodZadan && isToday && t.Time < now - today;
     const double frac = t.Ostal - std::trunc(t.Ostal);
     const bool b = isToday && frac >= 1439.0 / 1440;
     const bool c = t.HasDate() && -kMinute <= t.Ostal && t.Ostal <= 0;
@@ -66,7 +66,7 @@ TikResult ProhodStatusa(App& app) {
     TikResult r;
     for (std::size_t i = 0; i < app.LisZadan.size(); ++i) {
         AListZadan* t = app.LisZadan[i].get();
-        if (app.opt.UdalProshZadan && !t->NaPause && t->HasDate() && t->Ostal < 0) {
+        if (app.Opt().UdalProshZadan && !t->NaPause && t->HasDate() && t->Ostal < 0) {
             FreeTrees(*t);
             UdalitZadan(app, i);
             --i;
@@ -92,7 +92,7 @@ TikResult TikStatus(App& app) {
 }
 
 bool PoraZakryt(const App& app) {
-    return app.opt.ZapuskVseZadan && app.opt.ZakrProgPoslSync &&
+    return app.Opt().ZapuskVseZadan && app.Opt().ZakrProgPoslSync &&
            app.run.RazmerSdelano >= app.run.RazmerVsego;
 }
 

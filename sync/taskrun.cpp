@@ -31,7 +31,7 @@ bool Fail(std::string& msg, std::string text, std::int64_t& size) {
 bool MirrorsSomething(const App& app, const std::string& path) {
     const auto entries = app.fs.ListFolder(path).entries;
     return std::any_of(entries.begin(), entries.end(),
-                       [&](const DirEntry& e) { return Mirrored(app.opt, e); });
+                       [&](const DirEntry& e) { return Mirrored(app.Opt(), e); });
 }
 
 // Measures the queued task's folders on this thread; the configured task takes the sizes
@@ -50,7 +50,7 @@ void RemeasureOrigin(App& app, AListZadan& task) {
 }
 
 const SpisokFiles* SourceList(const App& app, const AListZadan& task) {
-    return app.opt.CopyOnlyFiles ? task.LisOnlyF.get() : task.LisO.get();
+    return app.Opt().CopyOnlyFiles ? task.LisOnlyF.get() : task.LisO.get();
 }
 
 std::string Counts(const App& app, const AListZadan& t) {
@@ -70,14 +70,16 @@ bool ScanWhole(App& app, AListZadan& task, const std::string& source, const std:
     bool destWhole = true;
     std::thread destScan;
     if (dest) {
-        destScan = std::thread([a, &task, dest, &destBytes, &destFailures, &destWhole] {
-            destWhole = SkanPapki(*a, *dest, *task.LisK, nullptr, true, &destFailures);
-            destBytes = a->run.RazmerSkan;
-        });
+        destScan = std::thread(
+            [a, options = app.Opt(), &task, dest, &destBytes, &destFailures, &destWhole] {
+                const RunOptions run(options);
+                destWhole = SkanPapki(*a, *dest, *task.LisK, nullptr, true, &destFailures);
+                destBytes = a->run.RazmerSkan;
+            });
     }
     const bool sourceWhole =
         SkanPapki(app, source, *task.LisO, task.LisOnlyF.get(), false, &task.Sboi);
-    if (app.opt.CopyRandonFiles && app.opt.CopyRandonFilesPap) PeremeshatSpisok(*task.LisOnlyF);
+    if (app.Opt().CopyRandonFiles && app.Opt().CopyRandonFilesPap) PeremeshatSpisok(*task.LisOnlyF);
     if (destScan.joinable()) {
         destScan.join();
         app.run.RazmerSkan = destBytes;
@@ -96,7 +98,7 @@ void ScanBoth(App& app, AListZadan& task, const PutiZadachi& paths) {
     }
     const std::string& dest = paths.kopiya;
     const std::string* copy = app.fs.IsFolder(dest) ? &dest : nullptr;
-    const bool whole = app.opt.CopyOnlyFiles
+    const bool whole = app.Opt().CopyOnlyFiles
                            ? ScanWhole(app, task, paths.otkuda, copy)
                            : SkanParu(app, paths.otkuda, copy, *task.LisO, *task.LisK, task.Sboi);
     if (!whole) {
@@ -179,7 +181,7 @@ namespace {
 // writes into, for the whole run; false when another run holds it. A missing copy is made for
 // the lock and goes again with it unless the run keeps it.
 bool HoldCopy(App& app, AListZadan& task, const PutiZadachi& p) {
-    const std::string& folder = app.opt.CopyOnlyFiles ? p.kuda : p.kopiya;
+    const std::string& folder = app.Opt().CopyOnlyFiles ? p.kuda : p.kopiya;
     const bool made = !app.fs.IsFolder(folder) && app.fs.CreateFolders(folder).ok;
     task.Zamok = LockFolder(folder, made);
     return task.Zamok != nullptr;
@@ -200,10 +202,10 @@ bool Analyse(App& app, AListZadan& task, const std::string& display, std::string
     }
     app.run.AppendPutiZapuska("   " + display);
     // Temporaries of a killed run: the copy's are dropped by its scan, Kuda's here.
-    if (app.opt.CopyOnlyFiles) app.fs.RemoveStaleTemps(p.kuda);
+    if (app.Opt().CopyOnlyFiles) app.fs.RemoveStaleTemps(p.kuda);
     ScanBoth(app, task, p);
     const SpisokFiles* sl = SourceList(app, task);
-    if (!app.opt.NeUdal) UdalLishnie(app, task, {}, Rezhim::Schet, task.LisK.get(), sl);
+    if (!app.Opt().NeUdal) UdalLishnie(app, task, {}, Rezhim::Schet, task.LisK.get(), sl);
     CopyNovye(app, task, {}, {}, Rezhim::Schet, task.LisK.get(), sl);
     ZamenIzmen(app, task, {}, {}, Rezhim::Schet, task.LisK.get(), sl);
     task.pshl = task.kud + task.kei + task.kzm > 300 || app.run.RazmerVsego > 30000000;
@@ -241,13 +243,13 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
         const PutiZadachi p = RealnyePuti(task);
         const std::string s = DobavSlash(p.otkuda);
         std::string f = p.kopiya;
-        if (app.opt.CopyOnlyFiles) {
+        if (app.Opt().CopyOnlyFiles) {
             f = DobavSlash(p.kuda);
         } else {
             SozdatPapku(app, f, true, {}, &task);
             if (task.Zamok) task.Zamok->Keep();
         }
-        if (app.opt.NeUdal || nud <= 0 || app.run.PrervatVse) {
+        if (app.Opt().NeUdal || nud <= 0 || app.run.PrervatVse) {
             task.kud = 0;
         } else {
             UdalLishnie(app, task, f, Rezhim::Primen, dl, sl);
@@ -262,7 +264,7 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
         } else {
             task.kzm = 0;
         }
-        if (!app.opt.CopyOnlyFiles) {
+        if (!app.Opt().CopyOnlyFiles) {
             KopirAtributyPapok(app, s, f, sl);
             KopirAtrib(app, s, f);
         }
@@ -298,7 +300,7 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
 void OtchetSync(App& app, const AListZadan* task, const std::string& display,
                 const std::string& result, std::int64_t deleted, std::int64_t copied,
                 TDateTime duration, bool interrupted) {
-    if (!app.opt.PokVspOkn) return;
+    if (!app.Opt().PokVspOkn) return;
     std::string header;
     if (task && task->HasDate()) {
         header = TekstDataVremyaPolnyi(app, task->Date + task->Time);

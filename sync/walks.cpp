@@ -173,7 +173,7 @@ std::int32_t ForgetGoneFailures(App& app, AListZadan& task, const std::string& f
 void DeleteExtraFolder(App& app, AListZadan& task, const std::string& path) {
     const std::int64_t held = RazmerPapki(app, path);
     const bool gone =
-        app.opt.UdalvKorzin ? UdalvKorzinu(app, path, &task) : UdalPapku(app, path, &task);
+        app.Opt().UdalvKorzin ? UdalvKorzinu(app, path, &task) : UdalPapku(app, path, &task);
     task.kudRzm += held - (gone ? 0 : RazmerPapki(app, path));
     task.kud += ForgetGoneFailures(app, task, path);
     if (!gone) return;
@@ -194,7 +194,7 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
                  const SpisokFiles* dl, const SpisokFiles* sl) {
     // In copy-only-files mode the destination list describes the destination copy while f is
     // Kuda itself: nothing is deleted there.
-    if (!dl || app.opt.CopyOnlyFiles) return;
+    if (!dl || app.Opt().CopyOnlyFiles) return;
     const bool apply = mode == Rezhim::Primen;
     const NameIndex source(sl);
     DestFolder folder(task, f);
@@ -213,7 +213,7 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
                 continue;
             }
             if (!apply) task.kud += 1;
-            if (apply && app.opt.UdalvKorzin && !HoldsLeftAlone(*d.Papka)) {
+            if (apply && app.Opt().UdalvKorzin && !HoldsLeftAlone(*d.Papka)) {
                 TrashExtraFolder(app, task, path, *d.Papka);
                 continue;
             }
@@ -229,7 +229,7 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
         // A file stays when the source has a file of its name. (A source folder of the same
         // name does not keep it: the folder could never be created over it.)
         // Nor one that the size limit leaves out.
-        if (source.File(d.Name) || source.LeftAlone(d.Name) || LeftOut(app.opt, d)) continue;
+        if (source.File(d.Name) || source.LeftAlone(d.Name) || LeftOut(app.Opt(), d)) continue;
         // Built only here: most files stay, and a path per kept file is work for nothing.
         const std::string path = Join(f, d.Name);
         if (!apply) {
@@ -254,7 +254,7 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
                const SpisokFiles* dl, const SpisokFiles* sl) {
     if (!sl) return;
     const bool apply = mode == Rezhim::Primen;
-    const bool onlyFiles = app.opt.CopyOnlyFiles;
+    const bool onlyFiles = app.Opt().CopyOnlyFiles;
     const NameIndex dest(dl);
     DestFolder folder(task, f);
     // The destination folder is made once, before its first file or folder. Its attributes
@@ -293,7 +293,7 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
             task.kpap += 1;
             continue;
         }
-        if (dest.Any(e.Name) || LeftOut(app.opt, e)) continue;
+        if (dest.Any(e.Name) || LeftOut(app.Opt(), e)) continue;
         if (!apply) {
             Count(app, task, Deistvie::Dobavit, e, Join(f, e.Name));
             continue;
@@ -321,7 +321,7 @@ void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::str
                 const SpisokFiles* dl, const SpisokFiles* sl) {
     if (!sl) return;
     const bool apply = mode == Rezhim::Primen;
-    const bool onlyFiles = app.opt.CopyOnlyFiles;
+    const bool onlyFiles = app.Opt().CopyOnlyFiles;
     const NameIndex dest(dl);
     DestFolder folder(task, f);
     for (const AListFiles& e : *sl) {
@@ -339,7 +339,7 @@ void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::str
             continue;
         }
         const AListFiles* d = dest.Any(e.Name);
-        if (!d || (d->Mtime == e.Mtime && d->Size == e.Size) || LeftOut(app.opt, e)) continue;
+        if (!d || (d->Mtime == e.Mtime && d->Size == e.Size) || LeftOut(app.Opt(), e)) continue;
         if (!apply) {
             Count(app, task, Deistvie::Zamenit, e, Join(f, e.Name), d);
             continue;

@@ -7,10 +7,6 @@
 
 namespace zd {
 
-std::string VoprosZapuska(const App& app, const std::string& pair) {
-    return app.strtab(63) + ": " + "\n\n" + kPad15 + pair + " ?";
-}
-
 bool ZapuskStrok(App& app, QAbstractItemView* view, const std::function<bool()>& allowed,
                  const std::function<bool(int row)>& queue) {
     bool queued = false;

@@ -2,16 +2,12 @@
 #pragma once
 
 #include <functional>
-#include <string>
 
 #include "core/app.h"
 
 class QAbstractItemView;
 
 namespace zd {
-
-// The question before running one pair: entry 63, ": ", two line breaks, the pair, " ?".
-std::string VoprosZapuska(const App& app, const std::string& pair);
 
 // Several selected rows, no question: walks them from the first to the last and stops when
 // PrervatVse becomes set. Every visited row is scrolled into view; while allowed() holds, the

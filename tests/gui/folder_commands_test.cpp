@@ -376,7 +376,6 @@ class FolderCommandsTest : public QObject {
     void theSynchroniseButtonNeedsBothFoldersAndASafePair() {
         dir_->Write("home/src/f", "data");
         dir_->Mkdir("home/dst");
-        page_->sync->hooks.runAllowed = [] { return true; };
         for (const auto& [s, d] : {std::pair{Home() + "/src", Home() + "/none"},
                                    {std::string("/"), Home() + "/dst"},
                                    {Home() + "/src", Home() + "/src/inner"},
@@ -389,6 +388,11 @@ class FolderCommandsTest : public QObject {
         }
         page_->Edit_CopyBtn1->setText(Q(Home() + "/src"));
         page_->Edit_CopyBtn2->setText(Q(Home() + "/dst"));
+        // Not while a run holds the run controls.
+        page_->EnableRunControls(false);
+        page_->Button_Copy1->click();
+        QVERIFY(dialogs_->shown.empty());
+        page_->EnableRunControls(true);
         page_->Button_Copy1->click();
         QVERIFY(Shown().first().contains(Q(app_->strtab(63))));
         QVERIFY(Shown().first().contains(Q(TekstPuti(Home() + "/src", Home() + "/dst", true))));
@@ -407,7 +411,7 @@ class FolderCommandsTest : public QObject {
         Select(Left(), {Child(src, "A")});
         page_->PMT_ZapomnSync->setChecked(true);
         int added = 0;
-        page_->sync->hooks.taskAdded = [&added] { ++added; };
+        connect(page_->sync, &PaneSync::taskAdded, [&added] { ++added; });
         page_->sync->BrositPapki(Left(), Right()->visualItemRect(dst).center(), Right());
         QCOMPARE(ReadAll(Home() + "/dst/A/f"), std::string("data"));
         QCOMPARE(app_->LisZadany.size(), size_t{1});

@@ -209,5 +209,23 @@ TEST_F(Queue, ThreadedModeRunsEveryTaskInAWorker) {
     EXPECT_EQ(configured.SizeK, 1000);
 }
 
+// The settings page may change the options while a worker runs: the run goes on with those it
+// started with (a copy-only-files switch in mid-walk would put a subfolder's files one level up).
+TEST_F(Queue, AThreadedRunKeepsTheOptionsItStartedWith) {
+    app.opt.OsnPotok = false;
+    dir.Write("t/a", "1");
+    dir.Write("t/sub/f", "2");
+    Queue::SyncFixture::Queue("t", "d");
+    app.run.PauzaVse = true;  // holds the worker before its first file
+    ZapuskOcheredi(app, true, false, "");
+    app.opt.CopyOnlyFiles = true;
+    app.opt.NeUdal = true;
+    app.run.PauzaVse = false;
+    app.workers.Wait();
+    EXPECT_TRUE(Exists("d/t/a"));
+    EXPECT_TRUE(Exists("d/t/sub/f"));
+    EXPECT_FALSE(Exists("d/t/f"));
+}
+
 }  // namespace
 }  // namespace zd
