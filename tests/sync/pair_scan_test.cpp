@@ -275,6 +275,18 @@ TEST_F(PairScan, MountInsideTheCopyIsReportedInItsPlace) {
     }));
 }
 
+TEST_F(PairScan, TheCopyIsListedWithTheOptionsOfTheRun) {
+    File("s/.hidden/x", "x");
+    File("d/.hidden/x", "x");
+    File("d/.hidden/extra", "e");
+    Options options = app.opt;
+    options.PokCopySkrytiPap = true;  // the settings page may have changed app.opt meanwhile
+    const RunOptions run(options);
+    const Outcome o = Analyse(true);
+    EXPECT_EQ(o.counts[0], 1);  // the extra file in the hidden folder, and nothing new
+    EXPECT_EQ(o.counts[1], 0);
+}
+
 class PrunedRun : public PairScan {
   public:
     // Analyses and runs s into d/s as a scheduled pass; the run's history entry comes back.
