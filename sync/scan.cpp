@@ -118,6 +118,7 @@ bool SkanPapki(App& app, const std::string& folder, SpisokFiles& tree, SpisokFil
 ListedFolder ListEntries(App& app, const std::string& folder, bool destination,
                          std::uint64_t device) {
     ListedFolder out;
+    const Options& o = app.Opt();
     DirListing listing = app.fs.ListFolder(folder);
     out.error = listing.error;
     if (!listing.ok()) return out;
@@ -133,10 +134,10 @@ ListedFolder ListEntries(App& app, const std::string& folder, bool destination,
         f.Name = std::move(e.name);
         f.Mtime = e.MtimeKey();
         f.Size = e.size;
-        if (!LeftOut(app.Opt(), f)) out.bytes += e.size;
+        if (!LeftOut(o, f)) out.bytes += e.size;
     }
     for (DirEntry& e : listing.entries) {
-        if (e.kind != EntryKind::Folder || !Mirrored(app.Opt(), e)) continue;
+        if (e.kind != EntryKind::Folder || !Mirrored(o, e)) continue;
         AListFiles& d = out.entries.emplace_back();
         d.Name = std::move(e.name);
         d.Mtime = e.MtimeKey();

@@ -38,6 +38,7 @@ ListedFolder ListEntries(App& app, const std::string& folder, bool destination,
 // The failures a scan records: a folder it could not list, a mount inside a destination copy.
 FailedOp ListFailure(const std::string& folder, int error);
 FailedOp MountFailure(const std::string& folder);
+
 // Files of this many bytes or more are left out of a run (neither copied, replaced nor
 // deleted); 0 when there is no limit.
 std::int64_t SizeLimit(const Options& o);
