@@ -220,6 +220,13 @@ TEST_F(PairScan, WalksFindOnThePrunedTreesWhatTheyFindOnWholeOnes) {
              w.File("s/2", "2");
          },
          3},
+        {"a copy that cannot be listed",
+         [&](PairScan& w) {
+             w.File("s/a/1", "1");
+             w.File("d/a/1", "1");
+             w.fs.failing = {w.dir / "d"};
+         },
+         2},
         {"a source that cannot be listed",
          [&](PairScan& w) {
              w.File("s/1", "1");
