@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <set>
 
 #include "platform/linux_filesystem.h"
@@ -260,6 +261,63 @@ TEST_F(PairScan, WalksFindOnThePrunedTreesWhatTheyFindOnWholeOnes) {
             EXPECT_EQ(pruned.failures, whole.failures);
             EXPECT_FALSE(Exists("d/.zelvo-tmp-0123456789abcdef"));
         }
+    }
+}
+
+// Random tree pairs over a few names (so that names meet as files, folders and both), with
+// equal and changed files, files the size limit leaves out and folders of differing times.
+TEST_F(PairScan, RandomTreePairsGiveWhatWholeTreesGive) {
+    std::mt19937 rng(17);
+    const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const std::function<void(const std::string&, int)> fill = [&](const std::string& rel,
+                                                                  int depth) {
+        for (const char* name : {"a", "b", "B", "c.txt"}) {
+            const std::string s = "s/" + rel + name, d = "d/" + rel + name;
+            const long long t = kT + 2 * pick(2);
+            const std::size_t size = pick(4) == 0 ? 1048576 : 1 + static_cast<std::size_t>(pick(2));
+            switch (pick(depth < 3 ? 8 : 5)) {
+                case 0:
+                    File(s, std::string(size, 'x'), t);
+                    break;
+                case 1:
+                    File(d, std::string(size, 'x'), t);
+                    break;
+                case 2:  // both, equal or not in time and size
+                    File(s, std::string(size, 'x'), t);
+                    File(d, std::string(pick(3) ? size : size + 1, 'x'), pick(3) ? t : t + 2);
+                    break;
+                case 3: {  // a file against a folder
+                    const bool fileInSource = pick(2);
+                    File(fileInSource ? s : d, "f", t);
+                    dir.Mkdir(fileInSource ? d : s);
+                    break;
+                }
+                case 4:
+                    break;
+                default:  // a folder on one side or both
+                    if (pick(4)) dir.Mkdir(s);
+                    if (pick(4)) dir.Mkdir(d);
+                    fill(rel + name + "/", depth + 1);
+            }
+        }
+    };
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        std::filesystem::remove_all(dir / "s");
+        std::filesystem::remove_all(dir / "d");
+        dir.Mkdir("s");
+        dir.Mkdir("d");
+        fill("", 0);
+        FolderTimes("s");
+        FolderTimes("d");
+        if (pick(3) == 0) dir.SetMtime("d", kT + 10);
+        app.opt.NoCopyZamen = pick(2);
+        app.opt.NoCopyZamenI = 1;
+        const Outcome pruned = Analyse(true);
+        const Outcome whole = Analyse(false);
+        EXPECT_EQ(pruned.plan, whole.plan);
+        EXPECT_TRUE(pruned == whole);
+        EXPECT_LE(pruned.held, whole.held);
     }
 }
 
