@@ -51,7 +51,10 @@ ListedFolder ListingsAhead::Take(const Ticket& ticket) {
         Run(*ticket);
         return std::move(ticket->result);
     }
-    done_.wait(lock, [&] { return ticket->state == State::Done; });
+    // A thread lists it: rather than wait, help with the listings asked for after it.
+    while (ticket->state != State::Done) {
+        if (!RunNext(lock)) done_.wait(lock, [&] { return ticket->state == State::Done; });
+    }
     return std::move(ticket->result);
 }
 
@@ -60,16 +63,24 @@ void ListingsAhead::Work() {
     for (;;) {
         asked_.wait(lock, [&] { return ending_ || !queue_.empty(); });
         if (ending_) return;
+        RunNext(lock);
+    }
+}
+
+bool ListingsAhead::RunNext(std::unique_lock<std::mutex>& lock) {
+    while (!queue_.empty()) {
         const Ticket job = std::move(queue_.front());
         queue_.pop_front();
-        if (job->state != State::Waiting) continue;
+        if (job->state != State::Waiting) continue;  // its taker made it
         job->state = State::Running;
         lock.unlock();
         Run(*job);
         lock.lock();
         job->state = State::Done;
         done_.notify_all();
+        return true;
     }
+    return false;
 }
 
 void ListingsAhead::Run(Job& job) {

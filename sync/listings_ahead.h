@@ -18,8 +18,9 @@ namespace zd {
 
 // The scan asks for the folders of the copy it is going to compare, in the order it will come
 // to them, and takes each listing when it gets there. A listing that no thread has started yet
-// is made by the thread that takes it, so the scan never waits for a queue. Listings are made
-// as ListEntries makes a destination copy's; device is the copy's.
+// is made by the thread that takes it, so the scan never waits for a queue; while a thread is
+// still making the one it takes, it makes those asked for after it. Listings are made as
+// ListEntries makes a destination copy's; device is the copy's.
 class ListingsAhead {
     struct Job;
 
@@ -45,6 +46,9 @@ class ListingsAhead {
     };
 
     void Work();
+    // Makes the first listing of the queue that nobody has started; false when there is none.
+    // Called with the lock held, which it lets go meanwhile.
+    bool RunNext(std::unique_lock<std::mutex>& lock);
     void Run(Job& job);
 
     App& app_;
