@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/linux_filesystem.h"
+#include "sync/listings_ahead.h"
 #include "sync/scan.h"
 #include "sync/taskrun.h"
 #include "sync/walks.h"
@@ -350,6 +351,28 @@ TEST_F(PairScan, TheCopyIsListedWithTheOptionsOfTheRun) {
     const Outcome o = Analyse(true);
     EXPECT_EQ(o.counts[0], 1);  // the extra file in the hidden folder, and nothing new
     EXPECT_EQ(o.counts[1], 0);
+}
+
+TEST_F(PairScan, ListingsAheadComeWholeAndInTheirPlace) {
+    // Folders of different sizes, asked for all at once: some are listed by the thread, some
+    // by the taker itself, some by the taker while it waits for another.
+    std::vector<std::string> folders;
+    for (int i = 0; i < 120; ++i) {
+        const std::string rel = "d/f" + std::to_string(i);
+        for (int k = 0; k <= i % 7; ++k)
+            File(rel + "/" + std::to_string(k), std::string(static_cast<std::size_t>(i), 'x'));
+        folders.push_back(dir / rel);
+    }
+    ListingsAhead ahead(app, 0, 1);
+    std::vector<ListingsAhead::Ticket> tickets;
+    for (const std::string& f : folders)
+        tickets.push_back(ahead.Ask(f));
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        const ListedFolder listed = ahead.Take(tickets[i]);
+        ASSERT_TRUE(listed.ok()) << i;
+        ASSERT_EQ(listed.entries.size(), i % 7 + 1) << i;
+        EXPECT_EQ(listed.bytes, static_cast<std::int64_t>(i * (i % 7 + 1))) << i;
+    }
 }
 
 class PrunedRun : public PairScan {
