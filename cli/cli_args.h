@@ -1,5 +1,7 @@
 // The command line of zelvo-sync: what the user asked for, checked for sense, and the
-// option flags applied over the engine's options.
+// option flags applied over the engine's options. Its mistakes are told in English, like the
+// --help text they point to (and before --lang is known); what a run says comes from the
+// string table.
 #pragma once
 
 #include <optional>

@@ -1,6 +1,8 @@
 #include "cli/data_file_load.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/datafile.h"
@@ -9,24 +11,42 @@
 
 namespace zd::cli {
 
+namespace {
+
+// Why the file could not be read: the system's words for its own errors, the table's for ours.
+std::string ReadError(const App& app, const SmallFile& file) {
+    switch (file.fail) {
+        case SmallFile::Fail::TooBig:
+            return app.strtab(kMsgFailDannyhVelik);
+        case SmallFile::Fail::NotRegular:
+            if (file.error != EISDIR) return app.strtab(kMsgNeFailDannyh);
+            break;
+        case SmallFile::Fail::System:
+        case SmallFile::Fail::None:
+            break;
+    }
+    return std::strerror(file.error);
+}
+
+}  // namespace
+
 bool LoadDataFile(App& app, const std::string& path, std::string& error) {
     const SmallFile file = ReadSmallFile(path);
     if (!file.ok()) {
-        error = file.Reason();
-        if (file.fail == SmallFile::Fail::TooBig) error += ": not a data file";
+        error = ReadError(app, file);
         return false;
     }
     std::vector<std::uint8_t> image;
     if (DecodeDataFile(file.bytes, image) != DecodeResult::Ok) {
-        error = "not a data file, or damaged";
+        error = app.strtab(kMsgNeFailDannyh);
         return false;
     }
     if (ImageReader(image).Version() != kDataVersion) {
-        error = std::string("not a data file of version ") + kDataVersion;
+        error = app.strtab(kMsgNeTaVersiya) + " " + kDataVersion;
         return false;
     }
     if (!ReadImage(app, image)) {
-        error = "damaged (too short)";
+        error = app.strtab(kMsgFailDannyhKorotok);
         return false;
     }
     return true;

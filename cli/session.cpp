@@ -52,6 +52,7 @@ void Session::ApplyOptions() {
 }
 
 bool Session::LoadData() {
+    ApplyOptions();  // a failed load speaks the language asked for
     std::string error;
     if (LoadDataFile(app_, args_.dataFile, error)) return true;
     std::cerr << "zelvo-sync: " << args_.dataFile << ": " << error << '\n';
@@ -104,8 +105,8 @@ ExitCode Session::RunSaved() {
     std::vector<AListZadan*> chosen;
     for (const int n : args_.runNumbers) {
         if (static_cast<std::size_t>(n) > count) {
-            std::cerr << "zelvo-sync: there is no task " << n << "; " << args_.dataFile << " holds "
-                      << count << '\n';
+            std::cerr << "zelvo-sync: " << args_.dataFile << ": " << app_.strtab(kMsgNetZadaniya)
+                      << ' ' << n << " (" << app_.strtab(40) << ": " << count << ")\n";
             return kExitUsage;
         }
         chosen.push_back(app_.LisZadan[static_cast<std::size_t>(n) - 1].get());

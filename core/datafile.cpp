@@ -1,19 +1,12 @@
 #include "core/datafile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 
-#include "core/formatting.h"
 #include "core/image_io.h"
 #include "core/lzss.h"
 #include "core/notifications.h"
 #include "core/schedule.h"
-#include "core/small_file.h"
 #include "core/utf.h"
 
 namespace zd {
@@ -21,12 +14,6 @@ namespace zd {
 namespace {
 
 constexpr std::size_t kMaxChars = 299;
-constexpr const char* kUnreadable = "Не могу открыть фаил данных.";
-
-std::string DataPath(const App& app) {
-    return DobavSlash(app.ProgDir) + kDataFileName;
-}
-
 // Blanks and control characters off both ends, as the path boxes are stored.
 std::string TrimControls(const std::string& s) {
     std::size_t b = 0, e = s.size();
@@ -146,26 +133,6 @@ std::unique_ptr<AListZadan> ReadTask(ImageReader& r) {
     return t;
 }
 
-// Writes bytes to a new file next to path, flushes it to disk and renames it over path.
-// Returns 0 or the errno of the step that failed; the old file stays on failure.
-int ReplaceFile(const std::string& path, const std::uint8_t* data, std::size_t len) {
-    std::string tmp = path + ".XXXXXX";
-    const int fd = mkstemp(tmp.data());
-    if (fd < 0) return errno;
-    int err = 0;
-    for (std::size_t done = 0; done < len && err == 0;) {
-        const ssize_t n = write(fd, data + done, len - done);
-        if (n < 0 && errno != EINTR) err = errno;
-        if (n > 0) done += static_cast<std::size_t>(n);
-    }
-    if (err == 0 && fchmod(fd, 0644) != 0) err = errno;
-    if (err == 0 && fsync(fd) != 0) err = errno;
-    if (close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && rename(tmp.c_str(), path.c_str()) != 0) err = errno;
-    if (err != 0) unlink(tmp.c_str());
-    return err;
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> BuildImage(App& app) {
@@ -204,31 +171,16 @@ bool ReadImage(App& app, const std::vector<std::uint8_t>& image) {
     return true;
 }
 
-bool SohranitDannye(App& app) {
+std::vector<std::uint8_t> EncodeDataFile(App& app) {
     const std::vector<std::uint8_t> image = BuildImage(app);
     std::vector<std::uint8_t> stream(image.size());
     std::uint32_t streamLen = 0;
     HS_LZSS_Compress codec;
-    const int res = codec.Compress(image.data(), stream.data(),
-                                   static_cast<std::uint32_t>(image.size()), &streamLen, 4);
-    if (res == 0) {
-        const int err = ReplaceFile(DataPath(app), stream.data(), streamLen);
-        if (err != 0) {
-            OknoPredupr(app, DataPath(app) + ": " + std::strerror(err), false, 1);
-            return false;
-        }
-    }
-    app.run.DannyeIzmeneny = false;
-    return true;
-}
-
-void ZagruzitDannye(App& app) {
-    const SmallFile file = ReadSmallFile(DataPath(app));
-    if (file.fail == SmallFile::Fail::TooBig) {
-        OknoPredupr(app, std::string(kUnreadable) + "  " + app.strtab(kMsgFailDannyhVelik), true,
-                    1);
-    }
-    if (file.ok()) ZagruzitIzBaitov(app, file.bytes);
+    if (codec.Compress(image.data(), stream.data(), static_cast<std::uint32_t>(image.size()),
+                       &streamLen, 4) != 0)
+        return {};
+    stream.resize(streamLen);
+    return stream;
 }
 
 DecodeResult DecodeDataFile(const std::vector<std::uint8_t>& file,
@@ -250,7 +202,7 @@ void ZagruzitIzBaitov(App& app, const std::vector<std::uint8_t>& file) {
     std::vector<std::uint8_t> image;
     switch (DecodeDataFile(file, image)) {
         case DecodeResult::NotLzss:
-            OknoPredupr(app, kUnreadable, true, 1);
+            OknoPredupr(app, kDataFileUnreadable, true, 1);
             return;
         case DecodeResult::Damaged:
             return;

@@ -11,6 +11,7 @@
 namespace zd {
 
 inline constexpr const char* kDataFileName = "Posl.ofs";
+inline constexpr const char* kDataFileUnreadable = "Не могу открыть фаил данных.";
 
 // The uncompressed image of the current state (texts of tasks and LangFile are cut to 299
 // characters in place first).
@@ -24,12 +25,11 @@ enum class DecodeResult { Ok, NotLzss, Damaged };
 DecodeResult DecodeDataFile(const std::vector<std::uint8_t>& file,
                             std::vector<std::uint8_t>& image);
 
-// Writes the data file; false when it could not be written (the old file stays, the error is
-// shown and DannyeIzmeneny stays set).
-bool SohranitDannye(App& app);
-// Reads the data file once at start-up; a missing or unreadable file leaves the defaults.
-void ZagruzitDannye(App& app);
-// The same for the bytes of a data file already read.
+// The bytes of the data file for the current state (BuildImage, compressed); empty when the
+// image does not compress below its own size, which its zero-padded texts never let happen.
+std::vector<std::uint8_t> EncodeDataFile(App& app);
+// Reads the bytes of a data file into the state (platform/datafile_store.h reads the file);
+// damaged bytes leave the defaults.
 void ZagruzitIzBaitov(App& app, const std::vector<std::uint8_t>& file);
 
 }  // namespace zd

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace zd {
 
@@ -19,20 +18,6 @@ SmallFile Failed(SmallFile::Fail fail, int error = 0) {
 }
 
 }  // namespace
-
-std::string SmallFile::Reason() const {
-    switch (fail) {
-        case Fail::None:
-            return {};
-        case Fail::System:
-            return std::strerror(error);
-        case Fail::NotRegular:
-            return error == EISDIR ? std::strerror(EISDIR) : "not a regular file";
-        case Fail::TooBig:
-            return "larger than " + std::to_string(kMaxSmallFile >> 20) + " MB";
-    }
-    return {};
-}
 
 SmallFile ReadSmallFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

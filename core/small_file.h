@@ -20,8 +20,6 @@ struct SmallFile {
     int error = 0;  // errno, with Fail::System
 
     bool ok() const { return fail == Fail::None; }
-    // Why the file was not read, in English.
-    std::string Reason() const;
 };
 
 // The bytes of the regular file at path, when it holds at most kMaxSmallFile of them. It is

@@ -17,7 +17,17 @@ inline constexpr int kMsgIstochnikPust = 169;    // the source is empty while it
 inline constexpr int kMsgFailDannyhVelik = 170;  // the data file is too big to be one
 inline constexpr int kMsgKopiiVlozheny = 171;    // the copies of two tasks nest
 inline constexpr int kStrPodrobnee = 172;        // the run question's button to its preview
-inline constexpr int kStrTabSize = 173;
+inline constexpr int kStrSboev = 173;            // "Errors: N" of a run's failed operations
+inline constexpr int kMsgZanyataKopiya = 174;    // another run mirrors into the same copy
+inline constexpr int kStrSboi = 175;           // the failure table's title (its menu item + "…")
+inline constexpr int kStrSboiPut = 176;        // the failure table's columns: path,
+inline constexpr int kStrSboiOperaciya = 177;  //   operation
+inline constexpr int kStrSboiOshibka = 178;    //   and error
+inline constexpr int kMsgNeFailDannyh = 179;   // zelvo-sync: not a data file, or damaged
+inline constexpr int kMsgNeTaVersiya = 180;    // zelvo-sync: not a data file of version ...
+inline constexpr int kMsgFailDannyhKorotok = 181;  // zelvo-sync: damaged, shorter than its fields
+inline constexpr int kMsgNetZadaniya = 182;        // zelvo-sync: no task of that number
+inline constexpr int kStrTabSize = 183;
 
 // One of the three built-in tables (0 Russian, 1 Belarusian, 2 Ukrainian), kStrTabSize entries
 // each.

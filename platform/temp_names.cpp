@@ -18,6 +18,7 @@ namespace {
 
 constexpr std::string_view kTempPrefix = ".zelvo-tmp-";
 constexpr std::size_t kHexDigits = 16;
+constexpr std::size_t kTagDigits = 8;  // the first digits tell the target's name
 
 std::uint64_t Mix(std::uint64_t x) {  // splitmix64 finaliser
     x += 0x9e3779b97f4a7c15ULL;
@@ -46,16 +47,45 @@ bool IsLowerHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
+// The lowest `digits` hex digits of bits, most significant first.
+std::string Hex(std::uint64_t bits, std::size_t digits) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out(digits, '0');
+    for (std::size_t i = digits; i-- > 0; bits >>= 4)
+        out[i] = kHex[bits & 15];
+    return out;
+}
+
+std::string NameTag(std::string_view targetName) {
+    const std::uint64_t h = HashName(targetName);
+    return Hex(h ^ (h >> 32), kTagDigits);
+}
+
+// Removes the entries of folder that are not folders and whose names pass `matches`.
+template <class Matches>
+int RemoveEntries(const std::string& folder, Matches matches) {
+    const posix::AtPath at(folder);
+    const int fd = ::openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0) ::close(fd);
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent* e = ::readdir(dir)) {
+        if (e->d_type != DT_DIR && matches(std::string_view(e->d_name)) &&
+            ::unlinkat(::dirfd(dir), e->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
 }  // namespace
 
 std::string MakeTempName(std::string_view targetName) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::uint64_t bits = NextRandom() ^ HashName(targetName);
-    std::string name(kTempPrefix);
-    name.resize(kTempPrefix.size() + kHexDigits);
-    for (std::size_t i = name.size(); i-- > kTempPrefix.size(); bits >>= 4)
-        name[i] = kHex[bits & 15];
-    return name;
+    return std::string(kTempPrefix) + NameTag(targetName) +
+           Hex(NextRandom(), kHexDigits - kTagDigits);
 }
 
 bool IsTempName(std::string_view name) {
@@ -66,22 +96,19 @@ bool IsTempName(std::string_view name) {
     return true;
 }
 
+bool IsTempNameOf(std::string_view name, std::string_view targetName) {
+    return IsTempName(name) && name.substr(kTempPrefix.size(), kTagDigits) == NameTag(targetName);
+}
+
+int RemoveTempsOf(const std::string& target) {
+    const std::string_view name = posix::LastComponent(target);
+    const std::string folder = posix::ParentOf(target);
+    return RemoveEntries(folder.empty() ? "." : folder,
+                         [&](std::string_view e) { return IsTempNameOf(e, name); });
+}
+
 int LinuxFileSystem::RemoveStaleTemps(const std::string& folder) {
-    const posix::AtPath at(folder);
-    const int fd = ::openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
-    if (!dir) {
-        if (fd >= 0) ::close(fd);
-        return 0;
-    }
-    int removed = 0;
-    while (const dirent* e = ::readdir(dir)) {
-        if (e->d_type != DT_DIR && IsTempName(e->d_name) &&
-            ::unlinkat(::dirfd(dir), e->d_name, 0) == 0)
-            ++removed;
-    }
-    ::closedir(dir);
-    return removed;
+    return RemoveEntries(folder, IsTempName);
 }
 
 }  // namespace zd

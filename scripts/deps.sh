@@ -6,7 +6,7 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config libglib2.0-dev qt6-base-dev qt6-base-dev-tools
       libgl-dev)
 if [ "${1:-}" = test ]; then
-  pkgs+=(libgtest-dev libgmock-dev clang libclang-rt-14-dev clang-format xvfb xauth dbus
+  pkgs+=(libgtest-dev libgmock-dev nlohmann-json3-dev clang libclang-rt-14-dev clang-format xvfb xauth dbus
          desktop-file-utils rsync time dpkg-dev file)
 fi
 

@@ -12,10 +12,10 @@
 #include <QWindowStateChangeEvent>
 
 #include "core/app_state.h"
-#include "core/datafile.h"
 #include "core/formatting.h"
-#include "core/progdir.h"
 #include "core/schedule.h"
+#include "platform/datafile_store.h"
+#include "platform/progdir.h"
 #include "shell/app_icon.h"
 #include "shell/key_hook.h"
 #include "shell/languages.h"

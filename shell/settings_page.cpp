@@ -19,11 +19,11 @@
 #include <system_error>
 
 #include "core/app_state.h"
-#include "core/datafile.h"
 #include "core/formatting.h"
 #include "core/notifications.h"
-#include "core/progdir.h"
-#include "shell/autostart.h"
+#include "platform/autostart.h"
+#include "platform/datafile_store.h"
+#include "platform/progdir.h"
 #include "shell/languages.h"
 #include "shell/skin_dialog.h"
 #include "shell/skins.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/datafile.h"
 #include "core/notifications.h"
 #include "core/schedule.h"
+#include "platform/datafile_store.h"
 #include "sync/runqueue.h"
 #include "sync/scan.h"
 

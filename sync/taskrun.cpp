@@ -194,7 +194,7 @@ bool Analyse(App& app, AListZadan& task, const std::string& display, std::string
     const bool checked = ProverkaZadan(app, task, false, result);
     const PutiZadachi p = RealnyePuti(task);
     if (!checked || !HoldCopy(app, task, p)) {
-        if (checked) result = kZanyataKopiya;
+        if (checked) result = app.strtab(kMsgZanyataKopiya);
         task.kud = task.kei = task.kzm = 0;
         task.kudRzm = task.keiRzm = task.kzmRzm = 0;
         task.pshl = false;
@@ -314,7 +314,7 @@ void OtchetSync(App& app, const AListZadan* task, const std::string& display,
     // Failed operations come first, so that the 255-character cut never hides them.
     if (task && !task->Sboi.empty()) {
         text +=
-            "<b>" + std::string(kSboiLabel) + ": " + std::to_string(task->Sboi.size()) + "</b><br>";
+            "<b>" + app.strtab(kStrSboev) + ": " + std::to_string(task->Sboi.size()) + "</b><br>";
     }
     if (deleted + copied > 0 && task) {
         text += "<br>" + app.strtab(127) + ": " + FormatHhNnSs(duration, app.fmt.timeSep);

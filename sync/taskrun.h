@@ -9,11 +9,6 @@
 
 namespace zd {
 
-// The report's line for failed file operations (the history shows them one by one).
-inline constexpr const char* kSboiLabel = "Ошибок";
-// Why a run was refused: another run is mirroring into the same destination copy.
-inline constexpr const char* kZanyataKopiya = "Папка копии занята другой синхронизацией";
-
 // The folders a run works on: the task's paths after NormalPath, each followed through its
 // symlinks where the source, Kuda or the destination copy itself is one (never inside them).
 struct PutiZadachi {

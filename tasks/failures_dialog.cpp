@@ -5,26 +5,26 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "sync/taskrun.h"
 #include "ui/qstr.h"
 
 namespace zd {
 
-QString TekstMenuSboi() {
-    return QStringLiteral("Ошибки…");
+QString TekstMenuSboi(const App& app) {
+    return Q(app.strtab(kStrSboi)) + QStringLiteral("…");
 }
 
-QString TekstSboev(std::size_t n) {
-    return Q(kSboiLabel) + QStringLiteral(": %1").arg(n);
+QString TekstSboev(const App& app, std::size_t n) {
+    return Q(app.strtab(kStrSboev)) + QStringLiteral(": %1").arg(n);
 }
 
-FailuresDialog::FailuresDialog(const QString& pair, const SpisokSboev& failures, QWidget* parent)
+FailuresDialog::FailuresDialog(const App& app, const QString& pair, const SpisokSboev& failures,
+                               QWidget* parent)
     : QDialog(parent), table_(new QTableWidget(static_cast<int>(failures.size()), 3, this)) {
     setObjectName(QStringLiteral("Dialog_Sboi"));
-    setWindowTitle(QStringLiteral("Ошибки  -  ") + pair);
+    setWindowTitle(Q(app.strtab(kStrSboi)) + QStringLiteral("  -  ") + pair);
     table_->setObjectName(QStringLiteral("Table_Sboi"));
-    table_->setHorizontalHeaderLabels(
-        {QStringLiteral("Путь"), QStringLiteral("Операция"), QStringLiteral("Ошибка")});
+    table_->setHorizontalHeaderLabels({Q(app.strtab(kStrSboiPut)), Q(app.strtab(kStrSboiOperaciya)),
+                                       Q(app.strtab(kStrSboiOshibka))});
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->verticalHeader()->hide();

@@ -4,21 +4,22 @@
 
 #include <QDialog>
 
-#include "core/records.h"
+#include "core/app.h"
 
 class QTableWidget;
 
 namespace zd {
 
-// Texts of the failures view; the string table has no entries for them.
-QString TekstMenuSboi();            // the menu item
-QString TekstSboev(std::size_t n);  // the history row's tooltip
+// Texts of the failures view.
+QString TekstMenuSboi(const App& app);              // the menu item
+QString TekstSboev(const App& app, std::size_t n);  // the history row's tooltip
 
 class FailuresDialog final : public QDialog {
     Q_OBJECT
   public:
     // pair: the synchronisation's path text, shown in the title.
-    FailuresDialog(const QString& pair, const SpisokSboev& failures, QWidget* parent = nullptr);
+    FailuresDialog(const App& app, const QString& pair, const SpisokSboev& failures,
+                   QWidget* parent = nullptr);
 
     QTableWidget* Table() const { return table_; }
 

@@ -71,7 +71,7 @@ QVariant HistoryModel::Value(const AListZadany& e, int column, int role) const {
             if (!sboi) return {};
             return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
         case Qt::ToolTipRole:
-            return sboi ? TekstSboev(e.Sboi.size()) : QVariant();
+            return sboi ? TekstSboev(app_, e.Sboi.size()) : QVariant();
         default:
             return {};
     }

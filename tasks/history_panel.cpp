@@ -45,7 +45,7 @@ void HistoryPanel::BuildMenu(RunControl& run) {
     QAction* prerv = NewAction(menu_, "PMLy_PrervZadanVse", app_.strtab(42), Qt::Key_End);
     QAction* ochist = NewAction(menu_, "PMLy_OchistLisZadany", app_.strtab(91));
     menu_->addSeparator();
-    sboi_ = NewAction(menu_, "PMLy_Sboi", S(TekstMenuSboi()));
+    sboi_ = NewAction(menu_, "PMLy_Sboi", S(TekstMenuSboi(app_)));
     FollowPause(pause, run, app_.run.PauzaVse);
     view_->addActions({pause, prerv});
     connect(povtor, &QAction::triggered, this, &HistoryPanel::PMLy_PovtorZadanyClick);
@@ -56,9 +56,10 @@ void HistoryPanel::BuildMenu(RunControl& run) {
     connect(menu_, &QMenu::aboutToShow, this, &HistoryPanel::UpdateMenu);
 }
 
-// The failures item is offered only for a row that has failures.
+// The failures item is offered only for a row that has failures, in the language in force.
 void HistoryPanel::UpdateMenu() {
     const auto e = model_->Entry(TekushStroka(view_));
+    sboi_->setText(TekstMenuSboi(app_));
     sboi_->setEnabled(e && !e->Sboi.empty());
 }
 
@@ -110,7 +111,7 @@ void HistoryPanel::PMLy_OchistLisZadanyClick() {
 void HistoryPanel::PMLy_SboiClick() {
     const auto e = model_->Entry(TekushStroka(view_));
     if (!e || e->Sboi.empty()) return;
-    auto* dialog = new FailuresDialog(Q(TekstPuti(e->Otkuda, e->Kuda, true)), e->Sboi, this);
+    auto* dialog = new FailuresDialog(app_, Q(TekstPuti(e->Otkuda, e->Kuda, true)), e->Sboi, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

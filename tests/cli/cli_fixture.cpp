@@ -9,11 +9,23 @@
 #include "core/app.h"
 #include "core/datafile.h"
 #include "core/schedule.h"
+#include "platform/datafile_store.h"
 #include "tests/support/fakes.h"
 
 namespace fs = std::filesystem;
 
 namespace zd::test {
+
+std::optional<std::vector<Json>> ParseJsonLines(const std::string& text) {
+    std::vector<Json> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        Json j = Json::parse(line, nullptr, false);
+        if (j.is_discarded()) return std::nullopt;
+        lines.push_back(std::move(j));
+    }
+    return lines;
+}
 
 std::vector<Json> CliTest::RunJson(std::vector<std::string> args, int expectedExit) const {
     args.insert(args.begin(), "--json");

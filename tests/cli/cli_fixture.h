@@ -5,15 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/options.h"
 #include "tests/cli/cli_process.h"
-#include "tests/cli/json_value.h"
 #include "tests/support/tempdir.h"
 
 namespace zd::test {
+
+using Json = nlohmann::json;
+
+// Each line of text parsed; nothing when a line is not JSON.
+std::optional<std::vector<Json>> ParseJsonLines(const std::string& text);
 
 class CliTest : public ::testing::Test {
   protected:

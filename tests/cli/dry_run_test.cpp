@@ -53,8 +53,10 @@ TEST_F(DryRunTest, ChangesNothingAndFindsWhatTheRunThenDoes) {
         ASSERT_EQ(real.size(), 1u);
         for (const char* kind : {"extra", "new", "changed"}) {
             SCOPED_TRACE(kind);
-            EXPECT_EQ(dry[0]["found"][kind][0].Int(), real[0]["found"][kind][0].Int());
-            EXPECT_EQ(dry[0]["found"][kind][1].Int(), real[0]["found"][kind][1].Int());
+            EXPECT_EQ(dry[0].at("found").at(kind).at(0).get<long long>(),
+                      real[0].at("found").at(kind).at(0).get<long long>());
+            EXPECT_EQ(dry[0].at("found").at(kind).at(1).get<long long>(),
+                      real[0].at("found").at(kind).at(1).get<long long>());
         }
     }
 }

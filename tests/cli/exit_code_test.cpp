@@ -67,17 +67,23 @@ TEST_F(ExitCodeTest, CombinedShortFlagsAreTakenOneByOne) {
     EXPECT_EQ(ReadFile(copy + "/a"), "a");
 }
 
-TEST_F(ExitCodeTest, DataFilesThatAreNoRegularFilesOrTooBigAreRefusedAtOnce) {
+// Refused in the language asked for, the built-in Russian by default.
+TEST_F(ExitCodeTest, DataFilesThatAreNoRegularFilesOrTooBigOrJunkAreRefusedAtOnce) {
     ASSERT_EQ(::mkfifo((tmp / "pipe.ofs").c_str(), 0600), 0);
     { std::ofstream big(tmp / "big.ofs", std::ios::binary); }
     std::filesystem::resize_file(tmp / "big.ofs", (64 << 20) + 1);  // sparse
+    tmp.Write("junk.ofs", "no LZSS stream at all");
     struct Case {
-        std::string file, reason;
+        std::string file;
+        int lang, message;
     };
-    const Case cases[] = {{"pipe.ofs", "not a regular file"}, {"big.ofs", "64 MB"}};
+    const Case cases[] = {{"pipe.ofs", 0, kMsgNeFailDannyh},
+                          {"big.ofs", 0, kMsgFailDannyhVelik},
+                          {"junk.ofs", 2, kMsgNeFailDannyh}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        CliProcess p({"--data", tmp / c.file, "--list"}, tmp.path(), scratch);
+        CliProcess p({"--data", tmp / c.file, "--list", "--lang", std::to_string(c.lang)},
+                     tmp.path(), scratch);
         // A program that hangs is killed after ten seconds, and the test fails.
         std::atomic<bool> done{false};
         std::thread watchdog([&] {
@@ -89,7 +95,8 @@ TEST_F(ExitCodeTest, DataFilesThatAreNoRegularFilesOrTooBigAreRefusedAtOnce) {
         done = true;
         watchdog.join();
         EXPECT_EQ(r.exitCode, 2);
-        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        const std::string reason = BuiltinTable(c.lang).at(static_cast<std::size_t>(c.message));
+        EXPECT_NE(r.err.find(tmp / c.file + ": " + reason), std::string::npos) << r.err;
     }
 }
 
@@ -127,13 +134,13 @@ TEST_F(ExitCodeTest, FailedOperationsGiveFourAndAreListed) {
     tmp.Write("dst/src/sub", "in the way");
     const auto out = RunJson({"--no-delete", src, dst}, 4);
     ASSERT_EQ(out.size(), 1u);
-    const Json& failed = out[0]["failed"];
-    ASSERT_FALSE(failed.items.empty());
+    const Json& failed = out[0].at("failed");
+    ASSERT_FALSE(failed.empty());
     bool innerListed = false;
-    for (const Json& f : failed.items) {
-        EXPECT_NE(f["op"].text, "");
-        EXPECT_NE(f["error"].text, "");
-        innerListed = innerListed || f["path"].text == src + "/sub/inner.txt";
+    for (const Json& f : failed) {
+        EXPECT_NE(f.at("op").get<std::string>(), "");
+        EXPECT_NE(f.at("error").get<std::string>(), "");
+        innerListed = innerListed || f.at("path").get<std::string>() == src + "/sub/inner.txt";
     }
     EXPECT_TRUE(innerListed);
     EXPECT_EQ(ReadFile(copy + "/top.txt"), "y");
@@ -184,7 +191,7 @@ TEST_F(ExitCodeTest, SignalStopsABigCopyCleanly) {
         const auto lines = ParseJsonLines(r.out);
         ASSERT_TRUE(lines && lines->size() == 1) << r.out;
         if (!Exists(copy + "/big.bin")) {
-            EXPECT_TRUE((*lines)[0]["interrupted"].boolean);
+            EXPECT_TRUE((*lines)[0].at("interrupted").get<bool>());
         }
     }
 }

@@ -76,16 +76,18 @@ TEST_F(ItemizeTest, JsonEntriesEqualWhatTheRunThenDoes) {
     const auto entries = [](const std::vector<Json>& out) {
         std::set<std::pair<std::string, std::string>> set;
         for (const Json& j : out)
-            if (j.Has("action")) set.insert({j["action"].text, Bytes(j["path"].text)});
+            if (j.contains("action"))
+                set.insert(
+                    {j.at("action").get<std::string>(), Bytes(j.at("path").get<std::string>())});
         return set;
     };
     const std::vector<Json> dry = RunJson({"-n", "-i", "--json", src, dst});
     const auto planned = entries(dry);
     ASSERT_FALSE(planned.empty());
     for (const Json& j : dry) {
-        if (!j.Has("action")) continue;
-        EXPECT_EQ(j["copy"].text, copy);
-        EXPECT_EQ(j["kind"].text, j["size"].kind == Json::Kind::Null ? "folder" : "file");
+        if (!j.contains("action")) continue;
+        EXPECT_EQ(j.at("copy").get<std::string>(), copy);
+        EXPECT_EQ(j.at("kind").get<std::string>(), j.at("size").is_null() ? "folder" : "file");
     }
     const std::set<std::pair<std::string, std::string>> expected = {
         {"delete", "extra/old.txt"}, {"delete", "extra"},

@@ -9,9 +9,9 @@ namespace {
 using JsonOutputTest = CliTest;
 
 void ExpectPair(const Json& pair, long long files, long long bytes) {
-    ASSERT_EQ(pair.items.size(), 2u);
-    EXPECT_EQ(pair[0].Int(), files);
-    EXPECT_EQ(pair[1].Int(), bytes);
+    ASSERT_EQ(pair.size(), 2u);
+    EXPECT_EQ(pair.at(0).get<long long>(), files);
+    EXPECT_EQ(pair.at(1).get<long long>(), bytes);
 }
 
 TEST_F(JsonOutputTest, CountsWhatWasFoundAndWhatWasDone) {
@@ -28,26 +28,27 @@ TEST_F(JsonOutputTest, CountsWhatWasFoundAndWhatWasDone) {
     const auto first = RunJson({src, dst});
     ASSERT_EQ(first.size(), 1u);
     const Json& t = first[0];
-    EXPECT_EQ(t["source"].text, src);
-    EXPECT_EQ(t["dest"].text, dst);
-    EXPECT_EQ(t["copy"].text, copy);
-    ExpectPair(t["found"]["extra"], 1, 4);
-    ExpectPair(t["found"]["new"], 1, 3);
-    ExpectPair(t["found"]["changed"], 1, 5);
-    ExpectPair(t["done"]["deleted"], 1, 4);
-    ExpectPair(t["done"]["added"], 1, 3);
-    ExpectPair(t["done"]["replaced"], 1, 5);
-    EXPECT_TRUE(t["failed"].items.empty());
-    EXPECT_EQ(t["failed"].kind, Json::Kind::Array);
-    EXPECT_GE(t["seconds"].number, 0);
-    EXPECT_FALSE(t["interrupted"].boolean);
-    EXPECT_EQ(t["result"].text.rfind(src + "  ->  " + dst, 0), 0u);
+    EXPECT_EQ(t.at("source").get<std::string>(), src);
+    EXPECT_EQ(t.at("dest").get<std::string>(), dst);
+    EXPECT_EQ(t.at("copy").get<std::string>(), copy);
+    ExpectPair(t.at("found").at("extra"), 1, 4);
+    ExpectPair(t.at("found").at("new"), 1, 3);
+    ExpectPair(t.at("found").at("changed"), 1, 5);
+    ExpectPair(t.at("done").at("deleted"), 1, 4);
+    ExpectPair(t.at("done").at("added"), 1, 3);
+    ExpectPair(t.at("done").at("replaced"), 1, 5);
+    EXPECT_TRUE(t.at("failed").empty());
+    EXPECT_TRUE(t.at("failed").is_array());
+    EXPECT_GE(t.at("seconds").get<double>(), 0);
+    EXPECT_FALSE(t.at("interrupted").get<bool>());
+    EXPECT_EQ(t.at("result").get<std::string>().rfind(src + "  ->  " + dst, 0), 0u);
 
     const auto second = RunJson({src, dst});
     ASSERT_EQ(second.size(), 1u);
     for (const char* kind : {"extra", "new", "changed"})
-        ExpectPair(second[0]["found"][kind], 0, 0);
-    EXPECT_EQ(second[0]["result"].text, src + "  ->  " + dst + "  -  " + BuiltinTable(0)[131]);
+        ExpectPair(second[0].at("found").at(kind), 0, 0);
+    EXPECT_EQ(second[0].at("result").get<std::string>(),
+              src + "  ->  " + dst + "  -  " + BuiltinTable(0)[131]);
 }
 
 TEST_F(JsonOutputTest, PathsThatAreNotUtf8SurviveEscaped) {
@@ -55,8 +56,8 @@ TEST_F(JsonOutputTest, PathsThatAreNotUtf8SurviveEscaped) {
     tmp.Write(name + "/file", "data");
     const auto out = RunJson({tmp / name, dst});
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0]["source"].text, tmp.path() + "/s\\xff\\\\x\\xd0");
-    EXPECT_EQ(out[0]["copy"].text, dst + "/s\\xff\\\\x\\xd0");
+    EXPECT_EQ(out[0].at("source").get<std::string>(), tmp.path() + "/s\\xff\\\\x\\xd0");
+    EXPECT_EQ(out[0].at("copy").get<std::string>(), dst + "/s\\xff\\\\x\\xd0");
     EXPECT_EQ(ReadFile(dst + "/" + name + "/file"), "data");
 }
 
@@ -80,7 +81,7 @@ TEST(JsonStringTest, EscapesByTheDocumentedRule) {
     for (const Case& c : cases) {
         const std::string json = cli::JsonString(c.in);
         EXPECT_EQ(json, c.out);
-        EXPECT_TRUE(ParseJson(json)) << json;
+        EXPECT_TRUE(Json::accept(json)) << json;
     }
 }
 

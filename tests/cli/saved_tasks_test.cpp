@@ -47,19 +47,19 @@ SavedTask Pair(const std::string& source, const std::string& dest) {
 TEST_F(SavedTasksTest, ListsTasksAsJson) {
     const auto tasks = RunJson({"--data", data, "--list"});
     ASSERT_EQ(tasks.size(), 3u);
-    EXPECT_EQ(tasks[0]["n"].Int(), 1);
-    EXPECT_EQ(tasks[0]["source"].text, tmp / "one");
-    EXPECT_EQ(tasks[0]["dest"].text, dst);
-    EXPECT_EQ(tasks[0]["note"].text, "daily \"backup\" — ночью");
-    EXPECT_EQ(tasks[0]["time"].text, "13:30");
-    EXPECT_EQ(tasks[0]["date"].kind, Json::Kind::Null);
-    ASSERT_EQ(tasks[0]["days"].items.size(), 2u);
-    EXPECT_EQ(tasks[0]["days"][1].Int(), 3);
-    EXPECT_FALSE(tasks[0]["paused"].boolean);
-    EXPECT_EQ(tasks[1]["date"].text, "29.02.2024");
-    EXPECT_EQ(tasks[1]["time"].text, "06:00");
-    EXPECT_TRUE(tasks[2]["days"].items.size() == 1 && tasks[2]["days"][0].Int() == 7);
-    EXPECT_TRUE(tasks[2]["paused"].boolean);
+    EXPECT_EQ(tasks[0].at("n").get<long long>(), 1);
+    EXPECT_EQ(tasks[0].at("source").get<std::string>(), tmp / "one");
+    EXPECT_EQ(tasks[0].at("dest").get<std::string>(), dst);
+    EXPECT_EQ(tasks[0].at("note").get<std::string>(), "daily \"backup\" — ночью");
+    EXPECT_EQ(tasks[0].at("time").get<std::string>(), "13:30");
+    EXPECT_TRUE(tasks[0].at("date").is_null());
+    ASSERT_EQ(tasks[0].at("days").size(), 2u);
+    EXPECT_EQ(tasks[0].at("days").at(1).get<long long>(), 3);
+    EXPECT_FALSE(tasks[0].at("paused").get<bool>());
+    EXPECT_EQ(tasks[1].at("date").get<std::string>(), "29.02.2024");
+    EXPECT_EQ(tasks[1].at("time").get<std::string>(), "06:00");
+    EXPECT_TRUE(tasks[2].at("days").size() == 1 && tasks[2].at("days").at(0).get<long long>() == 7);
+    EXPECT_TRUE(tasks[2].at("paused").get<bool>());
     EXPECT_FALSE(Exists(dst + "/one"));
 }
 
@@ -80,7 +80,7 @@ TEST_F(SavedTasksTest, ListsTasksAsText) {
 TEST_F(SavedTasksTest, RunsChosenTasksWithTheFilesOptions) {
     const auto out = RunJson({"--data", data, "--run", "2"});
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0]["source"].text, tmp / "two");
+    EXPECT_EQ(out[0].at("source").get<std::string>(), tmp / "two");
     EXPECT_EQ(ReadFile(dst + "/two/b.txt"), "2");
     EXPECT_TRUE(Exists(dst + "/two/stale.txt"));
     EXPECT_FALSE(Exists(dst + "/one"));
@@ -94,8 +94,8 @@ TEST_F(SavedTasksTest, RunAllSkipsPausedTasksInEitherThreadMode) {
         if (*mode) args.emplace_back(mode);
         const auto out = RunJson(args);
         ASSERT_EQ(out.size(), 2u);
-        EXPECT_EQ(out[0]["source"].text, tmp / "one");
-        EXPECT_EQ(out[1]["source"].text, tmp / "two");
+        EXPECT_EQ(out[0].at("source").get<std::string>(), tmp / "one");
+        EXPECT_EQ(out[1].at("source").get<std::string>(), tmp / "two");
         EXPECT_EQ(ReadFile(dst + "/one/a.txt"), "1");
         EXPECT_EQ(ReadFile(dst + "/two/b.txt"), "2");
         EXPECT_FALSE(Exists(dst + "/three"));
@@ -134,7 +134,7 @@ TEST_F(SavedTasksTest, ListNamesTasksWhoseCopiesNest) {
 TEST_F(SavedTasksTest, UnknownTaskNumberIsAUsageError) {
     const CliResult r = Run({"--data", data, "--run", "1", "4"});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE(r.err.find("4"), std::string::npos);
+    EXPECT_NE(r.err.find(BuiltinTable(0).at(kMsgNetZadaniya) + " 4"), std::string::npos) << r.err;
     EXPECT_FALSE(Exists(dst + "/one"));
 }
 

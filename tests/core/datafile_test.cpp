@@ -1,20 +1,14 @@
 #include "core/datafile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "core/image_io.h"
 #include "core/lzss.h"
 #include "core/schedule.h"
-#include "core/small_file.h"
 #include "core/utf.h"
 #include "tests/support/fakes.h"
-#include "tests/support/tempdir.h"
 
 namespace zd {
 namespace {
@@ -22,12 +16,10 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 struct DataFileTest : ::testing::Test {
-    test::TempDir dir;
     test::FakeBridge bridge;
     test::FakeClock clock;
     LinuxFileSystem fs;
     App app{bridge, clock, fs};
-    DataFileTest() { app.ProgDir = dir.path(); }
 
     AListZadan& AddTask(const std::string& from, const std::string& to) {
         auto t = std::make_unique<AListZadan>();
@@ -37,19 +29,17 @@ struct DataFileTest : ::testing::Test {
         app.LisZadan.push_back(std::move(t));
         return *app.LisZadan.back();
     }
-    Bytes ReadFile() const {
-        std::ifstream in(dir / kDataFileName, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The bytes of the data file for the state so far.
+    Bytes Save() {
+        Bytes file = EncodeDataFile(app);
+        EXPECT_FALSE(file.empty());
+        app.run.DannyeIzmeneny = false;
+        return file;
     }
-    void WriteFile(const Bytes& b) const {
-        std::ofstream(dir / kDataFileName, std::ios::binary)
-            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    }
-    // A fresh state that loads the file written so far.
-    std::unique_ptr<App> Reload() {
+    // A fresh state that loads the bytes of a data file.
+    std::unique_ptr<App> Reload(const Bytes& file) {
         auto other = std::make_unique<App>(bridge, clock, fs);
-        other->ProgDir = dir.path();
-        ZagruzitDannye(*other);
+        ZagruzitIzBaitov(*other, file);
         return other;
     }
 };
@@ -111,14 +101,11 @@ TEST_F(DataFileTest, SaveAndLoadGiveBackOptionsTasksAndFormState) {
     for (int i = 0; i < 350; ++i)
         note += "ё";
     dated.Prim = note;
-    app.run.DannyeIzmeneny = true;
-
-    ASSERT_TRUE(SohranitDannye(app));
-    EXPECT_FALSE(app.run.DannyeIzmeneny);
+    const Bytes file = Save();
     EXPECT_EQ(weekly.Prim.size(), 299u);  // cut in memory too
     EXPECT_EQ(dated.Prim, note.substr(0, 299 * 2));
 
-    const auto loaded = Reload();
+    const auto loaded = Reload(file);
     Options expected = app.opt;
     EXPECT_EQ(loaded->opt, expected);
     EXPECT_EQ(loaded->form.PaneWidth, 321);
@@ -172,8 +159,7 @@ TEST_F(DataFileTest, UnreadableFilesLeaveDefaults) {
         {"length word lies", {'L', 'Z', 'S', 'S', 0x7F, 0xFF, 0xFF, 0xFF, 14, 4, 0, 0}, 0},
     };
     for (const Case& c : cases) {
-        WriteFile(c.content);
-        const auto loaded = Reload();
+        const auto loaded = Reload(c.content);
         EXPECT_EQ(loaded->opt, Options{}) << c.what;
         EXPECT_TRUE(loaded->LisZadan.empty()) << c.what;
         const auto boxes = bridge.TakeBoxes();
@@ -182,9 +168,6 @@ TEST_F(DataFileTest, UnreadableFilesLeaveDefaults) {
             EXPECT_NE(boxes[0].text.find("Не могу открыть фаил данных."), std::string::npos);
         }
     }
-    std::filesystem::remove(dir / kDataFileName);
-    EXPECT_TRUE(Reload()->LisZadan.empty());  // missing file: silent
-    EXPECT_TRUE(bridge.TakeBoxes().empty());
 }
 
 TEST_F(DataFileTest, PathsThatAreNotUtf8ComeBackByteForByte) {
@@ -194,8 +177,7 @@ TEST_F(DataFileTest, PathsThatAreNotUtf8ComeBackByteForByte) {
     AddTask(odd, "/backup/\xE9t\xE9");
     app.opt.LangFile = "l\xE4ng.lng";
     app.form.CopyBtn1 = "/src/\x80";
-    ASSERT_TRUE(SohranitDannye(app));
-    const auto other = Reload();
+    const auto other = Reload(Save());
     ASSERT_EQ(other->LisZadan.size(), 1u);
     EXPECT_EQ(other->LisZadan[0]->Otkuda, Utf8Left(odd, 299));
     EXPECT_EQ(other->LisZadan[0]->Kuda, "/backup/\xE9t\xE9");
@@ -206,8 +188,7 @@ TEST_F(DataFileTest, PathsThatAreNotUtf8ComeBackByteForByte) {
 TEST_F(DataFileTest, ATaskTimeThatIsNoTimeOfDayIsClamped) {
     for (const double time : {std::nan(""), 1e300, -5.0, HUGE_VAL})
         AddTask("/s", "/d").Time = time;
-    ASSERT_TRUE(SohranitDannye(app));
-    const auto other = Reload();
+    const auto other = Reload(Save());
     ASSERT_EQ(other->LisZadan.size(), 4u);
     for (const auto& t : other->LisZadan) {
         EXPECT_GE(t->Time, 0.0);
@@ -215,50 +196,17 @@ TEST_F(DataFileTest, ATaskTimeThatIsNoTimeOfDayIsClamped) {
     }
 }
 
-TEST_F(DataFileTest, OnlyRegularFilesOfSaneSizeAreRead) {
-    // A pipe never holds the start-up: it is not read at all.
-    ASSERT_EQ(::mkfifo((dir / kDataFileName).c_str(), 0600), 0);
-    EXPECT_TRUE(Reload()->LisZadan.empty());
-    EXPECT_TRUE(bridge.TakeBoxes().empty());
-    // One bigger than any data file is refused with a warning that says so.
-    std::filesystem::remove(dir / kDataFileName);
-    WriteFile(Bytes{'L', 'Z', 'S', 'S'});
-    std::filesystem::resize_file(dir / kDataFileName, kMaxSmallFile + 1);
-    EXPECT_TRUE(Reload()->LisZadan.empty());
-    const auto boxes = bridge.TakeBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].text.find(BuiltinTable(0).at(kMsgFailDannyhVelik)), std::string::npos)
-        << boxes[0].text;
-}
-
 TEST_F(DataFileTest, DamagedFilesNeverCrash) {
     for (int i = 0; i < 20; ++i)
         AddTask("/source/" + std::to_string(i), "/dest");
-    ASSERT_TRUE(SohranitDannye(app));
-    const Bytes good = ReadFile();
-    for (std::size_t len = 0; len < good.size(); len += 7) {
-        WriteFile(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(len)));
-        Reload();
-    }
+    const Bytes good = Save();
+    for (std::size_t len = 0; len < good.size(); len += 7)
+        Reload(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(len)));
     for (std::size_t bit = 80; bit < good.size() * 8; bit += 13) {
         Bytes bad = good;
         bad[bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
-        WriteFile(bad);
-        Reload();
+        Reload(bad);
     }
-}
-
-TEST_F(DataFileTest, FailedWriteKeepsWhatWasThereAndTheChangedFlag) {
-    AddTask("/a", "/b");
-    // A non-empty folder where the file should be: the final rename fails.
-    dir.Write(std::string(kDataFileName) + "/keep", "old");
-    app.run.DannyeIzmeneny = true;
-    EXPECT_FALSE(SohranitDannye(app));
-    EXPECT_TRUE(app.run.DannyeIzmeneny);
-    EXPECT_EQ(bridge.TakeBoxes().size(), 1u);
-    EXPECT_TRUE(std::filesystem::exists(dir / (std::string(kDataFileName) + "/keep")));
-    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-        EXPECT_EQ(e.path().filename(), kDataFileName);  // no temporary file left
 }
 
 }  // namespace

@@ -50,14 +50,22 @@ class HistoryTest : public QObject {
         e->Sboi = {{"/b/x", "copy", "No space left on device"}, {"/b/y", "delete", "Busy"}};
         QVERIFY(Model()->index(0, HistoryModel::kPuti).data(Qt::DecorationRole).isNull());
         QVERIFY(!Model()->index(1, HistoryModel::kPuti).data(Qt::DecorationRole).isNull());
-        QCOMPARE(Cell(1, HistoryModel::kPuti, Qt::ToolTipRole), TekstSboev(2));
+        QCOMPARE(Cell(1, HistoryModel::kPuti, Qt::ToolTipRole), QStringLiteral("Ошибок: 2"));
         QCOMPARE(Cell(1, HistoryModel::kPuti), QStringLiteral("failed"));
 
+        // The view's texts follow the language in force.
+        f_->app.strtab.LoadBuiltin(2);
+        QCOMPARE(Cell(1, HistoryModel::kPuti, Qt::ToolTipRole), QStringLiteral("Помилок: 2"));
         f_->page.History()->PMLy_SboiClick();
         auto* dialog =
             f_->page.History()->findChild<FailuresDialog*>(QStringLiteral("Dialog_Sboi"));
         QVERIFY(dialog);
+        QVERIFY(dialog->windowTitle().startsWith(QStringLiteral("Помилки  -  ")));
         QTableWidget* table = dialog->Table();
+        QCOMPARE(table->horizontalHeaderItem(0)->text() + "|" +
+                     table->horizontalHeaderItem(1)->text() + "|" +
+                     table->horizontalHeaderItem(2)->text(),
+                 QStringLiteral("Шлях|Операція|Помилка"));
         QCOMPARE(table->rowCount(), 2);
         QCOMPARE(table->item(0, 0)->text(), QStringLiteral("/b/x"));
         QCOMPARE(table->item(0, 2)->text(), QStringLiteral("No space left on device"));

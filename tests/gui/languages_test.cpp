@@ -4,9 +4,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <algorithm>
 #include <filesystem>
 
-#include "core/datafile.h"
+#include "platform/datafile_store.h"
 #include "tests/gui/settings_fixture.h"
 #include "tests/support/tempdir.h"
 
@@ -168,19 +169,26 @@ class LanguagesTest : public QObject {
         }
     }
 
-    // A file made before the messages after entry 168 existed gets them in the built-in
-    // language rather than as empty texts.
-    void olderFileGetsNewerMessagesBuiltIn() {
-        SettingsWindow w;
-        w.app.opt.LangIndex = 1;
-        auto table = Table(0);
-        table.resize(kFirstTableSize);
-        WriteLangFile(w.progDir / "older.lng", table);
-        w.app.opt.LangFile = "older.lng";
-        w.Apply();
-        QCOMPARE(w.bridge.TakeBoxes().size(), 0u);
-        QCOMPARE(w.app.strtab.Count(), std::size_t{kStrTabSize});
-        QCOMPARE(w.app.strtab(kMsgKopiiVlozheny), BuiltinTable(1)[kMsgKopiiVlozheny]);
+    // A file made before the later messages existed (the first table, or part of the later
+    // lines) gets the missing ones in the built-in language rather than as empty texts; one
+    // with lines past the table still loads.
+    void olderOrNewerFilesLoad() {
+        for (const int lines : {kFirstTableSize, kStrSboev, kStrTabSize + 2}) {
+            SettingsWindow w;
+            w.app.opt.LangIndex = 1;
+            auto table = Table(0);
+            table.resize(static_cast<std::size_t>(lines), "E");
+            WriteLangFile(w.progDir / "other.lng", table);
+            w.app.opt.LangFile = "other.lng";
+            w.Apply();
+            QCOMPARE(w.bridge.TakeBoxes().size(), 0u);
+            QCOMPARE(w.app.strtab.Count(), static_cast<std::size_t>(std::max(lines, kStrTabSize)));
+            for (const int n : {kMsgKopiiVlozheny, kStrSboev, kMsgNetZadaniya}) {
+                const auto i = static_cast<std::size_t>(n);
+                const std::string expected = n < lines ? table[i] : BuiltinTable(1)[i];
+                QCOMPARE(Q8(w.app.strtab(n)), Q8(expected));
+            }
+        }
     }
 
     void missingFileIsForgotten() {

@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/datafile.h"
 #include "core/schedule.h"
+#include "platform/datafile_store.h"
 #include "platform/linux_filesystem.h"
 #include "shell/main_window.h"
 #include "shell/sync_page.h"

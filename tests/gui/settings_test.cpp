@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/datafile.h"
-#include "shell/autostart.h"
+#include "platform/autostart.h"
+#include "platform/datafile_store.h"
 #include "shell/skin_dialog.h"
 #include "shell/skins.h"
 #include "tests/gui/settings_fixture.h"

@@ -166,6 +166,8 @@ deb_package() {
     grep -qxF -- "$f" "$tmp/files" || fail "the package lacks $f"
   done
   dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "the package does not depend on Qt"
+  # GIO is loaded at run time for the trash: the linked libraries do not name it.
+  dpkg-deb -f "$deb" Depends | grep -q libglib2.0-0 || fail "the package does not depend on GIO"
 }
 
 case $case_name in

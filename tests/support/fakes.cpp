@@ -11,7 +11,7 @@ void FakeBridge::Record(std::string event) {
 
 void FakeBridge::ProcessMessages() {
     ++processed;
-    if (onProcess) onProcess();
+    if (onProcess && std::this_thread::get_id() == owner_) onProcess();
 }
 
 void FakeBridge::Beep(Sound sound) {

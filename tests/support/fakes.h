@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/app.h"
@@ -93,11 +94,14 @@ class FakeBridge : public Bridge {
     std::atomic<int> processed{0};
     std::atomic<int> lastPercent{-1};
     std::deque<bool> answers;  // scripted answers of the question dialog
-    // Called from ProcessMessages, so a test can act "while the interface runs".
+    // Called from ProcessMessages on the thread that made the bridge, so a test can act "while
+    // the interface runs" (the window, too, runs only on its own thread).
     std::function<void()> onProcess;
 
   private:
     void Record(std::string event);
+
+    const std::thread::id owner_ = std::this_thread::get_id();
     std::mutex mutex_;
     std::recursive_mutex uiMutex_;  // RunOnUi calls run one at a time, as on a UI thread
     std::vector<std::string> events_;

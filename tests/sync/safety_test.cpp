@@ -322,7 +322,7 @@ TEST_F(Safety, ASecondRunOfTheSameCopyIsRefusedWhileOneRuns) {
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
     const AListZadany& h = Run(dir / "src/Data", dir / "K");
     EXPECT_FALSE(Exists("K/Data/f"));
-    EXPECT_NE(h.Puti.find(kZanyataKopiya), std::string::npos) << h.Puti;
+    EXPECT_NE(h.Puti.find(BuiltinTable(0).at(kMsgZanyataKopiya)), std::string::npos) << h.Puti;
     ::close(fd);
     Run(dir / "src/Data", dir / "K");
     EXPECT_TRUE(Exists("K/Data/f"));
@@ -341,7 +341,7 @@ TEST_F(Safety, ASecondRunOfTheSameCopyIsRefusedWhileOneRuns) {
     ASSERT_GE(app.LisZadany.size(), 2u);
     const std::string refused = app.LisZadany[app.LisZadany.size() - 2]->Puti;
     const std::string ran = app.LisZadany.back()->Puti;
-    EXPECT_NE(refused.find(kZanyataKopiya), std::string::npos) << refused;
+    EXPECT_NE(refused.find(BuiltinTable(0).at(kMsgZanyataKopiya)), std::string::npos) << refused;
     EXPECT_NE(ran.find("добавлено = 1"), std::string::npos) << ran;
 }
 

@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include "shell/autostart.h"
+#include "platform/autostart.h"
 #include "tests/support/tempdir.h"
 #include "uninstaller/desktop_exec.h"
 #include "uninstaller/manifest.h"

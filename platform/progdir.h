@@ -5,10 +5,11 @@
 
 namespace zd {
 
+// $XDG_CONFIG_HOME when it is an absolute path, else ~/.config (no trailing slash).
+std::string ConfigHome();
 // The folder of the running executable (no trailing slash).
 std::string ExecutableDir();
-// exeDir when it is writable; otherwise $XDG_CONFIG_HOME/ZelvoDumaris (by default
-// ~/.config/ZelvoDumaris), created when needed.
+// exeDir when it is writable; otherwise ConfigHome()/ZelvoDumaris, created when needed.
 std::string ResolveProgDir(const std::string& exeDir);
 
 }  // namespace zd

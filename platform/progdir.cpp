@@ -1,4 +1,4 @@
-#include "core/progdir.h"
+#include "platform/progdir.h"
 
 #include <unistd.h>
 
@@ -7,6 +7,12 @@
 #include <system_error>
 
 namespace zd {
+
+std::string ConfigHome() {
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && x[0] == '/') return x;
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/.config";
+}
 
 std::string ExecutableDir() {
     std::error_code ec;
@@ -17,14 +23,7 @@ std::string ExecutableDir() {
 
 std::string ResolveProgDir(const std::string& exeDir) {
     if (!exeDir.empty() && access(exeDir.c_str(), W_OK) == 0) return exeDir;
-    std::string base;
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && x[0] == '/') {
-        base = x;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home ? home : "") + "/.config";
-    }
-    const std::string dir = base + "/ZelvoDumaris";
+    const std::string dir = ConfigHome() + "/ZelvoDumaris";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return dir;

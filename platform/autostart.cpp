@@ -1,11 +1,11 @@
-#include "shell/autostart.h"
+#include "platform/autostart.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
 #include "core/formatting.h"
+#include "platform/progdir.h"
 
 namespace zd {
 
@@ -38,15 +38,7 @@ std::string EscapeValue(const std::string& s) {
 }  // namespace
 
 std::string AutostartDir() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (config && config[0] == '/') {
-        base = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home ? home : "") + "/.config";
-    }
-    return DobavSlash(base) + "autostart/";
+    return DobavSlash(ConfigHome()) + "autostart/";
 }
 
 std::string DesktopExecArg(const std::string& exePath) {
