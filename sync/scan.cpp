@@ -62,58 +62,38 @@ struct ScanJob {
     std::int64_t total = 0;
 
     bool Scan(const std::string& folder, SpisokFiles& tree);
-    void Fail(const std::string& folder, std::string why) {
-        if (failures) failures->push_back({folder, "list", std::move(why)});
+    void Fail(FailedOp f) {
+        if (failures) failures->push_back(std::move(f));
     }
 };
 
 bool ScanJob::Scan(const std::string& folder, SpisokFiles& tree) {
     const std::string p = DobavSlash(folder);
-    DirListing listing = app.fs.ListFolder(folder);
+    ListedFolder listed = ListEntries(app, folder, destination, device);
     app.bridge.ProcessMessages();
-    if (!listing.ok()) {
-        Fail(folder, OpResult::Failure("list", listing.error).text);
+    if (!listed.ok()) {
+        Fail(ListFailure(folder, listed.error));
         return false;
     }
-    tree.reserve(listing.entries.size());
-    for (DirEntry& e : listing.entries) {
-        if (e.kind != EntryKind::File && e.kind != EntryKind::Symlink) continue;
-        if (IsTempName(e.name)) {
-            if (destination) app.fs.DeleteFile(p + e.name);
-            continue;
-        }
-        AListFiles f;
-        f.Mtime = e.MtimeKey();
-        f.Size = e.size;
-        const bool leftOut = LeftOut(app.Opt(), f);
-        if (!leftOut) total += e.size;
-        if (flat && !leftOut) {
-            AListFiles copy;
-            copy.Name = e.name;
-            copy.SetPath(p + e.name);
-            copy.Mtime = f.Mtime;
-            copy.Size = f.Size;
-            flat->Append(std::move(copy));
-        }
-        f.Name = std::move(e.name);
-        tree.push_back(std::move(f));
+    total += listed.bytes;
+    tree = std::move(listed.entries);
+    for (const AListFiles& e : tree) {
+        if (!flat || e.IsFolder() || LeftOut(app.Opt(), e)) continue;
+        AListFiles copy;
+        copy.Name = e.Name;
+        copy.SetPath(p + e.Name);
+        copy.Mtime = e.Mtime;
+        copy.Size = e.Size;
+        flat->Append(std::move(copy));
     }
-    for (DirEntry& e : listing.entries) {
-        if (e.kind != EntryKind::Folder || !Mirrored(app.Opt(), e)) continue;
-        AListFiles d;
-        d.Name = std::move(e.name);
-        d.Mtime = e.MtimeKey();
-        d.Size = -1;
-        d.Papka = std::make_unique<SpisokFiles>();
-        tree.push_back(std::move(d));
-        AListFiles& added = tree.back();
-        const std::string path = p + added.Name;
-        if (destination && e.dev != device) {
-            Fail(path, "another file system is mounted here");
-            added.Size = kNetronuta;
-        } else if (!Scan(path, *added.Papka)) {
-            added.Size = kNetronuta;
-            added.Papka->clear();
+    for (AListFiles& e : tree) {
+        if (!e.IsFolder()) continue;
+        const std::string path = p + e.Name;
+        if (e.Netronuta()) {
+            Fail(MountFailure(path));
+        } else if (!Scan(path, *e.Papka)) {
+            e.Size = kNetronuta;
+            e.Papka->clear();
         }
     }
     if (randomOrder) PeremeshatSpisok(tree);
@@ -133,6 +113,46 @@ bool SkanPapki(App& app, const std::string& folder, SpisokFiles& tree, SpisokFil
     const bool whole = job.Scan(folder, tree);
     app.run.RazmerSkan = job.total;
     return whole;
+}
+
+ListedFolder ListEntries(App& app, const std::string& folder, bool destination,
+                         std::uint64_t device) {
+    ListedFolder out;
+    const Options& o = app.Opt();
+    DirListing listing = app.fs.ListFolder(folder);
+    out.error = listing.error;
+    if (!listing.ok()) return out;
+    const std::string p = DobavSlash(folder);
+    out.entries.reserve(listing.entries.size());
+    for (DirEntry& e : listing.entries) {
+        if (e.kind != EntryKind::File && e.kind != EntryKind::Symlink) continue;
+        if (IsTempName(e.name)) {
+            if (destination) app.fs.DeleteFile(p + e.name);
+            continue;
+        }
+        AListFiles& f = out.entries.emplace_back();
+        f.Name = std::move(e.name);
+        f.Mtime = e.MtimeKey();
+        f.Size = e.size;
+        if (!LeftOut(o, f)) out.bytes += e.size;
+    }
+    for (DirEntry& e : listing.entries) {
+        if (e.kind != EntryKind::Folder || !Mirrored(o, e)) continue;
+        AListFiles& d = out.entries.emplace_back();
+        d.Name = std::move(e.name);
+        d.Mtime = e.MtimeKey();
+        d.Size = destination && e.dev != device ? kNetronuta : -1;
+        d.Papka = std::make_unique<SpisokFiles>();
+    }
+    return out;
+}
+
+FailedOp ListFailure(const std::string& folder, int error) {
+    return {folder, "list", OpResult::Failure("list", error).text};
+}
+
+FailedOp MountFailure(const std::string& folder) {
+    return {folder, "list", "another file system is mounted here"};
 }
 
 std::int64_t SizeLimit(const Options& o) {
@@ -163,29 +183,6 @@ std::int64_t RazmerPapki(App& app, const std::string& folder) {
     }
     app.bridge.ProcessMessages();
     return total;
-}
-
-bool NeTochki(std::string_view name) {
-    return name != "." && name != "..";
-}
-
-const SpisokFiles* NaitiPapku(std::string_view name, const SpisokFiles* list) {
-    if (!list) return nullptr;
-    for (const AListFiles& e : *list)
-        if (e.IsFolder() && e.Name == name) return e.Papka.get();
-    return nullptr;
-}
-
-std::ptrdiff_t NaitiFail(const SpisokFiles& list, std::string_view name) {
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (!list[i].IsFolder() && list[i].Name == name) return static_cast<std::ptrdiff_t>(i);
-    return -1;
-}
-
-bool EstVSpiske(const AListFiles& entry, const SpisokFiles* list) {
-    if (!list) return false;
-    return std::any_of(list->begin(), list->end(),
-                       [&](const AListFiles& e) { return e.Name == entry.Name; });
 }
 
 void PeremeshatSpisok(SpisokFiles& list) {

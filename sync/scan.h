@@ -21,6 +21,24 @@ namespace zd {
 // folder itself cannot be listed.
 bool SkanPapki(App& app, const std::string& folder, SpisokFiles& tree, SpisokFiles* flat,
                bool destination = false, SpisokSboev* failures = nullptr);
+
+// One folder as a scan lists it, without going deeper: its files (never the temporary files of
+// interrupted copies, which a destination copy loses here), then the folders a run mirrors,
+// each with an empty list of children. In a destination copy, a folder on another device than
+// device is a file system mounted there: it comes marked left alone (kNetronuta).
+struct ListedFolder {
+    SpisokFiles entries;
+    std::int64_t bytes = 0;  // of the files inside the size limit
+    int error = 0;           // errno when the folder could not be listed; no entries then
+
+    bool ok() const { return error == 0; }
+};
+ListedFolder ListEntries(App& app, const std::string& folder, bool destination,
+                         std::uint64_t device);
+// The failures a scan records: a folder it could not list, a mount inside a destination copy.
+FailedOp ListFailure(const std::string& folder, int error);
+FailedOp MountFailure(const std::string& folder);
+
 // Files of this many bytes or more are left out of a run (neither copied, replaced nor
 // deleted); 0 when there is no limit.
 std::int64_t SizeLimit(const Options& o);
@@ -32,13 +50,6 @@ bool Mirrored(const Options& o, const DirEntry& e);
 // Bytes of all files under folder, hidden ones included, not entering hidden subfolders.
 std::int64_t RazmerPapki(App& app, const std::string& folder);
 
-bool NeTochki(std::string_view name);
-// Children of the first folder entry called name, or null.
-const SpisokFiles* NaitiPapku(std::string_view name, const SpisokFiles* list);
-// Position of the first file entry called name, or -1.
-std::ptrdiff_t NaitiFail(const SpisokFiles& list, std::string_view name);
-// Whether list holds an entry of that name (file or folder).
-bool EstVSpiske(const AListFiles& entry, const SpisokFiles* list);
 void PeremeshatSpisok(SpisokFiles& list);
 
 // The text after the last '/' of a path without its trailing slashes ("" for "/").

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "core/filesystem.h"
@@ -10,6 +11,7 @@
 #include "core/notifications.h"
 #include "platform/folder_guards.h"
 #include "sync/fileops.h"
+#include "sync/pair_scan.h"
 #include "sync/queue.h"
 #include "sync/scan.h"
 #include "sync/walks.h"
@@ -58,42 +60,48 @@ std::string Counts(const App& app, const AListZadan& t) {
            " = " + std::to_string(t.kzm) + FormatRazmerSkob(app, t.kzmRzm);
 }
 
-// Lists both sides; folders that cannot be listed go into the task's failures. When either
-// side cannot be listed at all, both trees are emptied: nothing is done.
-void ScanBoth(App& app, AListZadan& task, const PutiZadachi& paths) {
-    for (auto* list : {&task.LisO, &task.LisOnlyF, &task.LisK})
-        if (!*list) *list = std::make_unique<SpisokFiles>();
-    const std::string& dest = paths.kopiya;
-    const bool destExists = app.fs.IsFolder(dest);
-    // The destination copy is listed by a second thread while this one lists the source; it
-    // finishes last, so RazmerSkan ends as the destination's, as if scanned one after the other.
+// Lists both trees whole, the source into its flat list as well, each by its own thread; the
+// destination copy's is listed last as far as RazmerSkan goes, as if scanned one after the
+// other. False when either top folder cannot be listed.
+bool ScanWhole(App& app, AListZadan& task, const std::string& source, const std::string* dest) {
     App* a = &app;
     std::int64_t destBytes = 0;
     SpisokSboev destFailures;
     bool destWhole = true;
     std::thread destScan;
-    task.LisK->clear();
-    if (destExists) {
+    if (dest) {
         destScan = std::thread(
-            [a, options = app.Opt(), &task, &dest, &destBytes, &destFailures, &destWhole] {
+            [a, options = app.Opt(), &task, dest, &destBytes, &destFailures, &destWhole] {
                 const RunOptions run(options);
-                destWhole = SkanPapki(*a, dest, *task.LisK, nullptr, true, &destFailures);
+                destWhole = SkanPapki(*a, *dest, *task.LisK, nullptr, true, &destFailures);
                 destBytes = a->run.RazmerSkan;
             });
     }
-    task.LisOnlyF->clear();
-    const bool onlyFiles = app.Opt().CopyOnlyFiles;
     const bool sourceWhole =
-        SkanPapki(app, paths.otkuda, *task.LisO, onlyFiles ? task.LisOnlyF.get() : nullptr, false,
-                  &task.Sboi);
-    if (onlyFiles && app.Opt().CopyRandonFiles && app.Opt().CopyRandonFilesPap)
-        PeremeshatSpisok(*task.LisOnlyF);
+        SkanPapki(app, source, *task.LisO, task.LisOnlyF.get(), false, &task.Sboi);
+    if (app.Opt().CopyRandonFiles && app.Opt().CopyRandonFilesPap) PeremeshatSpisok(*task.LisOnlyF);
     if (destScan.joinable()) {
         destScan.join();
         app.run.RazmerSkan = destBytes;
     }
     task.Sboi.insert(task.Sboi.end(), destFailures.begin(), destFailures.end());
-    if (!sourceWhole || !destWhole) {
+    return sourceWhole && destWhole;
+}
+
+// Lists both sides; folders that cannot be listed go into the task's failures. A mirror keeps
+// only what its walks act on; copy-only-files mode needs the whole source for its flat list.
+// When either side cannot be listed at all, both trees are emptied: nothing is done.
+void ScanBoth(App& app, AListZadan& task, const PutiZadachi& paths) {
+    for (auto* list : {&task.LisO, &task.LisOnlyF, &task.LisK}) {
+        if (!*list) *list = std::make_unique<SpisokFiles>();
+        (*list)->clear();
+    }
+    const std::string& dest = paths.kopiya;
+    const std::string* copy = app.fs.IsFolder(dest) ? &dest : nullptr;
+    const bool whole = app.Opt().CopyOnlyFiles
+                           ? ScanWhole(app, task, paths.otkuda, copy)
+                           : SkanParu(app, paths.otkuda, copy, *task.LisO, *task.LisK, task.Sboi);
+    if (!whole) {
         for (auto* list : {&task.LisO, &task.LisOnlyF, &task.LisK})
             (*list)->clear();
     }

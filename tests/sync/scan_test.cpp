@@ -134,7 +134,7 @@ TEST_F(Scan, UnreadableFolderYieldsNothingAndTempFilesAreNeverListed) {
     EXPECT_FALSE(Exists("d/.zelvo-tmp-0123456789abcdef"));
 }
 
-TEST(ScanHelpers, PathPiecesAndLookups) {
+TEST(ScanHelpers, PathPieces) {
     EXPECT_EQ(PoslKomponent("/data/photos/"), "photos");
     EXPECT_EQ(PoslKomponent("/data"), "data");
     EXPECT_EQ(PoslKomponent("/"), "");
@@ -144,23 +144,6 @@ TEST(ScanHelpers, PathPiecesAndLookups) {
     EXPECT_EQ(KudaKopii(t), "/backup/");
     t.Otkuda = "/home/me/Docs/";
     EXPECT_EQ(KudaKopii(t), "/backup/Docs");
-    EXPECT_TRUE(NeTochki("..."));
-    EXPECT_FALSE(NeTochki(".."));
-
-    SpisokFiles list(3);
-    list[0].Name = "a";
-    list[0].Size = 1;
-    list[1].Name = "b";
-    list[1].Papka = std::make_unique<SpisokFiles>();
-    list[2].Name = "b";
-    list[2].Size = 5;
-    EXPECT_EQ(NaitiPapku("b", &list), list[1].Papka.get());
-    EXPECT_EQ(NaitiPapku("a", &list), nullptr);
-    EXPECT_EQ(NaitiPapku("a", nullptr), nullptr);
-    EXPECT_EQ(NaitiFail(list, "b"), 2);
-    EXPECT_EQ(NaitiFail(list, "z"), -1);
-    EXPECT_TRUE(EstVSpiske(list[0], &list));
-    EXPECT_FALSE(EstVSpiske(list[0], nullptr));
 }
 
 TEST(ScanHelpers, ShuffleKeepsEveryEntry) {
