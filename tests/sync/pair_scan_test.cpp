@@ -96,8 +96,8 @@ class PairScan : public test::SyncFixture {
         CopyNovye(app, t, {}, {}, Rezhim::Schet, &dl, &sl);
         ZamenIzmen(app, t, {}, {}, Rezhim::Schet, &dl, &sl);
         for (const PunktPlana& p : t.Plan) {
-            out.plan.push_back(std::to_string(static_cast<int>(p.act)) + " " + p.path + " " +
-                               std::to_string(p.entry->Size) + " " +
+            out.plan.push_back(std::to_string(static_cast<int>(p.act)) + " " + t.Plan.Path(p) +
+                               " " + std::to_string(p.entry->Size) + " " +
                                std::to_string(p.entry->Mtime) + " " +
                                (p.target ? std::to_string(p.target->Size) : "-"));
         }
