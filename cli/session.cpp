@@ -10,6 +10,7 @@
 #include "cli/run_pass.h"
 #include "cli/task_listing.h"
 #include "core/formatting.h"
+#include "sync/new_folders.h"
 #include "sync/taskrun.h"
 
 namespace zd::cli {
@@ -43,6 +44,7 @@ Session::Session(const CliArgs& args)
       app_(bridge_, clock_, args.dryRun ? static_cast<FileSystem&>(readOnlyFs_) : realFs_),
       signals_(app_.run) {
     bridge_.Attach(app_.run);
+    app_.copyThreads = CopyThreadsHere();
 }
 
 void Session::ApplyOptions() {

@@ -67,6 +67,8 @@ struct App {
     std::string MsgCaption = BuiltinTable(0)[1];
     std::string ProgDir;
     RunObserver observer;
+    // How many new folders a walk may copy at the same time (1: all on the walk's thread).
+    int copyThreads = 1;
 
     // Names used in dates, filled from the string table when a language is applied.
     std::array<std::string, 7> DayNames;     // Monday first

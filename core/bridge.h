@@ -28,6 +28,8 @@ class Bridge {
 
     // Handles pending interface events once (a no-op off the UI thread).
     virtual void ProcessMessages() {}
+    // Whether the calling thread is the interface's.
+    virtual bool OnUiThread() const { return false; }
     // A modal message box with caption, picture (0 neutral, 1 frightened, 2 laughing) and
     // buttons; true when Yes (or OK) was pressed. Nobody answers a question here: no.
     virtual bool MessageBox(const std::string& /*text*/, const std::string& /*caption*/,

@@ -15,6 +15,7 @@ struct RunState {
     std::atomic<bool> SyncOstanovlena{false};
     std::atomic<bool> PauzaVse{false};
     std::atomic<bool> CopyFileGotov{true};
+    std::atomic<int> CopyHelpers{0};  // helper threads copying new folders (NewFolderCopies)
     std::atomic<bool> DannyeIzmeneny{false};
     std::atomic<bool> ZapuskVseNaStarte{false};
     std::atomic<bool> OcheredIdet{false};

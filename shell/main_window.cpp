@@ -23,6 +23,7 @@
 #include "shell/skins.h"
 #include "shell/sync_page.h"
 #include "shell/tray.h"
+#include "sync/new_folders.h"
 #include "sync/runqueue.h"
 #include "sync/scheduler.h"
 #include "tasks/popup_queue.h"
@@ -45,6 +46,8 @@ namespace zd {
 TAAForm1::TAAForm1(const Clock& clock, DialogService& dialogs, FileSystem& fs,
                    const std::string& progDir, const QString& startDir)
     : bridge_(dialogs), app_(bridge_, clock, fs), run_(app_) {
+    // Runs off the interface's thread copy new folders side by side.
+    app_.copyThreads = CopyThreadsHere();
     setObjectName("TAAForm1");
     setWindowTitle("Zelvo Dumaris");
     setWindowIcon(AppIcon());

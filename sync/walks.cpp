@@ -9,6 +9,7 @@
 #include "core/formatting.h"
 #include "platform/folder_guards.h"
 #include "sync/fileops.h"
+#include "sync/new_folders.h"
 #include "sync/scan.h"
 
 namespace zd {
@@ -190,6 +191,25 @@ void CopyBig(App& app, AListZadan& task, const std::string& s, const std::string
 
 }  // namespace
 
+void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::string& f, Rezhim mode,
+               const SpisokFiles* dl, const SpisokFiles* sl);
+
+namespace {
+
+// Copies a folder the copy does not have, with everything in it; counts it when it is there.
+void CopyNewFolder(App& app, AListZadan& task, const std::string& from, const std::string& to,
+                   const AListFiles& e) {
+    CopyNovye(app, task, from, to, Rezhim::Primen, nullptr, e.Papka.get());
+    app.bridge.ProcessMessages();
+    // Its files made it already, unless it has none.
+    SozdatPapku(app, to, true, {}, &task);
+    if (!app.fs.IsFolder(to)) return;
+    task.kei += 1;
+    task.kpap += 1;
+}
+
+}  // namespace
+
 void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
                  const SpisokFiles* dl, const SpisokFiles* sl) {
     // In copy-only-files mode the destination list describes the destination copy while f is
@@ -265,6 +285,9 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
         folderMade = true;
         return folder.Ready();
     };
+    // Declared after folder: its jobs end before the folder's mode comes back.
+    NewFolderCopies helpers(app, task);
+    const bool parallel = apply && !onlyFiles && NewFolderCopies::Allowed(app);
     for (const AListFiles& e : *sl) {
         if (apply && Stopped(app)) return;
         if (e.IsFolder()) {
@@ -274,22 +297,21 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
             const std::string to = onlyFiles ? f : Join(f, e.Name);
             // A new folder comes before its contents in the plan, as it does on disk.
             if (!apply && !onlyFiles && !match) task.Plan.Add(Deistvie::Dobavit, f, e);
-            if (apply && !onlyFiles && !match && !ready()) {
-                folder.Skipped(from);
+            if (apply && !onlyFiles && !match) {
+                if (!ready()) {
+                    folder.Skipped(from);
+                } else if (parallel) {
+                    helpers.Run([&app, from, to, &e](AListZadan& part) {
+                        CopyNewFolder(app, part, from, to, e);
+                    });
+                } else {
+                    CopyNewFolder(app, task, from, to, e);
+                }
                 continue;
             }
             CopyNovye(app, task, from, to, mode, onlyFiles ? dl : match, e.Papka.get());
             app.bridge.ProcessMessages();
-            if (onlyFiles || match) continue;
-            if (!apply) {
-                task.kei += 1;
-                continue;
-            }
-            // Its files made it already, unless it has none; counted when it is there.
-            SozdatPapku(app, to, true, {}, &task);
-            if (!app.fs.IsFolder(to)) continue;
-            task.kei += 1;
-            task.kpap += 1;
+            if (!apply && !onlyFiles && !match) task.kei += 1;
             continue;
         }
         if (dest.Any(e.Name) || LeftOut(app.Opt(), e)) continue;

@@ -29,6 +29,7 @@ class QtBridge final : public QObject, public Bridge {
     explicit QtBridge(DialogService& dialogs);
 
     void ProcessMessages() override;
+    bool OnUiThread() const override;
     bool MessageBox(const std::string& text, const std::string& caption, int picture,
                     Buttons buttons) override;
     void RunOnUi(const std::function<void()>& fn) override;
@@ -82,7 +83,6 @@ class QtBridge final : public QObject, public Bridge {
         std::optional<int> percent;
     };
 
-    bool OnUiThread() const;
     // Runs fn on the UI thread without waiting (at once on the UI thread itself).
     void Post(std::function<void()> fn);
     // Runs the posted calls in their order, on the UI thread.

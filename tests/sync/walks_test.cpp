@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "platform/faulty_filesystem.h"
@@ -291,6 +292,43 @@ TEST_F(Walks, FailuresAreRecordedAndLeaveTargetsWhole) {
     ASSERT_FALSE(app.LisVspOkn.empty());
     EXPECT_NE(app.LisVspOkn.back().find("<b>Ошибок: 4</b>"), std::string::npos)
         << app.LisVspOkn.back();
+}
+
+// New folders copied side by side by helper threads end as one thread would leave them: the
+// same copy, counts and failures in the same order (each folder's "gone" vanishes before its
+// copy), and every helper is back.
+TEST_F(Walks, NewFoldersCopiedSideBySideEndAsOneThreadWould) {
+    FaultyFileSystem fs;
+    testFs.Use(&fs);
+    const auto run = [&](int threads) {
+        std::filesystem::remove_all(dir / "s");
+        std::filesystem::remove_all(dir / "d");
+        File("s/top", "t");
+        for (const std::string a : {"a", "b", "c", "d", "e"})
+            for (const std::string b : {"x", "y"}) {
+                File("s/" + a + "/" + b + "/f", a + b);
+                File("s/" + a + "/" + b + "/gone", "g");
+            }
+        dir.Mkdir("s/e/empty");
+        fs.Clear();
+        fs.VanishBeforeCopy("gone");
+        app.copyThreads = threads;
+        const AListZadany& h = Mirror();
+        std::string outcome = h.Puti + "\n";
+        for (const FailedOp& f : h.Sboi)
+            outcome += f.path + " " + f.op + "\n";
+        std::set<std::string> copy;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir / "d"))
+            copy.insert(e.path().string());
+        for (const std::string& path : copy)
+            outcome += path + "\n";
+        return outcome;
+    };
+    const std::string alone = run(1);
+    // 11 files and 16 folders; 10 files vanished.
+    EXPECT_NE(alone.find("добавлено = 27"), std::string::npos) << alone;
+    EXPECT_EQ(run(4), alone);
+    EXPECT_EQ(app.run.CopyHelpers, 0);
 }
 
 TEST_F(Walks, DeletionsCountOnlyWhatIsGone) {

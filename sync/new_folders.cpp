@@ -1,0 +1,51 @@
+#include "sync/new_folders.h"
+
+#include <algorithm>
+
+namespace zd {
+
+int CopyThreadsHere() {
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+}
+
+bool NewFolderCopies::Allowed(const App& app) {
+    return app.copyThreads > 1 && !app.bridge.OnUiThread();
+}
+
+bool NewFolderCopies::TakeHelper() {
+    int busy = app_.run.CopyHelpers;
+    while (busy < app_.copyThreads - 1)
+        if (app_.run.CopyHelpers.compare_exchange_weak(busy, busy + 1)) return true;
+    return false;
+}
+
+void NewFolderCopies::Run(Job job) {
+    auto& p = *pending_.emplace_back(std::make_unique<Pending>());
+    if (!TakeHelper()) {
+        job(p.part);
+        return;
+    }
+    p.helper = std::thread([this, &p, job = std::move(job), options = app_.Opt()] {
+        const RunOptions run(options);
+        job(p.part);
+        app_.run.CopyHelpers -= 1;
+    });
+}
+
+void NewFolderCopies::Finish() {
+    for (const auto& p : pending_) {
+        if (p->helper.joinable()) p->helper.join();
+        const AListZadan& part = p->part;
+        task_.kud += part.kud;
+        task_.kudRzm += part.kudRzm;
+        task_.kei += part.kei;
+        task_.keiRzm += part.keiRzm;
+        task_.kzm += part.kzm;
+        task_.kzmRzm += part.kzmRzm;
+        task_.kpap += part.kpap;
+        task_.Sboi.insert(task_.Sboi.end(), part.Sboi.begin(), part.Sboi.end());
+    }
+    pending_.clear();
+}
+
+}  // namespace zd
