@@ -9,7 +9,9 @@
 # Both programs are built (Release) into $BUILD (default build-bench-gui) when missing, or with
 # REBUILD=1. Every run follows a warm-up of the source and a sync; the best of REPEATS runs and
 # the median are shown, as in bench/run.sh. Targets: within 1.1x of zelvo-sync in both modes;
-# no stall of the event loop above 50 ms in the worker-thread mode.
+# no stall of the event loop above 50 ms in the worker-thread mode. zelvo-sync copies new folders
+# side by side; the main-thread mode keeps to the interface's one thread, so its yardstick is also
+# zelvo-sync held to one core (zelvo-1-core).
 set -euo pipefail
 
 FILES=${FILES:-20000}
@@ -75,12 +77,13 @@ echo "  source: $(du -sh "$src" | cut -f1)"
 
 for ((i = 0; i < REPEATS; i++)); do
     run zelvo-sync "$zelvo" -y -q "$src" "$work/dst"
+    run zelvo-1-core taskset -c 0 "$zelvo" -y -q "$src" "$work/dst"
     run window-main "$gui" main "$src" "$work/dst"
     run window-threads "$gui" threads "$src" "$work/dst"
 done
 
 echo "Initial mirror (best and median of $REPEATS; longest event-loop stall over all runs):"
-for label in zelvo-sync window-main window-threads; do
+for label in zelvo-sync zelvo-1-core window-main window-threads; do
     printf '  %-15s best %8.3f s   median %8.3f s' "$label" "$(best $label)" "$(median $label)"
     [[ -n ${STALL[$label]:-} ]] && printf '   stall %5d ms' "${STALL[$label]}"
     printf '   x%.2f of zelvo-sync\n' "$(awk -v a="$(best $label)" -v b="$(best zelvo-sync)" \
