@@ -3,34 +3,24 @@
 #include <QAction>
 #include <QApplication>
 #include <QIconEngine>
-#include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <QToolButton>
 
 #include "tasks/run_control.h"
+#include "ui/contrast.h"
 #include "ui/qstr.h"
 
 namespace zd {
 
 namespace {
 
-// Whether a picture is a dark one-colour glyph (the media buttons' arrows), which a dark palette
-// would swallow; pictures with colours or light parts of their own read on any background.
-bool DarkGlyph(const QImage& image) {
-    long long lightness = 0, opaque = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.alpha() < 128) continue;
-            if (c.hslSaturation() > 64) return false;
-            lightness += c.lightness();
-            ++opaque;
-        }
-    return opaque == 0 || lightness / opaque < 128;
-}
+// The contrast a picture needs on its button (that of large text).
+constexpr double kReadable = 3;
 
-// The style's picture; a dark glyph is recoloured for a dark palette at every paint.
+// The style's picture, at every paint; on a dark palette, a picture too dark to read on the
+// buttons (the media buttons' black arrows) is drawn in the buttons' text colour, while one that
+// reads in its own colours (a folder, a sheet, the bin) keeps them.
 class GlyphEngine final : public QIconEngine {
   public:
     explicit GlyphEngine(QStyle::StandardPixmap image) : image_(image) {}
@@ -42,7 +32,8 @@ class GlyphEngine final : public QIconEngine {
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         QPixmap pm = QApplication::style()->standardIcon(image_).pixmap(size, mode, state);
         const QPalette palette = QApplication::palette();
-        if (palette.color(QPalette::Window).lightness() >= 128 || !DarkGlyph(pm.toImage()))
+        if (palette.color(QPalette::Window).lightness() >= 128 ||
+            Contrast(Ink(pm.toImage()), palette.color(QPalette::Button)) >= kReadable)
             return pm;
         const auto group = mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active;
         QPainter p(&pm);

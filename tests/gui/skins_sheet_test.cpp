@@ -18,34 +18,15 @@
 #include "tasks/page_actions.h"
 #include "tasks/task_list_model.h"
 #include "tests/support/fakes.h"
+#include "ui/contrast.h"
 
 namespace zd {
 
 namespace {
 
-// WCAG contrast ratio of two colours.
-double Contrast(const QColor& a, const QColor& b) {
-    auto lum = [](const QColor& c) {
-        auto ch = [](double v) {
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
-    };
-    const double x = lum(a), y = lum(b);
-    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-}
-
 // The mean colour of the picture's visible pixels.
 QColor InkOf(const QIcon& icon) {
-    const QImage img = icon.pixmap(24).toImage().convertToFormat(QImage::Format_ARGB32);
-    double r = 0, g = 0, b = 0, n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const QColor c = img.pixelColor(x, y);
-            if (c.alpha() < 128) continue;
-            r += double(c.redF()), g += double(c.greenF()), b += double(c.blueF()), n += 1;
-        }
-    return n > 0 ? QColor::fromRgbF(float(r / n), float(g / n), float(b / n)) : QColor();
+    return Ink(icon.pixmap(24).toImage().convertToFormat(QImage::Format_ARGB32));
 }
 
 // The strongest contrast of the check box's indicator against the window around it.
@@ -65,8 +46,14 @@ double BoxContrast(bool checked) {
     return best;
 }
 
-constexpr QStyle::StandardPixmap kGlyphs[] = {QStyle::SP_BrowserReload, QStyle::SP_MediaSeekForward,
-                                              QStyle::SP_MediaPlay, QStyle::SP_MediaPause,
+constexpr QStyle::StandardPixmap kGlyphs[] = {QStyle::SP_FileDialogNewFolder,
+                                              QStyle::SP_FileDialogDetailedView,
+                                              QStyle::SP_TrashIcon,
+                                              QStyle::SP_DriveHDIcon,
+                                              QStyle::SP_BrowserReload,
+                                              QStyle::SP_MediaSeekForward,
+                                              QStyle::SP_MediaPlay,
+                                              QStyle::SP_MediaPause,
                                               QStyle::SP_MediaStop};
 
 // Tasks in each row colour: paused, due within the hour, past, and an ordinary one.
@@ -147,8 +134,8 @@ class SkinsSheetTest : public QObject {
                 if (Contrast(text, bg.value<QColor>()) < 4.5)
                     unreadable << SkinName(skin) + " row " + QString::number(r);
             }
-            // Dark skins draw check boxes and the one-colour pictures in their text colour
-            // (light skins keep the style's own dark ones).
+            // Dark skins draw check boxes, and the pictures too dark to read in their own
+            // colours, in their text colour (light skins keep the style's own).
             for (const bool checked : {false, true}) {
                 if (SkinIsDark(skin) && BoxContrast(checked) < 3)
                     unreadable << SkinName(skin) + " check box " + QString::number(checked);
