@@ -85,4 +85,13 @@ struct App {
     Workers workers;
 };
 
+// Work for a thread that a run starts: it runs with the run's options, those in force here.
+template <typename Work>
+auto InRun(const App& app, Work work) {
+    return [options = app.Opt(), work = std::move(work)]() mutable {
+        const RunOptions run(options);
+        work();
+    };
+}
+
 }  // namespace zd

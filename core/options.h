@@ -37,7 +37,7 @@ struct Options {
 
 // The options a run works with. A run takes a copy of the shared options when it starts and
 // reads that copy until it ends, on its own thread and on every thread it starts (each of which
-// takes the copy over with a RunOptions of its own), while the settings page goes on changing
+// takes the copy over: InRun in core/app.h), while the settings page goes on changing
 // the shared ones. Runs nest: the previous copy is back in force when this one goes.
 class RunOptions {
   public:

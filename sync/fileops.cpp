@@ -110,10 +110,7 @@ TThread_CopyFile::TThread_CopyFile(App& app, std::string otcfz, std::string kdcf
       azzadanz_(azzadanz),
       ctscz_(ctscz) {
     app_.run.CopyFileGotov = false;
-    thread_ = std::thread([this, options = app_.Opt()] {
-        const RunOptions run(options);
-        Run();
-    });
+    thread_ = std::thread(InRun(app_, [this] { Run(); }));
 }
 
 TThread_CopyFile::~TThread_CopyFile() {

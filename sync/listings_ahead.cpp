@@ -13,10 +13,7 @@ constexpr std::size_t kWakeAt = 4;
 ListingsAhead::ListingsAhead(App& app, std::uint64_t device, int threads)
     : app_(app), device_(device) {
     for (int i = 0; i < threads; ++i) {
-        threads_.emplace_back([this, options = app.Opt()] {
-            const RunOptions run(options);  // the options of the run that scans
-            Work();
-        });
+        threads_.emplace_back(InRun(app, [this] { Work(); }));
     }
 }
 

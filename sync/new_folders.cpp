@@ -25,11 +25,10 @@ void NewFolderCopies::Run(Job job) {
         job(p.part);
         return;
     }
-    p.helper = std::thread([this, &p, job = std::move(job), options = app_.Opt()] {
-        const RunOptions run(options);
+    p.helper = std::thread(InRun(app_, [this, &p, job = std::move(job)] {
         job(p.part);
         app_.run.CopyHelpers -= 1;
-    });
+    }));
 }
 
 void NewFolderCopies::Finish() {

@@ -21,11 +21,8 @@ namespace {
 
 // One queued task synchronised in a thread of its own, which frees the task when done.
 void TThread_CAF(App& app, std::unique_ptr<AListZadan> task, bool ruch, bool zapLy) {
-    app.workers.Start(
-        [&app, options = app.Opt(), t = std::shared_ptr<AListZadan>(std::move(task)), ruch, zapLy] {
-            const RunOptions run(options);
-            SyncZadan(app, *t, ruch, zapLy);
-        });
+    app.workers.Start(InRun(app, [&app, t = std::shared_ptr<AListZadan>(std::move(task)), ruch,
+                                  zapLy] { SyncZadan(app, *t, ruch, zapLy); }));
 }
 
 AListZadan* FirstQueued(App& app) {

@@ -70,12 +70,10 @@ bool ScanWhole(App& app, AListZadan& task, const std::string& source, const std:
     bool destWhole = true;
     std::thread destScan;
     if (dest) {
-        destScan = std::thread(
-            [a, options = app.Opt(), &task, dest, &destBytes, &destFailures, &destWhole] {
-                const RunOptions run(options);
-                destWhole = SkanPapki(*a, *dest, *task.LisK, nullptr, true, &destFailures);
-                destBytes = a->run.RazmerSkan;
-            });
+        destScan = std::thread(InRun(app, [a, &task, dest, &destBytes, &destFailures, &destWhole] {
+            destWhole = SkanPapki(*a, *dest, *task.LisK, nullptr, true, &destFailures);
+            destBytes = a->run.RazmerSkan;
+        }));
     }
     const bool sourceWhole =
         SkanPapki(app, source, *task.LisO, task.LisOnlyF.get(), false, &task.Sboi);
