@@ -66,11 +66,12 @@ int main(int argc, char** argv) {
     AnalizZadan(app, task, "", result);
     const double analysis = Ms(t);
     std::printf("analysis (scan of both sides and the three counting walks): %.0f ms\n", analysis);
-    std::printf("plan: %zu entries (%d extra, %d new, %d changed), %.1f MB\n", task.Plan.size(),
-                task.kud, task.kei, task.kzm, static_cast<double>(task.Plan.Bytes()) / 1e6);
+    std::printf("counted: %d extra, %d new, %d changed\n", task.kud, task.kei, task.kzm);
 
     t.restart();
-    RunPreview preview(app, {&task}, nullptr);
+    RunPreview preview(app, {&task}, app.opt, nullptr);
+    std::printf("plan made: %zu entries, %.1f MB, %.0f ms\n", preview.plan().size(),
+                static_cast<double>(preview.plan().Bytes()) / 1e6, Ms(t));
     preview.show();
     while (!preview.isVisible())
         QApplication::processEvents();

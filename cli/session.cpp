@@ -65,9 +65,11 @@ ExitCode Session::RunAndReport(std::vector<std::unique_ptr<AListZadan>> tasks,
                                const std::string& display) {
     PlanShower itemize;
     if (args_.itemize) {
-        itemize = [json = args_.json](const AListZadan& task, const std::string& copy) {
-            for (const PunktPlana& p : task.Plan) {
-                const std::string path = task.Plan.Path(p);
+        itemize = [this](const AListZadan& task, const std::string& copy) {
+            const PlanZadan plan = PlanZadachi(app_, task);
+            const bool json = args_.json;
+            for (const PunktPlana& p : plan) {
+                const std::string path = plan.Path(p);
                 std::cout << (json ? ItemizeJson(p, path, copy) : ItemizeLine(p, path)) << '\n';
             }
             std::cout << std::flush;

@@ -124,7 +124,8 @@ struct AListZadan {
     bool RedTimZ = false;
     PLisZadan OsnZadan = nullptr;
     SpisokSboev Sboi;  // failed operations of the current run
-    // What the analysis found to do, deletions first, in the order of the walks.
+    // Where the walks list what they count in listing mode (PlanZadachi); empty in a task that
+    // runs.
     PlanZadan Plan;
     // The lock on the destination copy, held from the analysis to the end of the run.
     std::shared_ptr<FolderLock> Zamok;

@@ -16,7 +16,6 @@ namespace {
 constexpr double kMinute = 1.0 / 1440;
 
 void FreeTrees(AListZadan& t) {
-    t.Plan = {};
     OsvoboditSpisok(t.LisO);
     OsvoboditSpisok(t.LisOnlyF);
     OsvoboditSpisok(t.LisK);

@@ -53,6 +53,14 @@ const SpisokFiles* SourceList(const App& app, const AListZadan& task) {
     return app.Opt().CopyOnlyFiles ? task.LisOnlyF.get() : task.LisO.get();
 }
 
+// The three walks over the task's trees in counting or listing mode, counting into counts.
+void CountingWalks(App& app, const AListZadan& task, Rezhim mode, AListZadan& counts) {
+    const SpisokFiles* sl = SourceList(app, task);
+    if (!app.Opt().NeUdal) UdalLishnie(app, counts, {}, mode, task.LisK.get(), sl);
+    CopyNovye(app, counts, {}, {}, mode, task.LisK.get(), sl);
+    ZamenIzmen(app, counts, {}, {}, mode, task.LisK.get(), sl);
+}
+
 std::string Counts(const App& app, const AListZadan& t) {
     return "  -  " + app.strtab(142) + " = " + std::to_string(t.kud) +
            FormatRazmerSkob(app, t.kudRzm) + ", " + app.strtab(143) + " = " +
@@ -188,7 +196,6 @@ bool HoldCopy(App& app, AListZadan& task, const PutiZadachi& p) {
 // AnalizZadan without the observer; false when the task failed its pre-checks.
 bool Analyse(App& app, AListZadan& task, const std::string& display, std::string& result) {
     task.Sboi.clear();
-    task.Plan.clear();
     const bool checked = ProverkaZadan(app, task, false, result);
     const PutiZadachi p = RealnyePuti(task);
     if (!checked || !HoldCopy(app, task, p)) {
@@ -202,10 +209,7 @@ bool Analyse(App& app, AListZadan& task, const std::string& display, std::string
     // Temporaries of a killed run: the copy's are dropped by its scan, Kuda's here.
     if (app.Opt().CopyOnlyFiles) app.fs.RemoveStaleTemps(p.kuda);
     ScanBoth(app, task, p);
-    const SpisokFiles* sl = SourceList(app, task);
-    if (!app.Opt().NeUdal) UdalLishnie(app, task, {}, Rezhim::Schet, task.LisK.get(), sl);
-    CopyNovye(app, task, {}, {}, Rezhim::Schet, task.LisK.get(), sl);
-    ZamenIzmen(app, task, {}, {}, Rezhim::Schet, task.LisK.get(), sl);
+    CountingWalks(app, task, Rezhim::Schet, task);
     task.pshl = task.kud + task.kei + task.kzm > 300 || app.run.RazmerVsego > 30000000;
     if (task.kud + task.kei + task.kzm != 0) return true;
     RemeasureOrigin(app, task);
@@ -214,6 +218,12 @@ bool Analyse(App& app, AListZadan& task, const std::string& display, std::string
 }
 
 }  // namespace
+
+PlanZadan PlanZadachi(App& app, const AListZadan& task) {
+    AListZadan listed;  // counts what the analysis counted again: only its plan is kept
+    CountingWalks(app, task, Rezhim::Plan, listed);
+    return std::move(listed.Plan);
+}
 
 bool AnalizZadan(App& app, AListZadan& task, const std::string& display, std::string& result) {
     const bool passed = Analyse(app, task, display, result);
@@ -287,7 +297,6 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
     }
     ZavershZadany(app, h, r, deleted + copied, duration);
     if (app.observer.finished) app.observer.finished(task, *h);
-    task.Plan = {};  // it points into the trees
     OsvoboditSpisok(task.LisO);
     OsvoboditSpisok(task.LisOnlyF);
     OsvoboditSpisok(task.LisK);

@@ -23,6 +23,11 @@ PutiZadachi RealnyePuti(const AListZadan& task);
 bool ProverkaZadan(App& app, AListZadan& task, bool keep, std::string& msg);
 // Analyses a queued task; false when it failed its pre-checks or another run holds its copy.
 bool AnalizZadan(App& app, AListZadan& task, const std::string& display, std::string& result);
+// What the analysis of task found to do, entry by entry, deletions first, in the order of the
+// walks, with the options the run started with (app.Opt()). The analysis only counts: a plan
+// costs memory for every entry, so it is made when a front end shows it, from the trees the run
+// keeps until it ends, and it points into them.
+PlanZadan PlanZadachi(App& app, const AListZadan& task);
 void SyncZadan(App& app, AListZadan& task, bool manual, bool fromHistory);
 // Queues a popup report; task may be null.
 void OtchetSync(App& app, const AListZadan* task, const std::string& display,

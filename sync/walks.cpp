@@ -75,10 +75,10 @@ std::string Join(const std::string& folder, const std::string& name) {
     return DobavSlash(folder) + name;
 }
 
-// Counts a file the run will delete, add or replace and puts it in the task's plan. In counting
-// mode the walks' destination folders are relative to the copy, as the plan's are.
-void Count(App& app, AListZadan& task, Deistvie act, const AListFiles& e, const std::string& folder,
-           const AListFiles* target = nullptr) {
+// Counts a file the run will delete, add or replace; when listing, puts it in the task's plan
+// too. The walks' destination folders are then relative to the copy, as the plan's are.
+void Count(App& app, AListZadan& task, Rezhim mode, Deistvie act, const AListFiles& e,
+           const std::string& folder, const AListFiles* target = nullptr) {
     std::int32_t& n = act == Deistvie::Udalit    ? task.kud
                       : act == Deistvie::Dobavit ? task.kei
                                                  : task.kzm;
@@ -87,8 +87,11 @@ void Count(App& app, AListZadan& task, Deistvie act, const AListFiles& e, const 
                                                      : task.kzmRzm;
     n += 1;
     bytes += e.Size;
-    app.run.RazmerVsego += e.Size;
-    task.Plan.Add(act, folder, e, target);
+    if (mode == Rezhim::Plan) {
+        task.Plan.Add(act, folder, e, target);
+    } else {
+        app.run.RazmerVsego += e.Size;
+    }
 }
 
 // The destination folder that one walk call changes. Before its first change it is checked to
@@ -240,7 +243,7 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
             UdalLishnie(app, task, path, mode, d.Papka.get(), nullptr);
             app.bridge.ProcessMessages();
             if (!apply) {
-                task.Plan.Add(Deistvie::Udalit, f, d);
+                if (mode == Rezhim::Plan) task.Plan.Add(Deistvie::Udalit, f, d);
                 continue;
             }
             DeleteExtraFolder(app, task, path);
@@ -251,7 +254,7 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
         // Nor one that the size limit leaves out.
         if (source.File(d.Name) || source.LeftAlone(d.Name) || LeftOut(app.Opt(), d)) continue;
         if (!apply) {
-            Count(app, task, Deistvie::Udalit, d, f);
+            Count(app, task, mode, Deistvie::Udalit, d, f);
             continue;
         }
         // Built only here: most files stay, and a path per kept file is work for nothing.
@@ -296,7 +299,8 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
             const std::string from = apply ? Join(s, e.Name) : std::string();
             const std::string to = onlyFiles ? f : Join(f, e.Name);
             // A new folder comes before its contents in the plan, as it does on disk.
-            if (!apply && !onlyFiles && !match) task.Plan.Add(Deistvie::Dobavit, f, e);
+            if (mode == Rezhim::Plan && !onlyFiles && !match)
+                task.Plan.Add(Deistvie::Dobavit, f, e);
             if (apply && !onlyFiles && !match) {
                 if (!ready()) {
                     folder.Skipped(from);
@@ -316,7 +320,7 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
         }
         if (dest.Any(e.Name) || LeftOut(app.Opt(), e)) continue;
         if (!apply) {
-            Count(app, task, Deistvie::Dobavit, e, f);
+            Count(app, task, mode, Deistvie::Dobavit, e, f);
             continue;
         }
         if (!Pause(app)) return;
@@ -362,7 +366,7 @@ void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::str
         const AListFiles* d = dest.Any(e.Name);
         if (!d || (d->Mtime == e.Mtime && d->Size == e.Size) || LeftOut(app.Opt(), e)) continue;
         if (!apply) {
-            Count(app, task, Deistvie::Zamenit, e, f, d);
+            Count(app, task, mode, Deistvie::Zamenit, e, f, d);
             continue;
         }
         if (!Pause(app)) return;

@@ -1,7 +1,7 @@
 // The three comparison walks. In counting mode they count the extra, new and changed entries
-// into the task and RazmerVsego and list each in the task's Plan (the destination paths are then
-// relative to the copy: the analysis passes empty ones); in applying mode they delete, copy and
-// replace them.
+// into the task and RazmerVsego; in listing mode they count them into the task only and list
+// each in its Plan (the destination paths are then relative to the copy: both modes are given
+// empty ones); in applying mode they delete, copy and replace them.
 #pragma once
 
 #include <string>
@@ -10,7 +10,7 @@
 
 namespace zd {
 
-enum class Rezhim { Schet, Primen };  // counting, applying
+enum class Rezhim { Schet, Plan, Primen };  // counting, listing, applying
 
 // Extras of dl (in destination folder f) against sl.
 void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,

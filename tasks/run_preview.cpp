@@ -13,6 +13,7 @@
 
 #include "core/formatting.h"
 #include "sync/scan.h"
+#include "sync/taskrun.h"
 #include "ui/qstr.h"
 
 namespace zd {
@@ -125,8 +126,9 @@ void PlanModel::sort(int column, Qt::SortOrder order) {
     emit layoutChanged();
 }
 
-RunPreview::RunPreview(const App& app, std::vector<const AListZadan*> tasks, QWidget* parent)
-    : QDialog(parent), app_(app), tasks_(std::move(tasks)) {
+RunPreview::RunPreview(App& app, std::vector<const AListZadan*> tasks, const Options& options,
+                       QWidget* parent)
+    : QDialog(parent), app_(app), tasks_(std::move(tasks)), options_(options) {
     setObjectName("RunPreview");
     setWindowTitle(Q(app.strtab(kStrPodrobnee)));
     auto* layout = new QVBoxLayout(this);
@@ -147,7 +149,7 @@ RunPreview::RunPreview(const App& app, std::vector<const AListZadan*> tasks, QWi
     QFont bold = kopiya_->font();
     bold.setBold(true);
     kopiya_->setFont(bold);
-    if (app.opt.UdalvKorzin) {
+    if (options_.UdalvKorzin) {
         // Where the extra entries go: the option's own caption says it.
         auto* korzina = new QLabel(QString::fromUtf8("\u2716 ") + Q(app.strtab(107)), this);
         korzina->setObjectName("Label_Korzina");
@@ -183,15 +185,21 @@ void RunPreview::ShowTask(int i) {
     if (i < 0 || static_cast<std::size_t>(i) >= tasks_.size()) return;
     const AListZadan& t = *tasks_[static_cast<std::size_t>(i)];
     otkuda_->setText(Q(app_.strtab(78)) + ": " + Q(t.Otkuda));
-    kopiya_->setText(Q(app_.strtab(79)) + ": " + Q(PapkaRaboty(app_.opt, t)));
+    kopiya_->setText(Q(app_.strtab(79)) + ": " + Q(PapkaRaboty(options_, t)));
     view_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    model_->SetPlan(&t.Plan);
+    model_->SetPlan(nullptr);  // the walks that make the next one may let the view repaint
+    {
+        const RunOptions run(options_);
+        plan_ = PlanZadachi(app_, t);
+    }
+    model_->SetPlan(&plan_);
 }
 
-bool SprositZapusk(const App& app, DialogService& dialogs, QWidget* parent, const QString& text,
-                   const QString& caption, const std::vector<const AListZadan*>& tasks) {
+bool SprositZapusk(App& app, DialogService& dialogs, QWidget* parent, const QString& text,
+                   const QString& caption, const std::vector<const AListZadan*>& tasks,
+                   const Options& options) {
     const auto show = [&](QWidget* box) {
-        RunPreview preview(app, tasks, box);
+        RunPreview preview(app, tasks, options, box);
         preview.exec();
     };
     const Answer a = dialogs.ShowWithDetails(parent, text, caption, 0, BoxButtons::YesNo,

@@ -1,6 +1,6 @@
 // What a run will do, shown from the run question: per task its source, its destination copy
-// and the entries the run deletes, adds and replaces. The model reads the task's plan where it
-// is; it copies nothing but a row order.
+// and the entries the run deletes, adds and replaces. The preview makes the plan of the task it
+// shows (the run keeps none); the model reads it where it is and copies nothing but a row order.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -44,26 +44,32 @@ class PlanModel final : public QAbstractTableModel {
     std::vector<std::int32_t> order_;  // row -> index into the plan
 };
 
-// The preview window over the tasks a run question asks about.
+// The preview window over the tasks a run question asks about, made with the options of the run
+// that asks (which the settings page may have changed since it started).
 class RunPreview final : public QDialog {
     Q_OBJECT
   public:
-    RunPreview(const App& app, std::vector<const AListZadan*> tasks, QWidget* parent);
+    RunPreview(App& app, std::vector<const AListZadan*> tasks, const Options& options,
+               QWidget* parent);
 
     PlanModel* model() const { return model_; }
+    const PlanZadan& plan() const { return plan_; }
     // Shows task i of the list.
     void ShowTask(int i);
 
   private:
-    const App& app_;
+    App& app_;
     std::vector<const AListZadan*> tasks_;
+    const Options options_;
+    PlanZadan plan_;  // of the task shown
     PlanModel* model_;
     QTableView* view_;
     QLabel *otkuda_, *kopiya_;
 };
 
 // The run question with a button that opens the preview; true on Yes.
-bool SprositZapusk(const App& app, DialogService& dialogs, QWidget* parent, const QString& text,
-                   const QString& caption, const std::vector<const AListZadan*>& tasks);
+bool SprositZapusk(App& app, DialogService& dialogs, QWidget* parent, const QString& text,
+                   const QString& caption, const std::vector<const AListZadan*>& tasks,
+                   const Options& options);
 
 }  // namespace zd

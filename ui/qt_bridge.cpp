@@ -94,9 +94,10 @@ bool QtBridge::AskRun(const std::string& text, const std::string& caption,
                       const std::vector<const AListZadan*>& tasks) {
     if (!askRun) return MessageBox(text, caption, 0, Buttons::YesNo);
     bool yes = false;
+    const Options* run = RunOptions::Current();  // this thread's run
     RunOnUi([&] {
         QWidget* parent = dialogParent ? dialogParent() : nullptr;
-        yes = askRun(parent, Q(text), Q(caption), tasks);
+        yes = askRun(parent, Q(text), Q(caption), tasks, run);
     });
     return yes;
 }

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "core/bridge.h"
+#include "core/options.h"
 #include "ui/dialogs.h"
 
 class QWidget;
@@ -52,9 +53,10 @@ class QtBridge final : public QObject, public Bridge {
 
     // The window message boxes are shown over; none when unset.
     std::function<QWidget*()> dialogParent;
-    // The run question with what each task will do; unset, the plain Yes/No box.
+    // The run question with what each task will do; unset, the plain Yes/No box. runOptions:
+    // those of the run that asks, null outside a run.
     std::function<bool(QWidget* parent, const QString& text, const QString& caption,
-                       const std::vector<const AListZadan*>& tasks)>
+                       const std::vector<const AListZadan*>& tasks, const Options* runOptions)>
         askRun;
     DialogService& dialogs() { return dialogs_; }
     // The signals nobody is connected to (every one should be).

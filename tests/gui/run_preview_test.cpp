@@ -88,7 +88,7 @@ class RunPreviewTest : public QObject {
 
     void listsWhatTheRunThenDoes() {
         AListZadan& t = Analysed();
-        RunPreview preview(app_, {&t}, nullptr);
+        RunPreview preview(app_, {&t}, app_.opt, nullptr);
         const PlanModel& m = *preview.model();
         QCOMPARE(m.rowCount(), t.kud + t.kei + t.kzm);
         const QString extra = m.index(0, PlanModel::kDeistvie).data().toString();
@@ -96,7 +96,7 @@ class RunPreviewTest : public QObject {
         QCOMPARE(m.index(0, PlanModel::kDeistvie).data(Qt::BackgroundRole).isValid(), true);
         std::set<std::string> listed;
         for (int r = 0; r < m.rowCount(); ++r)
-            listed.insert(t.Plan.Path(m.Punkt(r)));
+            listed.insert(preview.plan().Path(m.Punkt(r)));
         // Names that are no UTF-8, or hold a line break, still show as one row each.
         QVERIFY(listed.contains("line\nbreak"));
         QVERIFY(listed.contains("bad\xff"));
@@ -114,7 +114,7 @@ class RunPreviewTest : public QObject {
 
     void sortingKeepsDeletionsFirst() {
         AListZadan& t = Analysed();
-        RunPreview preview(app_, {&t}, nullptr);
+        RunPreview preview(app_, {&t}, app_.opt, nullptr);
         PlanModel& m = *preview.model();
         const auto deletionsFirst = [&] {
             bool other = false;
@@ -132,9 +132,23 @@ class RunPreviewTest : public QObject {
             }
         }
         m.sort(PlanModel::kRazmer, Qt::DescendingOrder);
-        QCOMPARE(t.Plan.Path(m.Punkt(0)), std::string("thesis_part1.odt"));  // 4 bytes before 2
+        QCOMPARE(preview.plan().Path(m.Punkt(0)),
+                 std::string("thesis_part1.odt"));  // 4 bytes before 2
         m.sort(-1);
-        QCOMPARE(&m.Punkt(0), &t.Plan[0]);
+        QCOMPARE(&m.Punkt(0), &preview.plan()[0]);
+        OchistOchered(app_);
+    }
+
+    // The settings page may change an option while the run waits for its answer: the preview
+    // lists what the run will do, with the options it started with.
+    void madeWithTheRunsOptions() {
+        AListZadan& t = Analysed();
+        const Options run = app_.opt;
+        app_.opt.NeUdal = true;
+        RunPreview preview(app_, {&t}, run, nullptr);
+        app_.opt.NeUdal = false;
+        QVERIFY(t.kud > 0);
+        QCOMPARE(preview.model()->rowCount(), t.kud + t.kei + t.kzm);
         OchistOchered(app_);
     }
 
@@ -154,7 +168,7 @@ class RunPreviewTest : public QObject {
                 p->reject();
             }
         });
-        QVERIFY(!SprositZapusk(app_, dialogs, nullptr, "?", "caption", {&t}));
+        QVERIFY(!SprositZapusk(app_, dialogs, nullptr, "?", "caption", {&t}, app_.opt));
         QCOMPARE(dialogs.detailsLabel, QString::fromUtf8("Подробнее…"));
         QCOMPARE(title, dialogs.detailsLabel);
         QCOMPARE(copy, Q8(app_.strtab(79) + ": " + (dir_ / "d/s")));
@@ -166,7 +180,7 @@ class RunPreviewTest : public QObject {
         AListZadan& t = Analysed();
         for (bool trash : {false, true}) {
             app_.opt.UdalvKorzin = trash;
-            RunPreview preview(app_, {&t}, nullptr);
+            RunPreview preview(app_, {&t}, app_.opt, nullptr);
             QCOMPARE(preview.findChild<QLabel*>("Label_Korzina") != nullptr, trash);
         }
         app_.opt.UdalvKorzin = false;

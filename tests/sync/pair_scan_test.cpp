@@ -92,11 +92,18 @@ class PairScan : public test::SyncFixture {
         out.listed = app.run.RazmerSkan;
         out.held = Held(sl) + Held(dl);
         app.run.RazmerVsego = 0;
-        UdalLishnie(app, t, {}, Rezhim::Schet, &dl, &sl);
-        CopyNovye(app, t, {}, {}, Rezhim::Schet, &dl, &sl);
-        ZamenIzmen(app, t, {}, {}, Rezhim::Schet, &dl, &sl);
-        for (const PunktPlana& p : t.Plan) {
-            out.plan.push_back(std::to_string(static_cast<int>(p.act)) + " " + t.Plan.Path(p) +
+        const auto walks = [&](AListZadan& into, Rezhim mode) {
+            UdalLishnie(app, into, {}, mode, &dl, &sl);
+            CopyNovye(app, into, {}, {}, mode, &dl, &sl);
+            ZamenIzmen(app, into, {}, {}, mode, &dl, &sl);
+        };
+        walks(t, Rezhim::Schet);
+        AListZadan listed;
+        walks(listed, Rezhim::Plan);
+        EXPECT_EQ(listed.kud + listed.kei + listed.kzm, t.kud + t.kei + t.kzm)
+            << "listing counts what counting does";
+        for (const PunktPlana& p : listed.Plan) {
+            out.plan.push_back(std::to_string(static_cast<int>(p.act)) + " " + listed.Plan.Path(p) +
                                " " + std::to_string(p.entry->Size) + " " +
                                std::to_string(p.entry->Mtime) + " " +
                                (p.target ? std::to_string(p.target->Size) : "-"));
@@ -413,7 +420,7 @@ TEST_F(PrunedRun, NothingToDoHoldsNothingAndAChangeHoldsItsPath) {
     EXPECT_EQ(noop.kud + noop.kei + noop.kzm, 0);
     EXPECT_TRUE(noop.LisO->empty());
     EXPECT_TRUE(noop.LisK->empty());
-    EXPECT_TRUE(noop.Plan.empty());
+    EXPECT_TRUE(PlanZadachi(app, noop).empty());
 
     File("s/a/b/c/f7", "changed", kT + 10);
     AListZadan& t = AnalyseAgain();

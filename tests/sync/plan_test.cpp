@@ -66,18 +66,20 @@ TEST_F(Plan, ListsExactlyWhatTheRunThenDoes) {
     AListZadan& t = Queue("s", "d");
     std::string result;
     ASSERT_TRUE(AnalizZadan(app, t, "", result));
+    EXPECT_TRUE(t.Plan.empty()) << "the analysis only counts";
+    const PlanZadan listed = PlanZadachi(app, t);
     std::map<Deistvie, int> perAct;
     std::set<std::pair<Deistvie, std::string>> plan;
-    for (const PunktPlana& p : t.Plan) {
+    for (const PunktPlana& p : listed) {
         ++perAct[p.act];
-        plan.insert({p.act, t.Plan.Path(p)});
+        plan.insert({p.act, listed.Path(p)});
     }
-    EXPECT_EQ(plan.size(), t.Plan.size()) << "an entry is listed twice";
+    EXPECT_EQ(plan.size(), listed.size()) << "an entry is listed twice";
     EXPECT_EQ(perAct[Deistvie::Udalit], t.kud);
     EXPECT_EQ(perAct[Deistvie::Dobavit], t.kei);
     EXPECT_EQ(perAct[Deistvie::Zamenit], t.kzm);
     // Deletions come first.
-    EXPECT_TRUE(std::is_partitioned(t.Plan.begin(), t.Plan.end(),
+    EXPECT_TRUE(std::is_partitioned(listed.begin(), listed.end(),
                                     [](const PunktPlana& p) { return p.act == Deistvie::Udalit; }));
     const std::set<std::pair<Deistvie, std::string>> expected = {
         {Deistvie::Udalit, "extra.txt"},    {Deistvie::Udalit, "extradir"},
@@ -116,10 +118,11 @@ TEST_F(Plan, CopyOnlyFilesListsTheNamesInKuda) {
     AListZadan& t = Queue("s", "d");
     std::string result;
     ASSERT_TRUE(AnalizZadan(app, t, "", result));
-    ASSERT_EQ(t.Plan.size(), 2u);
-    EXPECT_EQ(t.Plan[1].act, Deistvie::Dobavit);
-    EXPECT_EQ(t.Plan.Path(t.Plan[1]), "x_1.txt");
-    EXPECT_EQ(t.Plan[1].entry->Size, 2);
+    const PlanZadan plan = PlanZadachi(app, t);
+    ASSERT_EQ(plan.size(), 2u);
+    EXPECT_EQ(plan[1].act, Deistvie::Dobavit);
+    EXPECT_EQ(plan.Path(plan[1]), "x_1.txt");
+    EXPECT_EQ(plan[1].entry->Size, 2);
 }
 
 // The plan keeps each folder once; its paths, and their order, are those of whole strings.
