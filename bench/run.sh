@@ -16,7 +16,9 @@
 # Memory is that of all processes of a command together (rsync runs as two or three): every
 # 2 ms bench/peak_memory.cpp finds the command's processes in /proc and adds up their peak
 # resident sizes (see there). The memory slope compares no-op runs over the whole tree and over
-# half of it (hard links to the same files).
+# half of it (hard links to the same files); the memory per changed entry compares runs with
+# 1 % and with 3 % of the files changed, added and deleted (what any run with changes costs,
+# the code and buffers of copying, is shown beside it as the growth over a no-op).
 set -euo pipefail
 
 FILES=${FILES:-100000}
@@ -90,7 +92,9 @@ python3 "$here/make_tree.py" create "$work/v0/src" "$FILES" "$FOLDERS" "$MAX_BYT
 python3 "$here/make_tree.py" big "$work/bigsrc/big.bin" "$BIG_MB"
 cp -a "$work/v0" "$work/v1"
 python3 "$here/make_tree.py" churn "$work/v1/src" 1
-echo "  source: $(du -sh "$work/v0/src" | cut -f1); churned copy: 1 % changed, added, deleted"
+cp -a "$work/v0" "$work/v3"
+python3 "$here/make_tree.py" churn "$work/v3/src" 3
+echo "  source: $(du -sh "$work/v0/src" | cut -f1); churned copies: 1 % and 3 % changed, added, deleted"
 src=$work/v0/src
 
 echo "(a) initial mirror"
@@ -142,7 +146,16 @@ if ! diff -r -q "$v" "$work/dz/src" >/dev/null; then
     exit 1
 fi
 changed=$((3 * (FILES / 100)))
-rm -rf "$work/v1" "$work/dz" "$work/dr"
+
+echo "(c) the same with 3 % changed, added and deleted, for the memory per changed entry"
+measure c3.warm "$zelvo" -y -q "$src" "$work/dz"  # from the copy of the source itself
+for ((i = 0; i < QUICK_REPEATS; i++)); do
+    v=$work/v$((3 * ((i + 1) % 2)))/src
+    warm "$v"; settle; measure c3.zelvo "$zelvo" -y -q "$v" "$work/dz"
+done
+show c3.zelvo
+changed3=$((9 * (FILES / 100)))
+rm -rf "$work/v1" "$work/v3" "$work/dz" "$work/dr"
 
 echo "(d) one ${BIG_MB} MB file"
 for ((i = 0; i < REPEATS; i++)); do
@@ -207,10 +220,11 @@ else
 fi
 row "memory growth, no-op" "$slope B/file (rsync $(per_file b.rsync h.rsync)); $at_m" \
     "<= 16 MB at 1M files" "$(verdict "$kb_m" 16384)"
-per_change=$(awk -v a="${M[c.zelvo]}" -v b="${M[b.zelvo]}" -v n="$changed" \
+per_change=$(awk -v a="${M[c3.zelvo]}" -v b="${M[c.zelvo]}" -v n=$((changed3 - changed)) \
     'BEGIN { printf "%.0f", (a - b) * 1024 / n }')
-row "memory growth, changes" "$per_change B per entry ($changed entries)" "<= 64 B/entry" \
-    "$(verdict "$per_change" 64)"
+row "memory growth, changes" \
+    "$per_change B per entry ($changed -> $changed3); $(mb $((M[c.zelvo] - M[b.zelvo]))) over a no-op" \
+    "<= 64 B/entry" "$(verdict "$per_change" 64)"
 if ((SCALE > 0)); then
     r_e=$(ratio "${T[e.zelvo]}" "${T[e.rsync]}")
     us() { awk -v t="$1" -v n="$2" 'BEGIN { printf "%.2f", t * 1e6 / n }'; }
