@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/compact_name.h"
 #include "core/datetime.h"
 
 namespace zd {
@@ -20,29 +22,84 @@ using PLisFiles = AListFiles*;
 // not be listed completely, or another file system mounted inside a destination copy.
 inline constexpr std::int64_t kNetronuta = -2;
 
+// The one pointer an entry owns: the children of a folder, or the source path of a file of the
+// flat list (see AListFiles::Path); never both. Read as the children it behaves like a
+// std::unique_ptr<SpisokFiles>, null when it holds a path. The lowest bit of the pointer tells
+// the two apart, so what is freed does not depend on the entry's Size.
+class ChildrenOrPath {
+  public:
+    ChildrenOrPath() noexcept = default;
+    ChildrenOrPath(ChildrenOrPath&& o) noexcept : bits_(std::exchange(o.bits_, 0)) {}
+    ChildrenOrPath& operator=(ChildrenOrPath&& o) noexcept {
+        if (this != &o) {
+            reset();
+            bits_ = std::exchange(o.bits_, 0);
+        }
+        return *this;
+    }
+    ChildrenOrPath& operator=(std::unique_ptr<SpisokFiles> children) noexcept {
+        reset();
+        bits_ = reinterpret_cast<std::uintptr_t>(children.release());
+        return *this;
+    }
+    ~ChildrenOrPath() { reset(); }
+
+    SpisokFiles* get() const noexcept {
+        return bits_ & kPath ? nullptr : reinterpret_cast<SpisokFiles*>(bits_);
+    }
+    SpisokFiles& operator*() const noexcept { return *get(); }
+    SpisokFiles* operator->() const noexcept { return get(); }
+    explicit operator bool() const noexcept { return get() != nullptr; }
+
+  private:
+    friend struct AListFiles;
+    static constexpr std::uintptr_t kPath = 1;
+
+    const std::string* path() const noexcept {
+        return bits_ & kPath ? reinterpret_cast<const std::string*>(bits_ & ~kPath) : nullptr;
+    }
+    void set_path(std::string path) {
+        auto owned = std::make_unique<std::string>(std::move(path));
+        reset();
+        bits_ = reinterpret_cast<std::uintptr_t>(owned.release()) | kPath;
+    }
+    void reset() noexcept;
+
+    std::uintptr_t bits_ = 0;
+};
+
 // One entry of a scanned tree or of the flat file list.
 struct AListFiles {
-    std::string Name;  // file or folder name; in the flat list the name it is stored under
+    CompactName Name;  // file or folder name; in the flat list the name it is stored under
     // Last-write time on the two-second grid (see DosGridKey); entries compare by it.
     std::int64_t Mtime = 0;
-    std::int64_t Size = -1;              // -1 marks a folder
-    std::unique_ptr<SpisokFiles> Papka;  // children of a folder, null for a file
+    std::int64_t Size = -1;  // -1 marks a folder
+    ChildrenOrPath Papka;    // children of a folder, null for a file
 
     bool IsFolder() const { return Size < 0; }
     bool Netronuta() const { return Size == kNetronuta; }
     // The last-write time as a local TDateTime, for display.
     TDateTime DT() const { return DosGridLocal(Mtime); }
-    // Empty in trees; the full source path in the flat list. Kept out of line: trees hold
-    // hundreds of thousands of entries that never have one.
+    // Empty in trees; the full source path in the flat list, whose entries are files.
     const std::string& Path() const {
         static const std::string kNone;
-        return path_ ? *path_ : kNone;
+        const std::string* path = Papka.path();
+        return path ? *path : kNone;
     }
-    void SetPath(std::string path) { path_ = std::make_unique<std::string>(std::move(path)); }
-
-  private:
-    std::unique_ptr<std::string> path_;
+    void SetPath(std::string path) { Papka.set_path(std::move(path)); }
 };
+
+inline void ChildrenOrPath::reset() noexcept {
+    static_assert(alignof(std::string) > kPath && alignof(SpisokFiles) > kPath);
+    if (const std::string* path = this->path())
+        delete path;
+    else
+        delete get();
+    bits_ = 0;
+}
+
+// A tree holds hundreds of thousands of entries: a name of 16 bytes, two numbers, one pointer.
+static_assert(sizeof(void*) != 8 || sizeof(AListFiles) == 40);
 
 // One file operation of a run that failed: which path, what was attempted, why.
 struct FailedOp {

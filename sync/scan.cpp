@@ -24,7 +24,7 @@ class FlatNames {
     }
 
     void Append(AListFiles entry) {
-        const auto first = first_.find(entry.Name);
+        const auto first = first_.find(std::string(entry.Name));
         if (first != first_.end()) {
             const AListFiles& e = flat_[first->second];
             if (e.Mtime != entry.Mtime || e.Size != entry.Size) entry.Name = FreeName(e.Name);
@@ -34,11 +34,11 @@ class FlatNames {
     }
 
   private:
-    void Remember(const std::string& name, std::size_t pos) {
+    void Remember(std::string_view name, std::size_t pos) {
         first_.emplace(name, pos);
-        used_.insert(name);
+        used_.emplace(name);
     }
-    std::string FreeName(const std::string& name) const {
+    std::string FreeName(std::string_view name) const {
         std::string base, ext;
         RazdelitImya(name, base, ext);
         for (unsigned n = 1;; ++n) {

@@ -71,7 +71,7 @@ bool Pause(App& app) {
     return !Stopped(app);
 }
 
-std::string Join(const std::string& folder, const std::string& name) {
+std::string Join(const std::string& folder, const CompactName& name) {
     return DobavSlash(folder) + name;
 }
 
@@ -264,7 +264,7 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
             folder.Skipped(path);
             continue;
         }
-        app.bridge.SetProgressLabels(f, d.Name);
+        app.bridge.SetProgressLabels(f, std::string(d.Name));
         if (UdalitFail(app, path, task)) {
             task.kud += 1;
             task.kudRzm += d.Size;
@@ -324,7 +324,7 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
             continue;
         }
         if (!Pause(app)) return;
-        app.bridge.SetProgressLabels(TekstPuti(s, f, true), e.Name);
+        app.bridge.SetProgressLabels(TekstPuti(s, f, true), std::string(e.Name));
         if (!ready()) {
             folder.Skipped(onlyFiles ? e.Path() : Join(s, e.Name));
             ObnovProgress(app, e.Size);
@@ -370,7 +370,7 @@ void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::str
             continue;
         }
         if (!Pause(app)) return;
-        app.bridge.SetProgressLabels(std::nullopt, e.Name);
+        app.bridge.SetProgressLabels(std::nullopt, std::string(e.Name));
         if (!folder.Ready()) {
             folder.Skipped(onlyFiles ? e.Path() : Join(s, e.Name));
             ObnovProgress(app, e.Size);

@@ -429,7 +429,7 @@ TEST_F(PrunedRun, NothingToDoHoldsNothingAndAChangeHoldsItsPath) {
         std::vector<std::string> path;
         while (list && !list->empty()) {
             ASSERT_EQ(list->size(), 1u);
-            path.push_back(list->front().Name);
+            path.emplace_back(list->front().Name);
             list = list->front().Papka.get();
         }
         EXPECT_EQ(path, (std::vector<std::string>{"a", "b", "c", "f7"}));

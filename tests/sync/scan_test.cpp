@@ -17,7 +17,7 @@ using Scan = test::SyncFixture;
 std::vector<std::string> Names(const SpisokFiles& list) {
     std::vector<std::string> names;
     for (const auto& e : list)
-        names.push_back(e.Name);
+        names.emplace_back(e.Name);
     return names;
 }
 
