@@ -55,10 +55,10 @@ class ChildrenOrPath {
     friend struct AListFiles;
     static constexpr std::uintptr_t kPath = 1;
 
-    const std::string* path() const noexcept {
+    const std::string* HeldPath() const noexcept {
         return bits_ & kPath ? reinterpret_cast<const std::string*>(bits_ & ~kPath) : nullptr;
     }
-    void set_path(std::string path) {
+    void HoldPath(std::string path) {
         auto owned = std::make_unique<std::string>(std::move(path));
         reset();
         bits_ = reinterpret_cast<std::uintptr_t>(owned.release()) | kPath;
@@ -83,15 +83,15 @@ struct AListFiles {
     // Empty in trees; the full source path in the flat list, whose entries are files.
     const std::string& Path() const {
         static const std::string kNone;
-        const std::string* path = Papka.path();
+        const std::string* path = Papka.HeldPath();
         return path ? *path : kNone;
     }
-    void SetPath(std::string path) { Papka.set_path(std::move(path)); }
+    void SetPath(std::string path) { Papka.HoldPath(std::move(path)); }
 };
 
 inline void ChildrenOrPath::reset() noexcept {
     static_assert(alignof(std::string) > kPath && alignof(SpisokFiles) > kPath);
-    if (const std::string* path = this->path())
+    if (const std::string* path = HeldPath())
         delete path;
     else
         delete get();
