@@ -4,7 +4,6 @@
 #include <chrono>
 #include <random>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "core/filesystem.h"
 #include "core/formatting.h"
@@ -15,7 +14,7 @@ namespace zd {
 
 namespace {
 
-// Keeps the flat list's names unique: the first entry of every name, and every name in use.
+// Keeps the flat list's names unique: where each name in use was stored first.
 class FlatNames {
   public:
     explicit FlatNames(SpisokFiles& flat) : flat_(flat) {
@@ -34,22 +33,18 @@ class FlatNames {
     }
 
   private:
-    void Remember(std::string_view name, std::size_t pos) {
-        first_.emplace(name, pos);
-        used_.emplace(name);
-    }
+    void Remember(std::string_view name, std::size_t pos) { first_.emplace(name, pos); }
     std::string FreeName(std::string_view name) const {
         std::string base, ext;
         RazdelitImya(name, base, ext);
         for (unsigned n = 1;; ++n) {
             std::string candidate = base + "_" + std::to_string(n) + ext;
-            if (!used_.count(candidate)) return candidate;
+            if (!first_.contains(candidate)) return candidate;
         }
     }
 
     SpisokFiles& flat_;
     std::unordered_map<std::string, std::size_t> first_;
-    std::unordered_set<std::string> used_;
 };
 
 struct ScanJob {
