@@ -153,6 +153,7 @@ class PlanZadan {
 struct AListZadan;
 using PLisZadan = AListZadan*;
 class FolderLock;
+class TreeAnchor;
 
 // One synchronisation task: a configured task or a queued copy of one.
 struct AListZadan {
@@ -186,6 +187,11 @@ struct AListZadan {
     PlanZadan Plan;
     // The lock on the destination copy, held from the analysis to the end of the run.
     std::shared_ptr<FolderLock> Zamok;
+    // The source and the folder the run writes into (the copy; Kuda in copy-only-files mode),
+    // held open over the same time: the scans and walks reach everything below them from these,
+    // never through a symlink, so a folder swapped for one mid-run sends nothing elsewhere.
+    std::shared_ptr<TreeAnchor> HeldSource;
+    std::shared_ptr<TreeAnchor> HeldCopy;
 
     bool HasDate() const { return Date > 9999; }
 };
