@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include "sync/runqueue.h"
 #include "tests/platform/fs_test_util.h"
@@ -67,15 +68,20 @@ class SwapRace : public test::SyncFixture {
         for (int i = 0; i < kFiles; ++i)
             dir.Write("outside/" + Name(i), "precious " + Name(i));
         dir.Write("outside/ro/f", "precious");
+        for (int n = 0; n <= kRuns; ++n)
+            dir.Write("outside/gone" + std::to_string(n) + "/f", "precious");
         for (const char* folder : {"outside", "outside/ro"})
             ::chmod((dir / folder).c_str(), 0755);
     }
     ~SwapRace() override { ::umask(022); }
     static std::string Name(int i) { return "f" + std::to_string(i); }
 
-    // Run n changes every file of the source, adds one and removes another, so that the run
-    // replaces, creates and deletes in the swapped folder.
+    // Run n changes every file of the source, adds one and removes another, and replaces a
+    // folder with another, so that the run replaces, creates and deletes files and folders in
+    // the swapped folder.
     void ChangeSource(int n) {
+        std::filesystem::remove_all(dir / ("src/T3/gone" + std::to_string(n - 1)));
+        dir.Write("src/T3/gone" + std::to_string(n) + "/f", "new");
         ::chmod((dir / "src/T3/ro").c_str(), 0755);
         for (int i = 0; i < kFiles; ++i) {
             if (i == n % kFiles) {
@@ -100,37 +106,61 @@ class SwapRace : public test::SyncFixture {
         }
         ZapuskOcheredi(app, false, false, {});
     }
+    // Another user swaps folder for a link to target, parked in the hidden folder park, in a
+    // tight loop. When a run deleted the link in the folder's place (and made the folder anew),
+    // the folder left parked goes further away and a new link is parked.
+    std::unique_ptr<test::BackgroundAsNobody> Swapping(const std::string& folder,
+                                                       const std::string& park,
+                                                       const std::string& target) {
+        dir.Mkdir(park);
+        ::chmod((dir / park).c_str(), 0777);
+        auto other = std::make_unique<test::BackgroundAsNobody>(
+            [n = 0, from = dir / folder, park = dir / park, target]() mutable {
+                const std::string link = park + "/link";
+                struct stat parked {
+                }, place{};
+                const bool gone = ::lstat(link.c_str(), &parked) != 0;
+                const bool swapped = ::lstat(from.c_str(), &place) == 0 && S_ISLNK(place.st_mode);
+                if (gone || (S_ISDIR(parked.st_mode) && !swapped)) {
+                    ::rename(link.c_str(), (park + "/old" + std::to_string(++n)).c_str());
+                    ::symlink(target.c_str(), link.c_str());
+                }
+                ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+            });
+        if (!other->Unprivileged()) std::fputs("the swapping runs as root here\n", stderr);
+        return other;
+    }
 };
 
-TEST_F(SwapRace, NothingOutsideTheCopyChangesWhileAFolderIsSwappedForASymlink) {
+TEST_F(SwapRace, NothingOutsideTheCopyChangesWhileAFolderOfTheCopyIsSwapped) {
     ChangeSource(0);
     Mirror();
     ASSERT_TRUE(Exists("K/src/T3/f1"));
     const auto before = Snapshot(dir / "outside");
     test::GiveToNobody(dir / "K");
-    dir.Mkdir("K/src/.park");
-    ::chmod((dir / "K/src/.park").c_str(), 0777);
-    const std::string outside = dir / "outside", folder = dir / "K/src/T3",
-                      link = dir / "K/src/.park/link";
-    int parked = 0;
-    const test::BackgroundAsNobody other([&] {
-        // When a run deleted the link in the folder's place, the folder it left parked goes
-        // further away and a new link is parked.
-        struct stat st {};
-        if (::lstat(link.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
-            const std::string away = dir / ("K/src/.park/old" + std::to_string(++parked));
-            ::rename(link.c_str(), away.c_str());
-            ::symlink(outside.c_str(), link.c_str());
-        }
-        ::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
-    });
-    if (!other.Unprivileged()) std::fputs("the swapping runs as root here\n", stderr);
+    const auto other = Swapping("K/src/T3", "K/src/.park", dir / "outside");
     for (int n = 1; n <= kRuns; ++n) {
         app.opt.UdalvKorzin = n % 2 == 0;  // deletions through the trash every other run
         ChangeSource(n);
         Mirror();
     }
     EXPECT_EQ(Changes(before, Snapshot(dir / "outside")), "");
+}
+
+// The source side is only read, but a run must never copy a file from outside the source.
+TEST_F(SwapRace, NothingFromOutsideTheSourceIsCopiedWhileAFolderOfTheSourceIsSwapped) {
+    ChangeSource(0);
+    for (int i = 0; i < kFiles; ++i)
+        dir.Write("secret/" + Name(i), "secret");
+    ::chmod((dir / "secret").c_str(), 0700);
+    test::GiveToNobody(dir / "src");
+    const auto other = Swapping("src/T3", "src/.park", dir / "secret");
+    for (int n = 1; n <= kRuns; ++n) {
+        std::filesystem::remove_all(dir / "K/src");
+        Mirror();
+        for (const auto& [name, what] : Snapshot(dir / "K"))
+            ASSERT_EQ(what.find("secret"), std::string::npos) << name << " in run " << n;
+    }
 }
 
 }  // namespace
