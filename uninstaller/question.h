@@ -4,9 +4,9 @@
 #include <iosfwd>
 #include <string>
 
-namespace zd::uninstall {
-
 #include "uninstaller/texts.h"
+
+namespace zd::uninstall {
 
 // True when a display is named (X11 or Wayland).
 bool HaveDisplay();
