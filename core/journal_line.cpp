@@ -64,7 +64,7 @@ void PutString(std::string& out, std::string_view s) {
 
 void PutNumber(std::string& out, double v) {
     char buf[40];
-    const int n = std::snprintf(buf, sizeof buf, "%.10g", v);
+    const int n = std::snprintf(buf, sizeof buf, "%.17g", v);
     out.append(buf, static_cast<std::size_t>(n));
 }
 

@@ -88,8 +88,7 @@ bool HistoryJournal::Append(const AListZadany& entry) const {
     struct stat st {};
     if (::stat(path_.c_str(), &st) == 0 && st.st_size >= kZhurnalMaxBytes)
         ::rename(path_.c_str(), oldPath_.c_str());
-    const posix::UniqueFd fd(
-        ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+    const posix::UniqueFd fd(::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
     if (!fd) return false;
     // A line cut off by a writer that died keeps to itself instead of swallowing this one.
     char last = '\n';
@@ -116,11 +115,12 @@ JournalFollower::JournalFollower(const HistoryJournal& journal)
     : journal_(journal), inotify_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
     std::error_code ec;
     std::filesystem::create_directories(journal_.folder_, ec);
+    // The lock file exists before the watch starts: only the journal's changes wake it then.
+    const posix::UniqueFd lock = journal_.Lock(LOCK_SH);
     if (inotify_) {
         ::inotify_add_watch(inotify_.get(), journal_.folder_.c_str(),
                             IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
     }
-    const posix::UniqueFd lock = journal_.Lock(LOCK_SH);
     Reopen(true);
 }
 
