@@ -26,6 +26,8 @@ class TAForm9;
 class TaskbarProgress;
 class TasksPage;
 class Tray;
+class HistoryJournalLink;
+class WindowSchedule;
 struct LangTargets;
 
 class TAAForm1 final : public QMainWindow {
@@ -46,6 +48,10 @@ class TAAForm1 final : public QMainWindow {
     QTimer& Timer_Status() { return timerStatus_; }
     QTimer& Timer_CloseProg() { return timerCloseProg_; }
 
+    // Takes part in running unattended: the history journal in stateFolder (loaded now,
+    // followed while the window is open) and the scheduler lock of the data file in
+    // lockFolder, shared with zelvo-sync --schedule. Once, before Start.
+    void UseUnattended(const std::string& stateFolder, const std::string& lockFolder);
     // Shows the window, or, asked to start in the notification area, only the tray icon.
     void Start();
     // One pass of the scheduler (Timer_Status).
@@ -84,6 +90,8 @@ class TAAForm1 final : public QMainWindow {
     std::unique_ptr<TAForm9> progress_;  // a window of its own, created first
     std::unique_ptr<PopupWindow> popup_;
     std::unique_ptr<LangTargets> langTargets_;
+    std::unique_ptr<HistoryJournalLink> journal_;
+    std::unique_ptr<WindowSchedule> schedule_;  // none: the window runs the schedule alone
     QTabWidget* PageControl = nullptr;
     SyncPage* syncPage_ = nullptr;
     TasksPage* tasksPage_ = nullptr;

@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "platform/scheduler_lock.h"
 #include "sync/scheduler.h"
+#include "sync/window_schedule.h"
 #include "tests/sync/sync_fixture.h"
 
 namespace zd {
@@ -131,6 +133,61 @@ TEST_F(Unattended, TakingOverSkipsWhatTheOtherSchedulerHad) {
         EXPECT_EQ(PassAt(At(kMonday, 10, 0, 3)), !had) << "last pass after the occurrence: " << had;
         EXPECT_FALSE(PassAt(At(kMonday, 10, 0, 30)));
     }
+}
+
+}  // namespace
+}  // namespace zd
+
+namespace zd {
+namespace {
+
+// The window's side of the lock, against a service in the same process (its own descriptors).
+class WindowScheduleTest : public Unattended {
+  protected:
+    std::string data = dir / "Posl.ofs";
+    std::string locks = dir / "run";
+    WindowSchedule window{app, data, locks};
+};
+
+TEST_F(WindowScheduleTest, TheWindowHandsTheScheduleToAServiceBetweenRunsAndTakesItBack) {
+    app.run.ZapuskVseNaStarte = true;
+    clock.Set(At(kMonday, 9, 0, 0));
+    EXPECT_TRUE(window.Tick());  // alone from the first tick: the start-up run stays
+    EXPECT_TRUE(app.run.ZapuskVseNaStarte);
+    app.run.ZapuskVseNaStarte = false;
+
+    auto service = std::make_unique<SchedulerLock>(data, locks);
+    ASSERT_TRUE(service->TakeService());
+    app.run.OcheredIdet = true;  // a run in progress keeps the schedule here
+    EXPECT_TRUE(window.Tick());
+    EXPECT_FALSE(service->TryTake());
+    app.run.OcheredIdet = false;
+    clock.Set(At(kMonday, 9, 0, 1));
+    EXPECT_FALSE(window.Tick());  // handed over, with the moment of its last pass
+    ASSERT_TRUE(service->TryTake());
+    ExpectNear(service->LastPass().value_or(0), At(kMonday, 9, 0, 0), 0);
+    EXPECT_FALSE(window.Tick());
+
+    // The service had the 10:00 occurrence and stops: the window takes over without it.
+    Configured(1u << 1, 10.0 / 24);
+    service->SetLastPass(At(kMonday, 10, 0, 1));
+    service.reset();
+    app.run.ZapuskVseNaStarte = true;
+    clock.Set(At(kMonday, 10, 0, 4));
+    EXPECT_TRUE(window.Tick());
+    EXPECT_FALSE(app.run.ZapuskVseNaStarte);
+    EXPECT_FALSE(PassAt(At(kMonday, 10, 0, 4)));
+}
+
+TEST_F(WindowScheduleTest, AWindowStartedBesideAServiceOnlyShowsTheSchedule) {
+    SchedulerLock service(data, locks);
+    ASSERT_TRUE(service.TakeService());
+    ASSERT_TRUE(service.TryTake());
+    app.run.ZapuskVseNaStarte = true;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(window.Tick());
+    service.Release();  // still running, waiting for its turn: the window leaves it alone
+    EXPECT_FALSE(window.Tick());
 }
 
 }  // namespace
