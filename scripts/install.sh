@@ -145,16 +145,17 @@ for icon in "$stage"/share/icons/hicolor/*/apps/Zelvodumaris.png; do
 done
 put file "$stage/share/man/man1/zelvo-sync.1" "$data/man/man1/zelvo-sync.1" 0644
 # The scheduler service, for systemctl --user; not enabled (the settings page switches it on).
-# ExecStart takes this installation's zelvo-sync, quoted as systemd reads it.
-systemd_arg() {
-  local s=${1//\\/\\\\}
-  s=${s//\"/\\\"}
-  s=${s//\$/\$\$}
-  printf '"%s"' "${s//%/%%}"
+# ExecStart takes this installation's zelvo-sync, quoted as systemd reads it ("%" doubled). systemd
+# refuses a program path with a quote or a backslash: such an installation starts it through
+# the link in ~/.local/bin.
+systemd_exec() {
+  local p=$1
+  case $p in *[\"\\]*) p='%h/.local/bin/zelvo-sync' ;; *) p=${p//%/%%} ;; esac
+  printf '"%s"' "$p"
 }
 while IFS= read -r line; do
   case $line in
-    ExecStart=*) printf 'ExecStart=%s --schedule\n' "$(systemd_arg "$prog/zelvo-sync")" ;;
+    ExecStart=*) printf 'ExecStart=%s --schedule\n' "$(systemd_exec "$prog/zelvo-sync")" ;;
     *) printf '%s\n' "$line" ;;
   esac
 done <"$stage/lib/systemd/user/zelvo-sync.service" >"$stage/unit"
