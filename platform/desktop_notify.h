@@ -1,9 +1,10 @@
 // Desktop notifications (org.freedesktop.Notifications on the session bus) for a process
 // without a window: the scheduler service reports its runs through them.
 //
-// GIO's D-Bus client is loaded at the first notification, as the trash loads it: a service that
-// never notifies pays nothing for it. Without a session bus or a running notification server
-// (no desktop session) Notify does nothing and says so; no server is started for it.
+// libdbus is loaded at the first notification (as the trash loads GIO): a service that never
+// notifies pays nothing for it, and the connection is closed after each notification, so an
+// idle service holds no bus connection. Without a session bus or a running notification
+// server (no desktop session) NotifyDesktop does nothing and says so; no server is started.
 #pragma once
 
 #include <string>

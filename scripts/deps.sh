@@ -3,7 +3,7 @@
 # Usage: scripts/deps.sh [test]   ("test" adds what the test run uses)
 set -euo pipefail
 
-pkgs=(cmake ninja-build g++ pkg-config libglib2.0-dev qt6-base-dev qt6-base-dev-tools
+pkgs=(cmake ninja-build g++ pkg-config libglib2.0-dev libdbus-1-dev qt6-base-dev qt6-base-dev-tools
       libgl-dev)
 if [ "${1:-}" = test ]; then
   pkgs+=(libgtest-dev libgmock-dev nlohmann-json3-dev clang libclang-rt-14-dev clang-format xvfb xauth dbus

@@ -50,8 +50,9 @@ std::vector<std::string> ChildEnvironment(const std::string& home) {
     env.push_back("XDG_CONFIG_HOME=" + home + "/.config");
     env.push_back("XDG_STATE_HOME=" + home + "/.local/state");
     env.push_back("XDG_RUNTIME_DIR=" + home + "/run");
-    // No session bus: a child never reaches the desktop of whoever runs the tests.
-    env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + home + "/run/no-bus");
+    // Their own session bus, which only a test that starts a bus daemon there has: a child
+    // never reaches the desktop of whoever runs the tests.
+    env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + home + "/run/bus");
     env.push_back("GIO_USE_VFS=local");
     return env;
 }

@@ -1,6 +1,9 @@
 // zelvo-sync --schedule and --history: a task run at its time without a window, one scheduler
 // at a time, and the history journal every run writes.
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -27,6 +30,32 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit = 15s
     return true;
 }
 
+// A helper program with the children's environment, ended with SIGTERM when the test ends.
+class Helper {
+  public:
+    Helper(std::vector<std::string> args, const std::string& home) {
+        std::vector<std::string> env = ChildEnvironment(home);
+        std::vector<char*> argv, envp;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    }
+    ~Helper() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    Helper(const Helper&) = delete;
+    Helper& operator=(const Helper&) = delete;
+
+  private:
+    pid_t pid_ = -1;
+};
+
 class ScheduleTest : public CliTest {
   protected:
     // A one-off task from tmp/name into dst, due the given number of seconds from now.
@@ -40,9 +69,9 @@ class ScheduleTest : public CliTest {
         t.time = at - std::floor(at);
         return t;
     }
-    std::string Data(const std::vector<SavedTask>& tasks) const {
+    std::string Data(const std::vector<SavedTask>& tasks, bool popups = false) const {
         Options opt;
-        opt.PokVspOkn = false;
+        opt.PokVspOkn = popups;
         return WriteDataFile(tmp / "cfg", opt, tasks);
     }
     std::size_t Runs() const { return journal.ReadAll().entries.size(); }
@@ -88,6 +117,30 @@ TEST_F(ScheduleTest, TheWindowAndTheServiceNeverBothRunOneOccurrence) {
     service.Signal(SIGTERM);
     EXPECT_EQ(service.Wait().exitCode, 0);
     EXPECT_TRUE(window.TryTake());  // and lets it go when it stops
+}
+
+TEST_F(ScheduleTest, ReportsARunAsADesktopNotificationWhereADesktopListens) {
+    if (access("/usr/bin/dbus-daemon", X_OK) != 0) GTEST_SKIP() << "no dbus-daemon";
+    std::filesystem::create_directories(home + "/run");
+    const std::string notes = tmp / "notes.txt";
+    Helper bus({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile",
+                "--address=unix:path=" + home + "/run/bus"},
+               home);
+    ASSERT_TRUE(WaitFor([&] { return Exists(home + "/run/bus"); }));
+    Helper server({FAKE_NOTIFICATIONS_BIN, notes}, home);
+    ASSERT_TRUE(WaitFor([&] { return Exists(notes); }));
+
+    const std::string data = Data({DueIn("src", 2)}, true);
+    CliProcess service({"--schedule", "--data", data}, tmp.path(), scratch);
+    ASSERT_TRUE(
+        WaitFor([&] { return ReadFile(notes).find("Zelvo Dumaris: ") != std::string::npos; }));
+    service.Signal(SIGTERM);
+    EXPECT_EQ(service.Wait().exitCode, 0);
+    const std::string text = ReadFile(notes);
+    // The popup's text: the pair in bold (markup escaped), then what was done.
+    EXPECT_NE(text.find("<b>"), std::string::npos) << text;
+    EXPECT_NE(text.find(tmp / "src  -&gt;  " + dst), std::string::npos) << text;
+    EXPECT_EQ(text.find("<br>"), std::string::npos) << text;
 }
 
 TEST_F(ScheduleTest, HistoryShowsEveryRunAndSkipsADamagedLine) {
