@@ -27,7 +27,10 @@ inline constexpr int kMsgNeFailDannyh = 179;   // zelvo-sync: not a data file, o
 inline constexpr int kMsgNeTaVersiya = 180;    // zelvo-sync: not a data file of version ...
 inline constexpr int kMsgFailDannyhKorotok = 181;  // zelvo-sync: damaged, shorter than its fields
 inline constexpr int kMsgNetZadaniya = 182;        // zelvo-sync: no task of that number
-inline constexpr int kStrTabSize = 183;
+inline constexpr int kStrSluzhba = 183;            // the settings switch of the scheduler service
+inline constexpr int kMsgLinger = 184;             // how to keep it running while logged out
+inline constexpr int kMsgSluzhbaNeVkl = 185;       // the service could not be switched
+inline constexpr int kStrTabSize = 186;
 
 // One of the three built-in tables (0 Russian, 1 Belarusian, 2 Ukrainian), kStrTabSize entries
 // each.

@@ -1,14 +1,18 @@
 // The window beside the scheduler service: its history starts with the journal, takes in the
-// runs another process writes while it is open, writes its own once, and the window yields
-// the schedule to a service.
+// runs another process writes while it is open, writes its own once, the window yields the
+// schedule to a service, and the settings switch turns the service on and off.
 #include <QAbstractItemView>
+#include <QSignalSpy>
 #include <QtTest>
+#include <filesystem>
 #include <fstream>
 
 #include "core/history.h"
+#include "core/strtab.h"
 #include "platform/history_journal.h"
 #include "platform/scheduler_lock.h"
 #include "shell/main_window.h"
+#include "shell/service_switch.h"
 #include "tests/support/fakes.h"
 #include "tests/support/tempdir.h"
 
@@ -42,6 +46,24 @@ class UnattendedTest : public QObject {
     }
     static int Rows(TAAForm1& w) {
         return w.findChild<QAbstractItemView*>("ListView_Zadany")->model()->rowCount();
+    }
+
+    // A systemctl that notes its arguments, says the service is disabled, and fails while the
+    // file "fail" exists.
+    QString FakeSystemctl() const {
+        const std::string path = *dir_ / "systemctl";
+        std::ofstream(path) << "#!/bin/sh\n"
+                            << "echo \"$*\" >>'" << (*dir_ / "calls") << "'\n"
+                            << "case \"$*\" in *is-enabled*) echo disabled; exit 1 ;; esac\n"
+                            << "[ -e '" << (*dir_ / "fail")
+                            << "' ] && { echo 'no bus' >&2; exit 1; }\n"
+                            << "exit 0\n";
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        return QString::fromStdString(path);
+    }
+    std::string Calls() const {
+        std::ifstream in(*dir_ / "calls");
+        return {std::istreambuf_iterator<char>(in), {}};
     }
 
   private slots:
@@ -79,6 +101,36 @@ class UnattendedTest : public QObject {
         auto again = Open();
         again->TikStatusUi();
         QVERIFY(service.Held());
+    }
+
+    void theSwitchEnablesTheServiceAndTellsAboutLingering() {
+        FakeBridge bridge;
+        App app(bridge, clock_, files_);
+        ServiceSwitch sw(app);
+        sw.systemctl = FakeSystemctl();
+        sw.lingerFolder = QString::fromStdString(*dir_ / "linger");
+        sw.Refresh();
+        QTRY_VERIFY(Calls().find("--user is-enabled zelvo-sync.service") != std::string::npos);
+        QVERIFY(!sw.isChecked());
+
+        QSignalSpy switched(&sw, &ServiceSwitch::switched);
+        sw.click();
+        QTRY_COMPARE(switched.size(), 1);
+        QVERIFY(Calls().find("--user enable --now zelvo-sync.service") != std::string::npos);
+        QVERIFY(sw.isChecked() && sw.isEnabled());
+        auto boxes = bridge.TakeBoxes();
+        QCOMPARE(boxes.size(), std::size_t{1});  // no lingering yet: how to allow it
+        QVERIFY(boxes[0].text.find("loginctl enable-linger") != std::string::npos);
+
+        std::ofstream(*dir_ / "fail") << "";
+        sw.click();
+        QTRY_VERIFY(Calls().find("--user disable --now zelvo-sync.service") != std::string::npos);
+        QTRY_VERIFY(sw.isEnabled());
+        QVERIFY(sw.isChecked());  // systemd refused: it stays as it is
+        boxes = bridge.TakeBoxes();
+        QCOMPARE(boxes.size(), std::size_t{1});
+        QVERIFY(boxes[0].text.find(app.strtab(kMsgSluzhbaNeVkl)) != std::string::npos);
+        QVERIFY(boxes[0].text.find("no bus") != std::string::npos);
     }
 };
 
