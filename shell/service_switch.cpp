@@ -29,6 +29,12 @@ ServiceSwitch::ServiceSwitch(App& app, QWidget* parent)
     connect(this, &QCheckBox::clicked, this, &ServiceSwitch::Switch);
 }
 
+ServiceSwitch::~ServiceSwitch() {
+    // A systemctl still running is ended with the switch and must not report to it then.
+    for (QProcess* p : findChildren<QProcess*>(Qt::FindDirectChildrenOnly))
+        p->disconnect(this);
+}
+
 void ServiceSwitch::showEvent(QShowEvent* event) {
     QCheckBox::showEvent(event);
     if (!refreshed_) Refresh();

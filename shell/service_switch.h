@@ -16,6 +16,7 @@ class ServiceSwitch final : public QCheckBox {
     Q_OBJECT
   public:
     explicit ServiceSwitch(App& app, QWidget* parent = nullptr);
+    ~ServiceSwitch() override;
 
     QString systemctl = QStringLiteral("systemctl");  // the program asked; tests give their own
     // Where systemd notes the users whose services run while they are logged out.

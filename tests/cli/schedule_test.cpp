@@ -12,6 +12,7 @@
 #include <functional>
 #include <thread>
 
+#include "core/strtab.h"
 #include "platform/history_journal.h"
 #include "platform/scheduler_lock.h"
 #include "tests/cli/cli_fixture.h"
@@ -93,6 +94,30 @@ TEST_F(ScheduleTest, RunsATaskAtItsTimeWithoutADisplayAndStopsOnSigterm) {
     EXPECT_NE(r.out.find(tmp / "src  ->  " + dst), std::string::npos) << r.out;
     // The past one-off task was taken out of the data file.
     EXPECT_EQ(Run({"--data", data, "--list"}).out, "");
+}
+
+TEST_F(ScheduleTest, SigtermDuringARunCancelsTheCopyAndLeavesNoTemporary) {
+    constexpr std::size_t kSize = 400 << 20;
+    tmp.Mkdir("src");
+    WriteBigFile(src + "/big.bin", kSize);
+    const std::string data = Data({DueIn("src", 2)});
+    CliProcess service({"--schedule", "--data", data}, tmp.path(), scratch);
+    ASSERT_TRUE(WaitFor([&] { return HasTempFile(copy); }));
+    // Frozen while the signal is queued, so that the copy cannot run ahead of it.
+    service.Signal(SIGSTOP);
+    service.Signal(SIGTERM);
+    service.Signal(SIGCONT);
+    EXPECT_EQ(service.Wait().exitCode, 0);
+    EXPECT_FALSE(HasTempFile(copy));
+    const auto runs = journal.ReadAll().entries;
+    ASSERT_EQ(runs.size(), 1u);
+    // Either cancelled (no target, and the history says so) or finished before the signal.
+    if (Exists(copy + "/big.bin")) {
+        EXPECT_EQ(std::filesystem::file_size(copy + "/big.bin"), kSize);
+    } else {
+        EXPECT_NE(runs[0].entry.Puti.find(BuiltinTable(0)[130]), std::string::npos)
+            << runs[0].entry.Puti;
+    }
 }
 
 TEST_F(ScheduleTest, TheWindowAndTheServiceNeverBothRunOneOccurrence) {
