@@ -12,6 +12,7 @@
 #include "core/strtab.h"
 #include "platform/folder_guards.h"
 #include "platform/folder_move.h"
+#include "platform/tree_anchor.h"
 #include "sync/fileops.h"
 #include "sync/scan.h"
 #include "ui/qstr.h"

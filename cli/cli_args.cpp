@@ -62,6 +62,10 @@ class Parser {
             version_ = true;
         } else if (arg == "--list") {
             list_ = true;
+        } else if (arg == "--schedule") {
+            schedule_ = true;
+        } else if (arg == "--history") {
+            history_ = true;
         } else if (arg == "--run") {
             RunNumbers();
         } else if (!BoolOption(arg) && !ValueOption(arg) && !ShortFlags(arg)) {
@@ -144,15 +148,25 @@ class Parser {
             a().mode = help_ ? Mode::Help : Mode::Version;
             return;
         }
-        const int modes = int{list_} + int{run_} + int{a().runAll};
-        if (modes > 1) return Fail("--list, --run and --run-all exclude each other");
+        const int modes = int{list_} + int{run_} + int{a().runAll} + int{schedule_} + int{history_};
+        if (modes > 1) {
+            return Fail("--list, --run, --run-all, --schedule and --history exclude each other");
+        }
+        if (schedule_ || history_) {
+            a().mode = schedule_ ? Mode::Schedule : Mode::History;
+            if (history_ && !a().dataFile.empty()) return Fail("--history takes no --data");
+            if (!positional_.empty()) return Fail("unexpected argument " + positional_.front());
+            return;
+        }
         if (modes == 1) {
             a().mode = list_ ? Mode::List : Mode::RunSaved;
             if (a().dataFile.empty()) return Fail("--list, --run and --run-all need --data FILE");
             if (!positional_.empty()) return Fail("unexpected argument " + positional_.front());
             return;
         }
-        if (!a().dataFile.empty()) return Fail("--data needs --list, --run N or --run-all");
+        if (!a().dataFile.empty()) {
+            return Fail("--data needs --list, --run N, --run-all or --schedule");
+        }
         if (positional_.size() != 2) return Fail("expected SOURCE and DEST");
         if (positional_[0].empty() || positional_[1].empty()) {
             return Fail("SOURCE and DEST must not be empty");
@@ -167,7 +181,8 @@ class Parser {
     ParsedArgs out_;
     std::vector<std::string> positional_;
     bool onlyPositional_ = false;
-    bool help_ = false, version_ = false, list_ = false, run_ = false;
+    bool help_ = false, version_ = false, list_ = false, run_ = false, schedule_ = false,
+         history_ = false;
 };
 
 }  // namespace
@@ -201,6 +216,9 @@ const char* UsageText() {
   zelvo-sync [options] --data FILE --list        list the saved tasks of a data file
   zelvo-sync [options] --data FILE --run N [N ...]   run saved tasks N (numbered from 1)
   zelvo-sync [options] --data FILE --run-all     run every saved task that is not paused
+  zelvo-sync --schedule [--data FILE]   run the saved tasks at their times, without the
+                    desktop program (the data file of the program folder without --data)
+  zelvo-sync --history [--json]   print the history of finished synchronisations
 
 Saved tasks run with the options stored in the data file; the flags below are added to them.
 
@@ -245,6 +263,20 @@ Deletions come first. With --json, one object per entry instead:
 (size null for a folder, mtime in seconds since 1970 on the two-second grid).
 
 Questions are asked only when stdin is a terminal; otherwise the answer is yes.
+
+--schedule is the scheduler as a service (see zelvo-sync.service for systemd --user): it
+runs each task when it is due, reads the data file again whenever it is saved, asks nothing,
+and reports each finished run on stdout and, where a desktop is running, as a desktop
+notification (as the program's popups, when they are on). Only one scheduler runs a data
+file's tasks: while the desktop program runs them, the service waits, and the program hands
+them over between runs. SIGTERM stops it after the file being copied.
+
+Every finished run (of the desktop program, the service, --run, --run-all and a mirror) is
+kept in the history journal, $XDG_STATE_HOME/ZelvoDumaris/history.jsonl (by default
+~/.local/state/ZelvoDumaris). --history prints it, oldest first: the start, the duration,
+the bytes moved and the result, with the failed operations below; with --json one object
+per run: {"start":"yyyy-mm-ddThh:mm:ss","seconds","size","text","source","dest",
+"failed":[{"path","op","error"}],"pid"}. A damaged line is skipped with a warning.
 
 Exit status:
   0  done, or nothing to do

@@ -12,12 +12,12 @@
 
 namespace zd::cli {
 
-enum class Mode { Mirror, List, RunSaved, Help, Version };
+enum class Mode { Mirror, List, RunSaved, Schedule, History, Help, Version };
 
 struct CliArgs {
     Mode mode = Mode::Mirror;
     std::string source, dest;     // Mirror
-    std::string dataFile;         // List, RunSaved
+    std::string dataFile;         // List, RunSaved, Schedule (optional there)
     std::vector<int> runNumbers;  // RunSaved, 1-based; empty with runAll
     bool runAll = false;
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/cli_args.h"
+#include "cli/schedule_service.h"
 #include "cli/session.h"
 #include "core/app.h"
 
@@ -27,12 +28,15 @@ int main(int argc, char** argv) {
             break;
     }
     tzset();
+    if (args.mode == Mode::Schedule) return RunSchedule(args);
     Session session(args);
     switch (args.mode) {
         case Mode::List:
             return session.List();
         case Mode::RunSaved:
             return session.RunSaved();
+        case Mode::History:
+            return session.History();
         default:
             return session.Mirror();
     }

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "cli/data_file_load.h"
+#include "cli/history_print.h"
 #include "cli/itemize.h"
 #include "cli/run_pass.h"
 #include "cli/task_listing.h"
@@ -45,6 +46,7 @@ Session::Session(const CliArgs& args)
       signals_(app_.run) {
     bridge_.Attach(app_.run);
     app_.copyThreads = CopyThreadsHere();
+    if (!args.dryRun) app_.journal = [this](const AListZadany& e) { journal_.Append(e); };
 }
 
 void Session::ApplyOptions() {
@@ -125,6 +127,15 @@ ExitCode Session::RunSaved() {
     for (AListZadan* t : chosen)
         tasks.push_back(QueuedCopy(app_, t->Otkuda, t->Kuda, t));
     return RunAndReport(std::move(tasks), {});
+}
+
+}  // namespace zd::cli
+
+namespace zd::cli {
+
+ExitCode Session::History() {
+    ApplyOptions();
+    return PrintHistory(app_, args_.json);
 }
 
 }  // namespace zd::cli

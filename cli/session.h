@@ -9,6 +9,7 @@
 #include "cli/terminal_bridge.h"
 #include "core/app.h"
 #include "core/clock.h"
+#include "platform/history_journal.h"
 #include "platform/linux_filesystem.h"
 
 namespace zd::cli {
@@ -20,6 +21,7 @@ class Session {
     ExitCode Mirror();
     ExitCode List();
     ExitCode RunSaved();
+    ExitCode History();
 
   private:
     bool LoadData();  // the --data file; reports why on failure
@@ -33,7 +35,8 @@ class Session {
     LinuxFileSystem realFs_;
     ReadOnlyFs readOnlyFs_{realFs_};  // what a dry run works on
     App app_;
-    StopSignals signals_;  // after app_: it steers app_.run
+    HistoryJournal journal_{StateFolder()};  // where the runs' history entries go
+    StopSignals signals_;                    // after app_: it steers app_.run
 };
 
 }  // namespace zd::cli

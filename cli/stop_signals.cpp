@@ -32,7 +32,8 @@ void AbortRun(RunState& run) {
 
 }  // namespace
 
-StopSignals::StopSignals(RunState& run) : run_(run) {
+StopSignals::StopSignals(RunState& run, std::function<void()> onStop)
+    : run_(run), onStop_(std::move(onStop)) {
     sigemptyset(&set_);
     sigaddset(&set_, SIGINT);
     sigaddset(&set_, SIGTERM);
@@ -69,6 +70,7 @@ void StopSignals::Watch() {
             const auto sig = static_cast<int>(info.ssi_signo);
             if (received_) DieOf(sig, set_);
             received_ = true;
+            if (onStop_) onStop_();
         }
         if (received_) AbortRun(run_);
     }

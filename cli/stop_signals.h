@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "core/runstate.h"
@@ -16,7 +17,8 @@ class StopSignals {
   public:
     // Blocks the signals in the calling thread and so in every thread it starts later: make
     // this before the engine starts any thread. A watcher thread reads them from a signalfd.
-    explicit StopSignals(RunState& run);
+    // onStop, when given, is called (on the watcher thread) when the first signal comes.
+    explicit StopSignals(RunState& run, std::function<void()> onStop = {});
     ~StopSignals();
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
@@ -27,6 +29,7 @@ class StopSignals {
     void Watch();
 
     RunState& run_;
+    std::function<void()> onStop_;
     sigset_t set_{};
     int signalFd_ = -1;
     int wakeFd_ = -1;  // an eventfd that ends the watcher

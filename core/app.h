@@ -66,7 +66,12 @@ struct App {
     StrTab strtab;
     std::string MsgCaption = BuiltinTable(0)[1];
     std::string ProgDir;
+    // The data file when it is not ProgDir's (zelvo-sync --schedule --data FILE saves there).
+    std::string DataFile;
     RunObserver observer;
+    // Keeps each finished history entry beyond this process (the history journal). Unset, the
+    // history lives in memory only. Called on the thread that finished the run.
+    std::function<void(const AListZadany&)> journal;
     // How many new folders a walk may copy at the same time (1: all on the walk's thread).
     int copyThreads = 1;
 

@@ -29,8 +29,19 @@ void ZavershZadany(App& app, const PLisZadany& entry, const std::string& text, s
         entry->Size = size;
         entry->Vrem = duration;
     }
+    ZapisatZadany(app, entry);
     app.bridge.HistoryChanged(entry);
     app.bridge.ProcessMessages();
+}
+
+void ZapisatZadany(App& app, const PLisZadany& entry) {
+    if (!app.journal) return;
+    AListZadany copy;
+    {
+        std::lock_guard lock(app.listMutex);
+        copy = *entry;
+    }
+    app.journal(copy);
 }
 
 }  // namespace zd

@@ -12,6 +12,10 @@ PLisZadany DobavZadany(App& app, const std::string& text, const std::string& otk
                        const std::string& kuda, bool fromHistory, std::int64_t size,
                        TDateTime duration, TDateTime start);
 
+// The entry has its final values: the journal, where there is one, keeps a copy.
+void ZapisatZadany(App& app, const PLisZadany& entry);
+
+// Completes the entry (and hands it to the journal).
 void ZavershZadany(App& app, const PLisZadany& entry, const std::string& text, std::int64_t size,
                    TDateTime duration);
 

@@ -36,7 +36,10 @@ inline constexpr int kMsgNetDnyaIDaty = 188;  // a task added with neither a wee
 inline constexpr int kMsgNetProgrammySpravki = 189;  // no program opens the help page
 inline constexpr int kMsgNevernoeVremya = 190;       // a task's time of day that is not one
 inline constexpr int kStrRazrabotano = 191;          // the credit line before the maker's name
-inline constexpr int kStrTabSize = 192;
+inline constexpr int kStrSluzhba = 192;              // the settings switch of the scheduler service
+inline constexpr int kMsgLinger = 193;               // how to keep it running while logged out
+inline constexpr int kMsgSluzhbaNeVkl = 194;         // the service could not be switched
+inline constexpr int kStrTabSize = 195;
 
 // One of the three built-in tables (0 Russian, 1 Belarusian, 2 Ukrainian), kStrTabSize entries
 // each.

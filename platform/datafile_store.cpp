@@ -57,6 +57,7 @@ int ReplaceFile(const std::string& path, const std::vector<std::uint8_t>& data) 
 }  // namespace
 
 std::string DataFilePath(const App& app) {
+    if (!app.DataFile.empty()) return app.DataFile;
     return DobavSlash(app.ProgDir) + kDataFileName;
 }
 

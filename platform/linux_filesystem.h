@@ -1,4 +1,4 @@
-// The real file system, through POSIX calls (and GIO for the trash).
+// The real file system, through POSIX calls.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #   menu folder       $XDG_DATA_HOME/applications/Zelvo Dumaris: the program, its uninstaller, help
 #   desktop shortcut  "Zelvo Dumaris.desktop" in the XDG desktop folder, when that folder exists
 #   the icon (hicolor theme), the man page and ~/.local/bin/zelvo-sync
+#   the scheduler service $XDG_DATA_HOME/systemd/user/zelvo-sync.service (not enabled)
 #   uninstall key     $XDG_CONFIG_HOME/ZelvoDumaris/uninstall.key (the menu folder's name)
 # Every file and folder it writes is recorded in the program folder's install-manifest.txt,
 # which Zelvo_Uninstall reads. Running it again updates the installation in place.
@@ -145,6 +146,22 @@ for icon in "$stage"/share/icons/hicolor/*/apps/Zelvodumaris.png; do
   put file "$icon" "$data/icons/hicolor/$size/apps/Zelvodumaris.png" 0644
 done
 put file "$stage/share/man/man1/zelvo-sync.1" "$data/man/man1/zelvo-sync.1" 0644
+# The scheduler service, for systemctl --user; not enabled (the settings page switches it on).
+# ExecStart takes this installation's zelvo-sync, quoted as systemd reads it ("%" doubled). systemd
+# refuses a program path with a quote or a backslash: such an installation starts it through
+# the link in ~/.local/bin.
+systemd_exec() {
+  local p=$1
+  case $p in *[\"\\]*) p='%h/.local/bin/zelvo-sync' ;; *) p=${p//%/%%} ;; esac
+  printf '"%s"' "$p"
+}
+while IFS= read -r line; do
+  case $line in
+    ExecStart=*) printf 'ExecStart=%s --schedule\n' "$(systemd_exec "$prog/zelvo-sync")" ;;
+    *) printf '%s\n' "$line" ;;
+  esac
+done <"$stage/lib/systemd/user/zelvo-sync.service" >"$stage/unit"
+put file "$stage/unit" "$data/systemd/user/zelvo-sync.service" 0644
 bin="$home/.local/bin"
 if [ ! -e "$bin/zelvo-sync" ] || [ -L "$bin/zelvo-sync" ]; then
   make_dir "$bin"

@@ -4,7 +4,9 @@
 #include <ctime>
 
 #include "core/clock.h"
+#include "platform/history_journal.h"
 #include "platform/linux_filesystem.h"
+#include "platform/scheduler_lock.h"
 #include "shell/main_window.h"
 #include "tasks/taskbar_progress.h"
 #include "ui/dialogs.h"
@@ -18,6 +20,7 @@ int main(int argc, char** argv) {
     zd::MessageBoxDialogs dialogs;
     zd::LinuxFileSystem fs;
     zd::TAAForm1 window(clock, dialogs, fs);
+    window.UseUnattended(zd::StateFolder(), zd::RuntimeFolder());
     window.Start();
     return QApplication::exec();
 }

@@ -28,6 +28,8 @@
 #include "sync/new_folders.h"
 #include "sync/runqueue.h"
 #include "sync/scheduler.h"
+#include "sync/window_schedule.h"
+#include "tasks/history_journal_link.h"
 #include "tasks/popup_queue.h"
 #include "tasks/popup_window.h"
 #include "tasks/progress_display.h"
@@ -204,6 +206,11 @@ void TAAForm1::PrimenitYazik() {
     }
 }
 
+void TAAForm1::UseUnattended(const std::string& stateFolder, const std::string& lockFolder) {
+    journal_ = std::make_unique<HistoryJournalLink>(app_, stateFolder);
+    schedule_ = std::make_unique<WindowSchedule>(app_, DataFilePath(app_), lockFolder);
+}
+
 void TAAForm1::Start() {
     // Asked to start in the notification area: the window is never mapped at all.
     if (app_.opt.VTray && tray_->Available()) {
@@ -246,7 +253,10 @@ void TAAForm1::StoreFormState() {
 
 void TAAForm1::TikStatusUi() {
     StoreFormState();  // the pass may save the data file
-    const TikResult r = ProhodStatusa(app_);
+    // While a scheduler service runs the schedule, the window only shows it.
+    const bool runsSchedule = !schedule_ || schedule_->Tick();
+    if (!runsSchedule) PereschetOstal(app_);
+    const TikResult r = runsSchedule ? ProhodStatusa(app_) : TikResult{};
     if (r.queued) {
         // The run goes on outside this slot, so that the timer keeps ticking during a
         // main-thread run; until it starts, its entries are held as a pass in progress.

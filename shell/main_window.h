@@ -27,6 +27,8 @@ class TAForm9;
 class TaskbarProgress;
 class TasksPage;
 class Tray;
+class HistoryJournalLink;
+class WindowSchedule;
 struct LangTargets;
 
 class TAAForm1 final : public QMainWindow {
@@ -47,6 +49,10 @@ class TAAForm1 final : public QMainWindow {
     QTimer& Timer_Status() { return timerStatus_; }
     QTimer& Timer_CloseProg() { return timerCloseProg_; }
 
+    // Takes part in running unattended: the history journal in stateFolder (loaded now,
+    // followed while the window is open) and the scheduler lock of the data file in
+    // lockFolder, shared with zelvo-sync --schedule. Once, before Start.
+    void UseUnattended(const std::string& stateFolder, const std::string& lockFolder);
     // Shows the window, or, asked to start in the notification area, only the tray icon.
     void Start();
     // One pass of the scheduler (Timer_Status).
@@ -93,6 +99,8 @@ class TAAForm1 final : public QMainWindow {
     std::unique_ptr<PopupWindow> popup_;
     std::unique_ptr<LangTargets> langTargets_;
     QtTexts qtTexts_;  // Qt's own dialogs in the interface's language
+    std::unique_ptr<HistoryJournalLink> journal_;
+    std::unique_ptr<WindowSchedule> schedule_;  // none: the window runs the schedule alone
     QTabWidget* PageControl = nullptr;
     SyncPage* syncPage_ = nullptr;
     TasksPage* tasksPage_ = nullptr;

@@ -25,6 +25,7 @@
 #include "platform/datafile_store.h"
 #include "platform/progdir.h"
 #include "shell/languages.h"
+#include "shell/service_switch.h"
 #include "shell/skin_dialog.h"
 #include "shell/skins.h"
 #include "ui/qstr.h"
@@ -159,6 +160,7 @@ void SettingsPage::BuildOptionRows(QVBoxLayout* page) {
     };
     line("Check_IspZvuk", 99);
     line("Check_AutoZagr", 19);
+    Row(page)->addWidget(new ServiceSwitch(app_, this));
     line("Check_VTray", 20);
     line("Check_ZapuskVseZadan", 100);
     line("Check_ZapuskSegodZadan", 101, true);

@@ -69,6 +69,7 @@ void NothingToDo(App& app, AListZadan* t, const std::string& d, const std::strin
         std::lock_guard lock(app.listMutex);
         h->Sboi = t->Sboi;  // folders that could not be listed
     }
+    ZapisatZadany(app, h);
     if (app.observer.finished) app.observer.finished(*t, *h);
     if (app.Opt().VspOknEdintich) OtchetSync(app, t, d, result, 0, -1, -1.0, false);
     if (ruch && n0 == 1) {

@@ -92,4 +92,21 @@ std::string WriteDataFile(const std::string& folder, const Options& opt,
     return folder + "/" + kDataFileName;
 }
 
+void WriteBigFile(const std::string& path, std::size_t size) {
+    constexpr std::size_t kMiB = 1 << 20;
+    std::string block(kMiB, '\0');
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<char>(i * 7);
+    std::ofstream out(path, std::ios::binary);
+    for (std::size_t n = 0; n < size / kMiB; ++n)
+        out.write(block.data(), kMiB);
+}
+
+bool HasTempFile(const std::string& folder) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        if (e.path().filename().string().starts_with(".zelvo-tmp-")) return true;
+    return false;
+}
+
 }  // namespace zd::test

@@ -42,6 +42,10 @@ class CliTest : public ::testing::Test {
 std::map<std::string, std::string> Snapshot(const std::string& root, bool folderTimes = true);
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
+// A file of size bytes (a whole number of MiB) that takes a while to copy.
+void WriteBigFile(const std::string& path, std::size_t size);
+// Whether folder holds a temporary file of a copy in progress.
+bool HasTempFile(const std::string& folder);
 
 struct SavedTask {
     std::string source, dest, note;

@@ -1,5 +1,5 @@
 // Running zelvo-sync in a child process: stdin from /dev/null, stdout and stderr captured,
-// HOME and the XDG folders pointed into a folder of the test.
+// HOME and the XDG folders pointed into a folder of the test, no session bus.
 #pragma once
 
 #include <sys/types.h>

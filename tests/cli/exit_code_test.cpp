@@ -151,24 +151,10 @@ TEST_F(ExitCodeTest, FailedOperationsGiveFourAndAreListed) {
     EXPECT_NE(r.err.find(src + "/sub/inner.txt: "), std::string::npos) << r.err;
 }
 
-bool HasTempFile(const std::string& folder) {
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
-        if (e.path().filename().string().starts_with(".zelvo-tmp-")) return true;
-    return false;
-}
-
 TEST_F(ExitCodeTest, SignalStopsABigCopyCleanly) {
-    constexpr std::size_t kMiB = 1 << 20, kSize = 400 * kMiB;
-    {
-        std::string block(kMiB, '\0');
-        for (std::size_t i = 0; i < block.size(); ++i)
-            block[i] = static_cast<char>(i * 7);
-        tmp.Mkdir("src");
-        std::ofstream out(src + "/big.bin", std::ios::binary);
-        for (std::size_t n = 0; n < kSize / kMiB; ++n)
-            out.write(block.data(), kMiB);
-    }
+    constexpr std::size_t kSize = 400 << 20;
+    tmp.Mkdir("src");
+    WriteBigFile(src + "/big.bin", kSize);
     for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
         std::filesystem::remove_all(dst);

@@ -55,9 +55,18 @@ per_user() {
     "$menu"/{"Zelvo Dumaris","Uninstall_Zelvo Dumaris","Help Zelvo Dumaris"}.desktop \
     "$HOME/Desktop/Zelvo Dumaris.desktop" "$XDG_CONFIG_HOME/ZelvoDumaris/uninstall.key" \
     "$XDG_DATA_HOME/icons/hicolor/48x48/apps/Zelvodumaris.png" "$XDG_DATA_HOME/man/man1/zelvo-sync.1" \
-    "$HOME/.local/bin/zelvo-sync"; do
+    "$XDG_DATA_HOME/systemd/user/zelvo-sync.service" "$HOME/.local/bin/zelvo-sync"; do
     [ -e "$f" ] || fail "not installed: $f"
   done
+  # The unit starts this installation's zelvo-sync (the data folder's name has a quote and a
+  # backslash, which systemd refuses in a program path: through the link in ~/.local/bin).
+  local exec
+  exec=$(grep '^ExecStart=' "$XDG_DATA_HOME/systemd/user/zelvo-sync.service")
+  [ "${exec: -11}" = " --schedule" ] || fail "the service unit does not run --schedule: $exec"
+  exec=${exec#ExecStart=\"}
+  exec=${exec%\" --schedule}
+  exec=${exec//%h/$HOME}
+  [ "$(readlink -f "$exec")" = "$(readlink -f "$prog/zelvo-sync")" ] || fail "the service unit starts '$exec'"
   for f in "$menu"/*.desktop "$HOME/Desktop/Zelvo Dumaris.desktop"; do
     desktop-file-validate "$f" || fail "invalid entry: $f"
     grep -qxF "Icon=Zelvodumaris" "$f" || fail "no icon: $f"
@@ -174,12 +183,14 @@ deb_package() {
   dpkg-deb -c "$deb" | awk '{print $6}' >"$tmp/files"
   for f in ./usr/lib/zelvodumaris/{Zelvodumaris,zelvo-sync,Zelvo_Uninstall,English.lng,ZelvoDumaris_help.html} \
     ./usr/bin/Zelvodumaris ./usr/bin/zelvo-sync ./usr/share/applications/Zelvodumaris.desktop \
-    ./usr/share/icons/hicolor/48x48/apps/Zelvodumaris.png ./usr/share/man/man1/zelvo-sync.1; do
+    ./usr/share/icons/hicolor/48x48/apps/Zelvodumaris.png ./usr/share/man/man1/zelvo-sync.1 \
+    ./usr/lib/systemd/user/zelvo-sync.service; do
     grep -qxF -- "$f" "$tmp/files" || fail "the package lacks $f"
   done
   dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "the package does not depend on Qt"
-  # GIO is loaded at run time for the trash: the linked libraries do not name it.
-  dpkg-deb -f "$deb" Depends | grep -q libglib2.0-0 || fail "the package does not depend on GIO"
+  # libdbus is loaded at run time for the service's notifications: the linked libraries do not
+  # name it.
+  dpkg-deb -f "$deb" Depends | grep -q libdbus-1-3 || fail "the package does not depend on libdbus"
 }
 
 case $case_name in
