@@ -204,9 +204,11 @@ bool HoldCopy(App& app, AListZadan& task, PutiZadachi p, std::string& result) {
     }
     task.HeldSource = TreeAnchor::Hold(p.otkuda);
     task.HeldCopy = TreeAnchor::Hold(folder);
+    // A copy that is not there (a dry run makes none) is not held: nothing is written into it.
+    const bool copyHeld = task.HeldCopy || !app.fs.IsFolder(folder);
     if (!task.HeldSource) result = app.strtab(121);
-    if (task.HeldSource && !task.HeldCopy) result = app.strtab(125) + "  " + folder;
-    return task.HeldSource && task.HeldCopy;
+    if (task.HeldSource && !copyHeld) result = app.strtab(125) + "  " + folder;
+    return task.HeldSource && copyHeld;
 }
 
 void LetGo(AListZadan& task) {
