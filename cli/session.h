@@ -9,6 +9,7 @@
 #include "cli/terminal_bridge.h"
 #include "core/app.h"
 #include "core/clock.h"
+#include "platform/drive_memory.h"
 #include "platform/linux_filesystem.h"
 
 namespace zd::cli {
@@ -32,6 +33,7 @@ class Session {
     TerminalBridge bridge_;
     LinuxFileSystem realFs_;
     ReadOnlyFs readOnlyFs_{realFs_};  // what a dry run works on
+    DriveMemory drives_{DefaultDriveMemoryFile()};
     App app_;
     StopSignals signals_;  // after app_: it steers app_.run
 };

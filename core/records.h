@@ -10,6 +10,7 @@
 
 #include "core/compact_name.h"
 #include "core/datetime.h"
+#include "core/fs_traits.h"
 
 namespace zd {
 
@@ -186,6 +187,10 @@ struct AListZadan {
     PlanZadan Plan;
     // The lock on the destination copy, held from the analysis to the end of the run.
     std::shared_ptr<FolderLock> Zamok;
+    // The pre-checks refused the copy because it would land on another drive than last time.
+    bool otherDrive = false;
+    // What the copy's file system keeps, found out by the analysis.
+    FsTraits copyFs;
 
     bool HasDate() const { return Date > 9999; }
 };

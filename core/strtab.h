@@ -27,7 +27,11 @@ inline constexpr int kMsgNeFailDannyh = 179;   // zelvo-sync: not a data file, o
 inline constexpr int kMsgNeTaVersiya = 180;    // zelvo-sync: not a data file of version ...
 inline constexpr int kMsgFailDannyhKorotok = 181;  // zelvo-sync: damaged, shorter than its fields
 inline constexpr int kMsgNetZadaniya = 182;        // zelvo-sync: no task of that number
-inline constexpr int kStrTabSize = 183;
+inline constexpr int kMsgDrugoiDisk = 183;         // the copy would land on another drive
+inline constexpr int kMsgDiskNeSmontirovan = 184;  // the destination's drive is not mounted
+inline constexpr int kStrNovyiDisk = 185;          // the question that accepts the new drive
+inline constexpr int kStrPravaNeHranyatsya = 186;  // the copy's file system keeps no modes
+inline constexpr int kStrTabSize = 187;
 
 // One of the three built-in tables (0 Russian, 1 Belarusian, 2 Ukrainian), kStrTabSize entries
 // each.

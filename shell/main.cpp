@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "core/clock.h"
+#include "platform/drive_memory.h"
 #include "platform/linux_filesystem.h"
 #include "shell/main_window.h"
 #include "tasks/taskbar_progress.h"
@@ -17,7 +18,10 @@ int main(int argc, char** argv) {
     zd::SystemClock clock;
     zd::MessageBoxDialogs dialogs;
     zd::LinuxFileSystem fs;
+    zd::DriveMemory drives(zd::DefaultDriveMemoryFile());
+    drives.askForNewDrive = true;
     zd::TAAForm1 window(clock, dialogs, fs);
+    window.app().drives = &drives;
     window.Start();
     return QApplication::exec();
 }

@@ -10,6 +10,7 @@
 #include "core/history.h"
 #include "core/notifications.h"
 #include "platform/folder_guards.h"
+#include "sync/drive_check.h"
 #include "sync/fileops.h"
 #include "sync/pair_scan.h"
 #include "sync/queue.h"
@@ -169,6 +170,8 @@ bool ProverkaZadan(App& app, AListZadan& task, bool keep, std::string& msg) {
         const bool unreadable = !app.fs.ListFolder(p.otkuda).ok();
         return Fail(msg, app.strtab(unreadable ? 121 : kMsgIstochnikPust), task.SizeO);
     }
+    if (std::string refusal = DriveRefusal(app, task, WrittenFolder(app, task)); !refusal.empty())
+        return Fail(msg, std::move(refusal), task.SizeK);
     if (app.run.RazmerSkan + 99999 >= free) {
         return Fail(
             msg, app.strtab(123) + "  " + app.fs.MountPointOf(task.Kuda) + "  " + app.strtab(124),
@@ -212,6 +215,7 @@ bool Analyse(App& app, AListZadan& task, const std::string& display, std::string
     CountingWalks(app, task, Rezhim::Schet, task);
     task.pshl = task.kud + task.kei + task.kzm > 300 || app.run.RazmerVsego > 30000000;
     if (task.kud + task.kei + task.kzm != 0) return true;
+    RememberDrive(app, task);
     RemeasureOrigin(app, task);
     if (task.SizeO == task.SizeK && task.Sboi.empty()) result = app.strtab(131);
     return true;
@@ -282,6 +286,7 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
         OtchetSync(app, &task, d, {}, deleted, copied, duration,
                    app.run.SyncOstanovlena || app.run.PrervatVse);
         r = app.run.SyncIdet ? d : d + "  -  " + app.strtab(130);
+        if (app.run.SyncIdet && !app.run.PrervatVse) RememberDrive(app, task);
     }
     if (deleted + copied == 0) {
         RemeasureOrigin(app, task);

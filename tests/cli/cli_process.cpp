@@ -33,7 +33,8 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }
 
 bool Overridden(const std::string& entry) {
-    for (const char* name : {"HOME=", "XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "GIO_USE_VFS="})
+    for (const char* name :
+         {"HOME=", "XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "XDG_STATE_HOME=", "GIO_USE_VFS="})
         if (entry.starts_with(name)) return true;
     return false;
 }
@@ -47,6 +48,7 @@ std::vector<std::string> ChildEnvironment(const std::string& home) {
     env.push_back("HOME=" + home);
     env.push_back("XDG_DATA_HOME=" + home + "/.local/share");
     env.push_back("XDG_CONFIG_HOME=" + home + "/.config");
+    env.push_back("XDG_STATE_HOME=" + home + "/.local/state");
     env.push_back("GIO_USE_VFS=local");
     return env;
 }
