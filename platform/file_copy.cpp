@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/fs_traits.h"
 #include "platform/linux_filesystem.h"
 #include "platform/posix_util.h"
 #include "platform/temp_names.h"
@@ -180,11 +181,17 @@ OpResult LinuxFileSystem::CopyRegular(int in, const std::string& target,
     if (after.st_size != st.st_size || !SameTime(after.st_mtim, st.st_mtim) ||
         !SameTime(after.st_ctim, st.st_ctim))
         return OpResult::Failure("copy", EAGAIN, "the file changed while it was copied");
-    if (::fchmod(out.get(), st.st_mode & 07777) != 0) return Fail("chmod", errno);
+    // Where the file system keeps no permission bits the content is still the copy.
+    if (::fchmod(out.get(), st.st_mode & 07777) != 0 && !posix::ModesNotKept(out.get(), errno))
+        return Fail("chmod", errno);
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (::futimens(out.get(), times) != 0) return Fail("utime", errno);
+    const bool fuse = posix::OnFuse(out.get());
     if (const int err = out.Close()) return Fail("close", err);
-    return CommitTemp(temp.path(), target);
+    OpResult done = CommitTemp(temp.path(), target);
+    if (const int err = done.ok && fuse ? posix::SetTimes(target, times) : 0)
+        return Fail("utime", err);
+    return done;
 }
 
 OpResult LinuxFileSystem::CopySymlink(const std::string& source, const std::string& target) {

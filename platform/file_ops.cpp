@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/fs_traits.h"
 #include "platform/linux_filesystem.h"
 #include "platform/posix_util.h"
 
@@ -59,7 +60,8 @@ OpResult LinuxFileSystem::CopyAttributes(const std::string& from, const std::str
         return OpResult::Failure("stat", errno);
     const mode_t mode = src.st_mode & 07777;
     if (S_ISLNK(src.st_mode) || S_ISLNK(dst.st_mode)) return OpResult::Success();
-    if ((dst.st_mode & 07777) != mode && ::fchmodat(target.dir(), target.name(), mode, 0) != 0)
+    if ((dst.st_mode & 07777) != mode && ::fchmodat(target.dir(), target.name(), mode, 0) != 0 &&
+        !posix::ModesNotKeptAt(target, errno))
         return OpResult::Failure("chmod", errno);
     const bool folders = S_ISDIR(src.st_mode) && S_ISDIR(dst.st_mode);
     if (folders &&

@@ -10,6 +10,7 @@
 #include "core/history.h"
 #include "core/notifications.h"
 #include "platform/folder_guards.h"
+#include "sync/copy_fit.h"
 #include "sync/drive_check.h"
 #include "sync/fileops.h"
 #include "sync/pair_scan.h"
@@ -86,6 +87,7 @@ bool ScanWhole(App& app, AListZadan& task, const std::string& source, const std:
     }
     const bool sourceWhole =
         SkanPapki(app, source, *task.LisO, task.LisOnlyF.get(), false, &task.Sboi);
+    FitToCopy(app.fs, task.copyFs, source, *task.LisOnlyF, nullptr, task.Sboi);
     if (app.Opt().CopyRandonFiles && app.Opt().CopyRandonFilesPap) PeremeshatSpisok(*task.LisOnlyF);
     if (destScan.joinable()) {
         destScan.join();
@@ -105,9 +107,9 @@ void ScanBoth(App& app, AListZadan& task, const PutiZadachi& paths) {
     }
     const std::string& dest = paths.kopiya;
     const std::string* copy = app.fs.IsFolder(dest) ? &dest : nullptr;
-    const bool whole = app.Opt().CopyOnlyFiles
-                           ? ScanWhole(app, task, paths.otkuda, copy)
-                           : SkanParu(app, paths.otkuda, copy, *task.LisO, *task.LisK, task.Sboi);
+    const bool whole = app.Opt().CopyOnlyFiles ? ScanWhole(app, task, paths.otkuda, copy)
+                                               : SkanParu(app, paths.otkuda, copy, *task.LisO,
+                                                          *task.LisK, task.Sboi, &task.copyFs);
     if (!whole) {
         for (auto* list : {&task.LisO, &task.LisOnlyF, &task.LisK})
             (*list)->clear();
@@ -211,6 +213,7 @@ bool Analyse(App& app, AListZadan& task, const std::string& display, std::string
     app.run.AppendPutiZapuska("   " + display);
     // Temporaries of a killed run: the copy's are dropped by its scan, Kuda's here.
     if (app.Opt().CopyOnlyFiles) app.fs.RemoveStaleTemps(p.kuda);
+    task.copyFs = app.fs.Traits(WrittenFolder(app, task), true);
     ScanBoth(app, task, p);
     CountingWalks(app, task, Rezhim::Schet, task);
     task.pshl = task.kud + task.kei + task.kzm > 300 || app.run.RazmerVsego > 30000000;
@@ -296,6 +299,9 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
         if (task.SizeO == task.SizeK && clean) r = d + "  -  " + app.strtab(131);
     }
     r += Counts(app, task);
+    // Said once per run: no file failed for the permission bits it could not keep.
+    if (!task.copyFs.keepsModes && task.kei + task.kzm > 0)
+        r += "  -  " + app.strtab(kStrPravaNeHranyatsya) + " (" + task.copyFs.name + ")";
     {
         std::lock_guard lock(app.listMutex);
         h->Sboi = task.Sboi;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string_view>
 
 extern char** environ;
 
@@ -90,8 +91,16 @@ int RunProgram(const std::vector<std::string>& argv, std::string* out) {
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    // The drivers run in UTC: fusefat reads back a time in another zone shifted by its offset
+    // from UTC (its own fault, which the engine cannot mend).
+    std::vector<char*> env;
+    static char utc[] = "TZ=UTC";
+    for (char** e = environ; *e; ++e)
+        if (std::string_view(*e).substr(0, 3) != "TZ=") env.push_back(*e);
+    env.push_back(utc);
+    env.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int spawned = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
     std::string text;
