@@ -1,10 +1,12 @@
 #include "platform/fs_traits.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 
 #include <array>
 #include <cctype>
+#include <fstream>
 #include <optional>
 
 #include "platform/drive_memory.h"
@@ -160,8 +162,30 @@ bool ModesNotKeptAt(const AtPath& path, int err) {
 }
 
 bool OnFuse(int fd) {
-    struct statfs fs {};
-    return ::fstatfs(fd, &fs) == 0 && static_cast<std::uint32_t>(fs.f_type) == kFuseMagic;
+    // Asked for every file copied: the answer for the last device is kept.
+    // The device comes from what the kernel holds (no round trip to a FUSE driver).
+    thread_local dev_t lastDev = 0;
+    thread_local bool lastFuse = false;
+    struct statx sx {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, 0, &sx) != 0) return false;
+    const dev_t dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    if (dev != lastDev) {
+        struct statfs fs {};
+        lastFuse = ::fstatfs(fd, &fs) == 0 && static_cast<std::uint32_t>(fs.f_type) == kFuseMagic;
+        lastDev = dev;
+    }
+    return lastFuse;
+}
+
+mode_t Umask() {
+    static const mode_t mask = [] {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("Umask:"))
+                return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+        return static_cast<mode_t>(022);
+    }();
+    return mask;
 }
 
 int SetTimes(const std::string& path, const timespec times[2]) {
