@@ -19,7 +19,6 @@ struct FsTraits {
     // or a blank, or that are longer than 255 UTF-16 units (FAT, exFAT, NTFS).
     bool windowsNames = false;
     std::int64_t maxFileSize = INT64_MAX;  // FAT32: 4 GiB - 1
-    std::int64_t timeStepNs = 1;           // the finest step of a kept last-write time
 
     // Whether a file of this name can be created on the file system.
     bool Holds(std::string_view entry) const;

@@ -17,7 +17,6 @@
 namespace zd {
 namespace {
 
-constexpr std::int64_t kSecond = 1000000000;
 constexpr std::uint32_t kFuseMagic = 0x65735546;
 
 // A probe entry in the folder, removed again when the object goes.
@@ -37,19 +36,6 @@ class Probe {
 bool ModeSticks(int fd, mode_t mode) {
     struct stat st {};
     return ::fchmod(fd, mode) == 0 && ::fstat(fd, &st) == 0 && (st.st_mode & 07777) == mode;
-}
-
-// The coarsest step among the usual ones that a time written and read back was cut to.
-std::int64_t TimeStep(int fd) {
-    constexpr std::int64_t kWritten = 1000000001LL * kSecond + 123456789;
-    const timespec times[2] = {{0, UTIME_OMIT}, {kWritten / kSecond, kWritten % kSecond}};
-    struct stat st {};
-    if (::futimens(fd, times) != 0 || ::fstat(fd, &st) != 0) return 1;
-    const std::int64_t read = st.st_mtim.tv_sec * kSecond + st.st_mtim.tv_nsec;
-    for (const std::int64_t step :
-         std::array<std::int64_t, 6>{1, 1000, 1000000, 10000000, kSecond, 2 * kSecond})
-        if (kWritten - kWritten % step == read) return step;
-    return 1;
 }
 
 std::string Upper(std::string name) {
@@ -88,7 +74,6 @@ void ProbeFolder(const std::string& folder, FsTraits& t) {
     } else {
         t.keepsOwners = t.keepsModes;  // an ordinary user gives files to nobody else anyway
     }
-    t.timeStepNs = TimeStep(fd.get());
     // The probe's name is new: its upper-case spelling exists only as the same entry. (FUSE
     // drivers may give one entry a number per spelling: the numbers cannot tell.)
     struct stat upper {};
@@ -122,7 +107,6 @@ FsTraits TraitsOfType(std::string_view fsType) {
     }
     t.foldsCase = t.windowsNames = fat || exfat || smb;
     if (fat) t.maxFileSize = 4294967295;  // 4 GiB - 1
-    t.timeStepNs = fat ? 2 * kSecond : exfat ? 10000000 : fsType == "fuse.sshfs" ? kSecond : 1;
     return t;
 }
 

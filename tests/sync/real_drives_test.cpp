@@ -17,16 +17,16 @@ using test::DriveKind;
 
 struct Drive {
     DriveKind kind;
-    bool keepsModes, keepsSymlinks, foldsCase, windowsNames;
+    bool keepsModes, keepsOwners, keepsSymlinks, foldsCase, windowsNames;
     std::int64_t maxFileSize;
 };
 
 const Drive kDrives[] = {
-    {DriveKind::Ext4, true, true, false, false, INT64_MAX},
-    {DriveKind::Exfat, false, false, true, true, INT64_MAX},
-    {DriveKind::Fat32, false, false, true, true, 4294967295},
-    {DriveKind::Ntfs, false, true, false, false, INT64_MAX},
-    {DriveKind::Bindfs, true, true, false, false, INT64_MAX},
+    {DriveKind::Ext4, true, true, true, false, false, INT64_MAX},
+    {DriveKind::Exfat, false, false, false, true, true, INT64_MAX},
+    {DriveKind::Fat32, false, false, false, true, true, 4294967295},
+    {DriveKind::Ntfs, false, false, true, false, false, INT64_MAX},
+    {DriveKind::Bindfs, true, true, true, false, false, INT64_MAX},
 };
 
 class RealDrives : public test::SyncFixture, public ::testing::WithParamInterface<Drive> {
@@ -61,6 +61,7 @@ TEST_P(RealDrives, WhatTheFileSystemKeepsIsFoundOut) {
     const Drive& d = GetParam();
     const FsTraits t = app.fs.Traits(dir / "usb", true);
     EXPECT_EQ(t.keepsModes, d.keepsModes);
+    EXPECT_EQ(t.keepsOwners, d.keepsOwners);
     EXPECT_EQ(t.keepsSymlinks, d.keepsSymlinks);
     EXPECT_EQ(t.foldsCase, d.foldsCase);
     EXPECT_EQ(t.windowsNames, d.windowsNames);
