@@ -154,6 +154,7 @@ class PlanZadan {
 struct AListZadan;
 using PLisZadan = AListZadan*;
 class FolderLock;
+class TreeAnchor;
 
 // One synchronisation task: a configured task or a queued copy of one.
 struct AListZadan {
@@ -187,6 +188,11 @@ struct AListZadan {
     PlanZadan Plan;
     // The lock on the destination copy, held from the analysis to the end of the run.
     std::shared_ptr<FolderLock> Zamok;
+    // The source and the folder the run writes into (the copy; Kuda in copy-only-files mode),
+    // held open over the same time: the scans and walks reach everything below them from these,
+    // never through a symlink, so a folder swapped for one mid-run sends nothing elsewhere.
+    std::shared_ptr<TreeAnchor> HeldSource;
+    std::shared_ptr<TreeAnchor> HeldCopy;
     // The pre-checks refused the copy because it would land on another drive than last time.
     bool otherDrive = false;
     // What the copy's file system keeps, found out by the analysis.

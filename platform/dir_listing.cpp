@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "platform/at_path.h"
 #include "platform/linux_filesystem.h"
 #include "platform/posix_util.h"
 
@@ -47,10 +48,12 @@ bool IsDotOrDotDot(const char* n) {
 DirListing LinuxFileSystem::ListFolder(const std::string& folder) {
     DirListing out;
     const posix::AtPath at(folder);
-    const int fd = ::openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Below a held folder the folder itself is not followed either.
+    const int fd = ::openat(at.dir(), at.name(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC | (at.Held() ? O_NOFOLLOW : 0));
     DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
     if (!dir) {
-        out.error = errno;
+        out.error = at.Errno();
         if (fd >= 0) ::close(fd);
         return out;
     }

@@ -174,7 +174,7 @@ mode_t Umask() {
 
 int SetTimes(const std::string& path, const timespec times[2]) {
     const AtPath at(path);
-    return ::utimensat(at.dir(), at.name(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    return ::utimensat(at.dir(), at.name(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : at.Errno();
 }
 
 }  // namespace posix

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/fs_traits.h"
-#include "platform/posix_util.h"
+#include "platform/at_path.h"
 
 namespace zd {
 

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "core/filesystem.h"
+#include "platform/at_path.h"
 #include "platform/linux_filesystem.h"
 #include "platform/posix_util.h"
 
@@ -65,7 +66,8 @@ std::string NameTag(std::string_view targetName) {
 template <class Matches>
 int RemoveEntries(const std::string& folder, Matches matches) {
     const posix::AtPath at(folder);
-    const int fd = ::openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::openat(at.dir(), at.name(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC | (at.Held() ? O_NOFOLLOW : 0));
     DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
     if (!dir) {
         if (fd >= 0) ::close(fd);

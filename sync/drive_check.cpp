@@ -6,7 +6,7 @@
 
 namespace zd {
 
-std::string WrittenFolder(const App& app, const AListZadan& task) {
+std::string DriveFolder(const App& app, const AListZadan& task) {
     const PutiZadachi p = RealnyePuti(task);
     return app.Opt().CopyOnlyFiles ? p.kuda : p.kopiya;
 }
@@ -29,7 +29,7 @@ std::string DriveRefusal(App& app, AListZadan& task, const std::string& folder) 
 }
 
 void RememberDrive(App& app, const AListZadan& task) {
-    if (app.drives) app.drives->Remember(WrittenFolder(app, task));
+    if (app.drives) app.drives->Remember(DriveFolder(app, task));
 }
 
 bool AcceptNewDrive(App& app, const AListZadan& task, const std::string& refusal) {
@@ -39,7 +39,7 @@ bool AcceptNewDrive(App& app, const AListZadan& task, const std::string& refusal
     app.bridge.Beep(Sound::Exclamation);
     if (!app.bridge.MessageBox(kPad15 + text + kPad15, app.MsgCaption, 1, Buttons::YesNo))
         return false;
-    app.drives->Forget(WrittenFolder(app, task));
+    app.drives->Forget(DriveFolder(app, task));
     return true;
 }
 

@@ -10,7 +10,7 @@ namespace zd {
 
 // The folder a run of the task writes into: the destination copy, or Kuda itself in
 // copy-only-files mode.
-std::string WrittenFolder(const App& app, const AListZadan& task);
+std::string DriveFolder(const App& app, const AListZadan& task);
 // Why a run must not write into `folder` now, or empty when it may; sets task.otherDrive when
 // the reason is another drive than last time.
 std::string DriveRefusal(App& app, AListZadan& task, const std::string& folder);
