@@ -22,14 +22,20 @@ UniqueFd OpenFoldersOf(const std::string& path, std::size_t lastSlash) {
     return dir;
 }
 
+// The path below the held folder ("" for the folder itself).
+std::string_view Below(const TreeAnchor& anchor, std::string_view path) {
+    std::string_view rel = TrimTrailingSlashes(path);
+    rel.remove_prefix(std::min(rel.size(), anchor.path().size()));
+    while (!rel.empty() && rel.front() == '/')
+        rel.remove_prefix(1);
+    return rel;
+}
+
 }  // namespace
 
 AtPath::AtPath(const std::string& path) : anchor_(TreeAnchor::Covering(path)) {
     if (anchor_) {
-        std::string_view rel = TrimTrailingSlashes(path);
-        rel.remove_prefix(std::min(rel.size(), anchor_->path().size()));
-        while (!rel.empty() && rel.front() == '/')
-            rel.remove_prefix(1);
+        const std::string_view rel = Below(*anchor_, path);
         if (rel.empty()) {  // the held folder itself
             dir_ = anchor_->fd();
             name_.assign(1, '.');
@@ -62,6 +68,20 @@ AtPath::AtPath(const std::string& path) : anchor_(TreeAnchor::Covering(path)) {
 }
 
 AtPath::~AtPath() = default;
+
+int OpenAt(const std::string& path, int flags) {
+    if (const auto anchor = TreeAnchor::Covering(path)) {
+        const std::string_view rel = Below(*anchor, path);
+        int err = 0;
+        UniqueFd fd = OpenBeneath(anchor->fd(), rel.empty() ? "." : rel, flags, err);
+        errno = err;
+        return fd.Release();
+    }
+    const AtPath at(path);
+    const int fd = ::openat(at.dir(), at.name(), flags);
+    if (fd < 0) errno = at.Errno();
+    return fd;
+}
 
 void AtPath::ForgetFolders() const {
     if (anchor_) anchor_->Forget();

@@ -46,5 +46,9 @@ class AtPath {
     int error_ = 0;
 };
 
+// Opens the path with openat's flags in one call. Below a held folder nothing on the way, nor
+// the path's own last component, is followed through a symlink. -1 with errno when it cannot be.
+int OpenAt(const std::string& path, int flags);
+
 }  // namespace posix
 }  // namespace zd

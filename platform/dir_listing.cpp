@@ -47,13 +47,10 @@ bool IsDotOrDotDot(const char* n) {
 
 DirListing LinuxFileSystem::ListFolder(const std::string& folder) {
     DirListing out;
-    const posix::AtPath at(folder);
-    // Below a held folder the folder itself is not followed either.
-    const int fd = ::openat(at.dir(), at.name(),
-                            O_RDONLY | O_DIRECTORY | O_CLOEXEC | (at.Held() ? O_NOFOLLOW : 0));
+    const int fd = posix::OpenAt(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
     if (!dir) {
-        out.error = at.Errno();
+        out.error = errno;
         if (fd >= 0) ::close(fd);
         return out;
     }

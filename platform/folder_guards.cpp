@@ -33,10 +33,9 @@ OwnerWritable::~OwnerWritable() {
 
 int OwnerWritable::Open(const std::string& folder) {
     if (error_ >= 0) return error_;
-    const posix::AtPath at(folder);
-    UniqueFd fd(::openat(at.dir(), at.name(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd fd(posix::OpenAt(folder, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
-    if (!fd || ::fstat(fd.get(), &st) != 0) return error_ = at.Errno();
+    if (!fd || ::fstat(fd.get(), &st) != 0) return error_ = errno;
     error_ = 0;
     if ((st.st_mode & (S_IWUSR | S_IXUSR)) == (S_IWUSR | S_IXUSR)) return 0;
     mode_ = st.st_mode & 07777;

@@ -38,6 +38,8 @@ class UniqueFd {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
     }
+    // Hands the descriptor over: the object no longer closes it.
+    int Release() { return std::exchange(fd_, -1); }
     // Closes now and reports what close said: 0, or the errno.
     int Close() {
         const int rc = ::close(std::exchange(fd_, -1));

@@ -65,9 +65,7 @@ std::string NameTag(std::string_view targetName) {
 // Removes the entries of folder that are not folders and whose names pass `matches`.
 template <class Matches>
 int RemoveEntries(const std::string& folder, Matches matches) {
-    const posix::AtPath at(folder);
-    const int fd = ::openat(at.dir(), at.name(),
-                            O_RDONLY | O_DIRECTORY | O_CLOEXEC | (at.Held() ? O_NOFOLLOW : 0));
+    const int fd = posix::OpenAt(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
     if (!dir) {
         if (fd >= 0) ::close(fd);

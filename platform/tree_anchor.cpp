@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <shared_mutex>
 
 namespace zd {
@@ -34,13 +35,15 @@ bool Covers(std::string_view folder, std::string_view path) {
     return path.size() == folder.size() || folder.back() == '/' || path[folder.size()] == '/';
 }
 
-// The folder rel below dirFd one component at a time, for kernels without openat2 and for
+// What rel names below dirFd, one component at a time, for kernels without openat2 and for
 // paths longer than it takes whole. ".." never leads out.
-UniqueFd OpenStepByStep(int dirFd, std::string_view rel, int& err) {
-    UniqueFd fd;
+UniqueFd OpenStepByStep(int dirFd, std::string_view rel, int flags, int& err) {
+    UniqueFd folder;
     int at = dirFd;
-    for (std::size_t i = 0; i <= rel.size();) {
-        const std::size_t slash = std::min(rel.find('/', i), rel.size());
+    std::size_t i = 0;
+    const std::size_t last = rel.rfind('/');
+    for (; last != std::string_view::npos && i <= last;) {
+        const std::size_t slash = std::min(rel.find('/', i), last);
         const std::string part(rel.substr(i, slash - i));
         i = slash + 1;
         if (part.empty() || part == ".") continue;
@@ -53,25 +56,33 @@ UniqueFd OpenStepByStep(int dirFd, std::string_view rel, int& err) {
             err = errno;
             return {};
         }
-        fd = std::move(next);
-        at = fd.get();
+        folder = std::move(next);
+        at = folder.get();
     }
-    if (!fd) fd = UniqueFd(::openat(dirFd, ".", kFolderFlags));
+    const std::string name(rel.substr(i));
+    if (name == "..") {
+        err = EXDEV;
+        return {};
+    }
+    UniqueFd fd(::openat(at, name.empty() ? "." : name.c_str(), flags | O_NOFOLLOW));
     if (!fd) err = errno;
     return fd;
 }
 
-UniqueFd OpenBeneath(int dirFd, std::string_view rel, int& err) {
+}  // namespace
+
+UniqueFd OpenBeneath(int dirFd, std::string_view rel, int flags, int& err) {
     static std::atomic<bool> noOpenat2{false};
     if (!noOpenat2.load(std::memory_order_relaxed)) {
         const std::string path(rel);
         open_how how{};
-        how.flags = kFolderFlags;
+        how.flags = static_cast<__u64>(static_cast<unsigned>(flags | O_CLOEXEC));
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
         long fd;
+        int attempts = 0;
         do {
             fd = ::syscall(SYS_openat2, dirFd, path.c_str(), &how, sizeof how);
-        } while (fd < 0 && errno == EAGAIN);  // a rename elsewhere raced the look-up
+        } while (fd < 0 && errno == EAGAIN && ++attempts < 8);  // a rename raced the look-up
         if (fd >= 0) return UniqueFd(static_cast<int>(fd));
         if (errno == ENOSYS || errno == EPERM) {  // EPERM: a seccomp filter that refuses it
             noOpenat2.store(true, std::memory_order_relaxed);
@@ -80,10 +91,8 @@ UniqueFd OpenBeneath(int dirFd, std::string_view rel, int& err) {
             return {};
         }
     }
-    return OpenStepByStep(dirFd, rel, err);
+    return OpenStepByStep(dirFd, rel, flags | O_CLOEXEC, err);
 }
-
-}  // namespace
 
 TreeAnchor::TreeAnchor(std::string path, UniqueFd fd)
     : path_(std::move(path)), fd_(std::move(fd)) {}
@@ -129,7 +138,7 @@ std::shared_ptr<const UniqueFd> TreeAnchor::Folder(std::string_view rel, int& er
         for (const Remembered& r : remembered_)
             if (r.thread == self && r.rel == rel) return r.fd;
     }
-    UniqueFd opened = OpenBeneath(fd_.get(), rel, err);
+    UniqueFd opened = OpenBeneath(fd_.get(), rel, kFolderFlags, err);
     if (!opened) return nullptr;
     auto fd = std::make_shared<const UniqueFd>(std::move(opened));
     std::lock_guard lock(rememberedMutex_);

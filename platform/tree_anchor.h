@@ -59,4 +59,8 @@ class TreeAnchor : public std::enable_shared_from_this<TreeAnchor> {
     std::vector<Remembered> remembered_;
 };
 
+// Opens what rel names below the folder dirFd (openat's flags), nothing on the way and not rel
+// itself followed through a symlink, and never out of the folder; empty with the errno in err.
+posix::UniqueFd OpenBeneath(int dirFd, std::string_view rel, int flags, int& err);
+
 }  // namespace zd
