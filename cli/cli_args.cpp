@@ -22,7 +22,7 @@ constexpr BoolFlag kBoolFlags[] = {
     {"", "--trash", &CliArgs::trash},       {"", "--only-files", &CliArgs::onlyFiles},
     {"", "--random", &CliArgs::random},     {"", "--random-all", &CliArgs::randomAll},
     {"", "--hidden", &CliArgs::hidden},     {"", "--threads", &CliArgs::threads},
-    {"", "--run-all", &CliArgs::runAll},
+    {"", "--run-all", &CliArgs::runAll},    {"", "--new-drive", &CliArgs::newDrive},
 };
 
 std::optional<int> ToInt(std::string_view s) {
@@ -234,6 +234,8 @@ Options (short ones may be combined: -nq is -n -q):
       --max-size MB do not copy or replace files of MB megabytes or more (1-1048576)
       --hidden      include hidden folders
       --threads     run each task in a thread of its own
+      --new-drive   mirror even though the copy's folder is now on another drive than
+                    at its last run, and expect that drive from now on
       --lang 0|1|2  language of the messages: 0 Russian, 1 Belarusian, 2 Ukrainian
   -i, --itemize     before the question (and with --dry-run) list every entry the run
                     deletes, adds or replaces, one line each (see below)

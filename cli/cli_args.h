@@ -26,6 +26,9 @@ struct CliArgs {
     bool json = false;
     bool quiet = false;
     bool itemize = false;
+    // Mirror into whatever drive the copy's folder is on now, and expect that one from now
+    // on (the copy was mirrored to another drive last time).
+    bool newDrive = false;
 
     // Flags over the options (the defaults, or those of the data file).
     bool noDelete = false;

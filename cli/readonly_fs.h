@@ -14,6 +14,10 @@ class ReadOnlyFs final : public FileSystem {
     std::optional<FileInfo> Stat(const std::string& path) override { return real_.Stat(path); }
     std::int64_t FreeSpace(const std::string& path) override { return real_.FreeSpace(path); }
     std::string MountPointOf(const std::string& path) override { return real_.MountPointOf(path); }
+    // Found out from the file system's type: a dry run writes no probe.
+    FsTraits Traits(const std::string& folder, bool) override {
+        return real_.Traits(folder, false);
+    }
 
     OpResult CopyFile(const std::string&, const std::string&, const CopyOptions&) override {
         return OpResult::Success();

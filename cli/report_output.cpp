@@ -31,6 +31,9 @@ std::string Seconds(double s) {
 
 void PrintProblems(const TaskReport& r) {
     if (!r.passedChecks) std::cerr << "zelvo-sync: " << r.display << ": " << r.checkMessage << '\n';
+    if (r.otherDrive)
+        std::cerr << "zelvo-sync: if this is the drive to use from now on, run again with "
+                     "--new-drive\n";
     for (const FailedOp& f : r.failed)
         std::cerr << "zelvo-sync: " << f.path << ": " << f.op << ": " << f.error << '\n';
 }

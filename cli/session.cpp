@@ -45,6 +45,8 @@ Session::Session(const CliArgs& args)
       app_(bridge_, clock_, args.dryRun ? static_cast<FileSystem&>(readOnlyFs_) : realFs_),
       signals_(app_.run) {
     bridge_.Attach(app_.run);
+    drives_.acceptNewDrives = args.newDrive;
+    app_.drives = &drives_;
     app_.copyThreads = CopyThreadsHere();
     if (!args.dryRun) app_.journal = [this](const AListZadany& e) { journal_.Append(e); };
 }

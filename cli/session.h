@@ -9,6 +9,7 @@
 #include "cli/terminal_bridge.h"
 #include "core/app.h"
 #include "core/clock.h"
+#include "platform/drive_memory.h"
 #include "platform/history_journal.h"
 #include "platform/linux_filesystem.h"
 
@@ -34,6 +35,7 @@ class Session {
     TerminalBridge bridge_;
     LinuxFileSystem realFs_;
     ReadOnlyFs readOnlyFs_{realFs_};  // what a dry run works on
+    DriveMemory drives_{DefaultDriveMemoryFile()};
     App app_;
     HistoryJournal journal_{StateFolder()};  // where the runs' history entries go
     StopSignals signals_;                    // after app_: it steers app_.run

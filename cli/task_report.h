@@ -26,6 +26,7 @@ struct TaskReport {
     bool analysed = false;
     bool passedChecks = true;
     std::string checkMessage;        // why the checks failed
+    bool otherDrive = false;         // the copy would land on another drive than last time
     std::string analysisResult;      // what the analysis said ("folders are identical", ...)
     Tally extra, fresh, changed;     // found by the analysis
     Tally deleted, added, replaced;  // done by the run

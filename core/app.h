@@ -11,6 +11,7 @@
 
 #include "core/bridge.h"
 #include "core/clock.h"
+#include "core/drive_guard.h"
 #include "core/filesystem.h"
 #include "core/options.h"
 #include "core/records.h"
@@ -74,6 +75,9 @@ struct App {
     std::function<void(const AListZadany&)> journal;
     // How many new folders a walk may copy at the same time (1: all on the walk's thread).
     int copyThreads = 1;
+    // Which drive each destination copy may be written to; null accepts any (tests that do
+    // not look at drives).
+    DriveGuard* drives = nullptr;
 
     // Names used in dates, filled from the string table when a language is applied.
     std::array<std::string, 7> DayNames;     // Monday first

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/datetime.h"
+#include "core/fs_traits.h"
 
 namespace zd {
 
@@ -95,6 +96,10 @@ class FileSystem {
     virtual std::string MountPointOf(const std::string& path) = 0;
     // Deletes the temporary files a killed copy left in one folder; returns how many.
     virtual int RemoveStaleTemps(const std::string& folder) = 0;
+    // What the file system of an existing folder keeps. With mayWrite, found out by trying
+    // (temporary entries made and removed in the folder); otherwise from its type alone. The
+    // base knows nothing and answers that everything is kept.
+    virtual FsTraits Traits(const std::string& /*folder*/, bool /*mayWrite*/) { return {}; }
 
     bool Exists(const std::string& path) { return Stat(path).has_value(); }
     bool IsFolder(const std::string& path) {

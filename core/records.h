@@ -10,6 +10,7 @@
 
 #include "core/compact_name.h"
 #include "core/datetime.h"
+#include "core/fs_traits.h"
 
 namespace zd {
 
@@ -192,6 +193,10 @@ struct AListZadan {
     // never through a symlink, so a folder swapped for one mid-run sends nothing elsewhere.
     std::shared_ptr<TreeAnchor> HeldSource;
     std::shared_ptr<TreeAnchor> HeldCopy;
+    // The pre-checks refused the copy because it would land on another drive than last time.
+    bool otherDrive = false;
+    // What the copy's file system keeps, found out by the analysis.
+    FsTraits copyFs;
 
     bool HasDate() const { return Date > 9999; }
 };

@@ -39,7 +39,11 @@ inline constexpr int kStrRazrabotano = 191;          // the credit line before t
 inline constexpr int kStrSluzhba = 192;              // the settings switch of the scheduler service
 inline constexpr int kMsgLinger = 193;               // how to keep it running while logged out
 inline constexpr int kMsgSluzhbaNeVkl = 194;         // the service could not be switched
-inline constexpr int kStrTabSize = 195;
+inline constexpr int kMsgDrugoiDisk = 195;           // the copy would land on another drive
+inline constexpr int kMsgDiskNeSmontirovan = 196;    // the destination's drive is not mounted
+inline constexpr int kStrNovyiDisk = 197;            // the question that accepts the new drive
+inline constexpr int kStrPravaNeHranyatsya = 198;    // the copy's file system keeps no modes
+inline constexpr int kStrTabSize = 199;
 
 // One of the three built-in tables (0 Russian, 1 Belarusian, 2 Ukrainian), kStrTabSize entries
 // each.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/at_path.h"
+#include "platform/fs_traits.h"
 #include "platform/linux_filesystem.h"
 #include "platform/posix_util.h"
 #include "platform/temp_names.h"
@@ -160,8 +161,11 @@ OpResult LinuxFileSystem::CopyRegular(int in, const std::string& target,
     if (::fstat(in, &st) != 0) return Fail("open", errno);
     if (!S_ISREG(st.st_mode)) return Fail("open", S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP);
 
-    const auto makeFile = [](int dir, const char* name) {
-        return ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    // Made with the source's permission bits as far as the umask lets them (so that most
+    // copies need no chmod: a round trip on a slow mount), never with more.
+    const mode_t mode = st.st_mode & 07777;
+    const auto makeFile = [mode](int dir, const char* name) {
+        return ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
     };
     PendingTemp temp;
     UniqueFd out(CreateTemp(target, temp, makeFile));
@@ -187,11 +191,18 @@ OpResult LinuxFileSystem::CopyRegular(int in, const std::string& target,
     if (after.st_size != st.st_size || !SameTime(after.st_mtim, st.st_mtim) ||
         !SameTime(after.st_ctim, st.st_ctim))
         return OpResult::Failure("copy", EAGAIN, "the file changed while it was copied");
-    if (::fchmod(out.get(), st.st_mode & 07777) != 0) return Fail("chmod", errno);
+    // Where the file system keeps no permission bits the content is still the copy.
+    if (mode != (mode & 0777 & ~posix::Umask()) && ::fchmod(out.get(), mode) != 0 &&
+        !posix::ModesNotKept(out.get(), errno))
+        return Fail("chmod", errno);
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::futimens(out.get(), times) != 0) return Fail("utime", errno);
+    const bool fuse = posix::OnFuse(out.get());  // gets its times after the rename
+    if (!fuse && ::futimens(out.get(), times) != 0) return Fail("utime", errno);
     if (const int err = out.Close()) return Fail("close", err);
-    return CommitTemp(temp.path(), target);
+    OpResult done = CommitTemp(temp.path(), target);
+    if (const int err = done.ok && fuse ? posix::SetTimes(target, times) : 0)
+        return Fail("utime", err);
+    return done;
 }
 
 OpResult LinuxFileSystem::CopySymlink(const std::string& source, const std::string& target) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/at_path.h"
+#include "platform/fs_traits.h"
 #include "platform/linux_filesystem.h"
 #include "platform/posix_util.h"
 
@@ -64,7 +65,8 @@ OpResult LinuxFileSystem::CopyAttributes(const std::string& from, const std::str
     if (S_ISLNK(src.st_mode) || S_ISLNK(dst.st_mode)) return OpResult::Success();
     // Not followed: a symlink that took the folder's place meanwhile is refused, not changed.
     if ((dst.st_mode & 07777) != mode &&
-        ::fchmodat(target.dir(), target.name(), mode, AT_SYMLINK_NOFOLLOW) != 0)
+        ::fchmodat(target.dir(), target.name(), mode, AT_SYMLINK_NOFOLLOW) != 0 &&
+        !posix::ModesNotKeptAt(target, errno))
         return OpResult::Failure("chmod", errno);
     const bool folders = S_ISDIR(src.st_mode) && S_ISDIR(dst.st_mode);
     if (folders &&

@@ -23,6 +23,7 @@ class LinuxFileSystem : public FileSystem {
     std::int64_t FreeSpace(const std::string& path) override;
     std::string MountPointOf(const std::string& path) override;
     int RemoveStaleTemps(const std::string& folder) override;
+    FsTraits Traits(const std::string& folder, bool mayWrite) override;  // fs_traits.cpp
 
   protected:
     // Points where a fault-injecting subclass can make an operation fail. Each returns 0 to go

@@ -14,6 +14,12 @@ std::string ConfigHome() {
     return std::string(home ? home : "") + "/.config";
 }
 
+std::string StateHome() {
+    if (const char* x = std::getenv("XDG_STATE_HOME"); x && x[0] == '/') return x;
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/.local/state";
+}
+
 std::string ExecutableDir() {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);

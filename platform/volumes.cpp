@@ -15,7 +15,11 @@ std::int64_t LinuxFileSystem::FreeSpace(const std::string& path) {
     struct statvfs vfs {};
     const bool found = posix::OnNearestExisting(
         path, [&](const std::string& p) { return ::statvfs(p.c_str(), &vfs) == 0; });
-    return found ? static_cast<std::int64_t>(vfs.f_bavail * vfs.f_frsize) : -1;
+    if (!found) return -1;
+    // Some FUSE drivers (fusefat) give no sizes at all: the drive is there, its space unknown;
+    // a full one fails the copy that fills it.
+    if (vfs.f_blocks == 0) return INT64_MAX;
+    return static_cast<std::int64_t>(vfs.f_bavail * vfs.f_frsize);
 }
 
 std::string LinuxFileSystem::MountPointOf(const std::string& path) {

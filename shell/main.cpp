@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "core/clock.h"
+#include "platform/drive_memory.h"
 #include "platform/history_journal.h"
 #include "platform/linux_filesystem.h"
 #include "platform/scheduler_lock.h"
@@ -19,8 +20,11 @@ int main(int argc, char** argv) {
     zd::SystemClock clock;
     zd::MessageBoxDialogs dialogs;
     zd::LinuxFileSystem fs;
+    zd::DriveMemory drives(zd::DefaultDriveMemoryFile());
+    drives.askForNewDrive = true;
     zd::TAAForm1 window(clock, dialogs, fs);
     window.UseUnattended(zd::StateFolder(), zd::RuntimeFolder());
+    window.app().drives = &drives;
     window.Start();
     return QApplication::exec();
 }

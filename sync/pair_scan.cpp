@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/formatting.h"
+#include "sync/copy_fit.h"
 #include "sync/listings_ahead.h"
 #include "sync/scan.h"
 
@@ -59,7 +60,8 @@ class Names {
 
 class PairScan {
   public:
-    PairScan(App& app, std::uint64_t device) : app_(app), ahead_(app, device, kListers) {}
+    PairScan(App& app, std::uint64_t device, const FsTraits* copyFs)
+        : app_(app), ahead_(app, device, kListers), copyFs_(copyFs) {}
 
     void Ask(Pair& p) {
         if (p.dl) p.toListing = ahead_.Ask(p.to);
@@ -79,6 +81,7 @@ class PairScan {
 
     App& app_;
     ListingsAhead ahead_;
+    const FsTraits* copyFs_;
 };
 
 bool PairScan::Receive(ListedFolder listed, const std::string& path, SpisokFiles& list,
@@ -170,6 +173,9 @@ void PairScan::Compare(Pair& p) {
     }
     if (p.dl) p.toListed = Receive(ahead_.Take(p.toListing), p.to, *p.dl, p.toFailures, destBytes);
     app_.bridge.ProcessMessages();
+    if (copyFs_ && p.sl && p.fromListed)
+        FitToCopy(app_.fs, *copyFs_, p.from, *p.sl, p.dl && p.toListed ? p.dl : nullptr,
+                  sourceFailures);
     const bool both = p.sl && p.dl && p.fromListed && p.toListed;
     std::optional<Names> names;
     if (both) names.emplace(*p.sl, *p.dl);
@@ -210,13 +216,13 @@ void PairScan::Compare(Pair& p) {
 }  // namespace
 
 bool SkanParu(App& app, const std::string& source, const std::string* dest, SpisokFiles& sl,
-              SpisokFiles& dl, SpisokSboev& failures) {
+              SpisokFiles& dl, SpisokSboev& failures, const FsTraits* copyFs) {
     sl.clear();
     dl.clear();
     std::uint64_t device = 0;
     if (dest)
         if (const auto top = app.fs.Stat(*dest)) device = top->dev;
-    PairScan scan(app, device);
+    PairScan scan(app, device, copyFs);
     Pair top;
     top.sl = &sl;
     top.from = source;

@@ -25,8 +25,9 @@ namespace zd {
 // waits for a run that changes something inside.
 // Failures are appended, the source's first, each side's in its scan order. RazmerSkan ends as
 // the bytes listed in the copy (in the source when there is no copy). False when either top
-// folder cannot be listed.
+// folder cannot be listed. With copyFs, what the copy's file system cannot hold is taken out of
+// each source folder first (FitToCopy).
 bool SkanParu(App& app, const std::string& source, const std::string* dest, SpisokFiles& sl,
-              SpisokFiles& dl, SpisokSboev& failures);
+              SpisokFiles& dl, SpisokSboev& failures, const FsTraits* copyFs = nullptr);
 
 }  // namespace zd

@@ -10,6 +10,7 @@
 #include "core/notifications.h"
 #include "core/schedule.h"
 #include "platform/folder_guards.h"
+#include "sync/drive_check.h"
 #include "sync/fileops.h"
 #include "sync/queue.h"
 #include "sync/scan.h"
@@ -109,7 +110,9 @@ bool Analyse(App& app, bool ruch, bool zapLy, std::string& d, Sums& sums, std::s
         // The caller's text names the task of a one-task pass only.
         if (n0 > 1 || d.empty()) d = TekstPuti(t->Otkuda, t->Kuda, true);
         std::string result;
-        const bool passed = AnalizZadan(app, *t, d, result);
+        bool passed = AnalizZadan(app, *t, d, result);
+        if (!passed && ruch && AcceptNewDrive(app, *t, result))
+            passed = AnalizZadan(app, *t, d, result);
         sums.Add(*t);
         if (t->kud + t->kei + t->kzm == 0) {
             NothingToDo(app, t, d, result, passed, ruch, zapLy, n0, passStart);

@@ -11,6 +11,8 @@
 #include "core/notifications.h"
 #include "platform/folder_guards.h"
 #include "platform/tree_anchor.h"
+#include "sync/copy_fit.h"
+#include "sync/drive_check.h"
 #include "sync/fileops.h"
 #include "sync/pair_scan.h"
 #include "sync/queue.h"
@@ -86,6 +88,7 @@ bool ScanWhole(App& app, AListZadan& task, const std::string& source, const std:
     }
     const bool sourceWhole =
         SkanPapki(app, source, *task.LisO, task.LisOnlyF.get(), false, &task.Sboi);
+    FitToCopy(app.fs, task.copyFs, source, *task.LisOnlyF, nullptr, task.Sboi);
     if (app.Opt().CopyRandonFiles && app.Opt().CopyRandonFilesPap) PeremeshatSpisok(*task.LisOnlyF);
     if (destScan.joinable()) {
         destScan.join();
@@ -105,9 +108,9 @@ void ScanBoth(App& app, AListZadan& task, const PutiZadachi& paths) {
     }
     const std::string& dest = paths.kopiya;
     const std::string* copy = app.fs.IsFolder(dest) ? &dest : nullptr;
-    const bool whole = app.Opt().CopyOnlyFiles
-                           ? ScanWhole(app, task, paths.otkuda, copy)
-                           : SkanParu(app, paths.otkuda, copy, *task.LisO, *task.LisK, task.Sboi);
+    const bool whole = app.Opt().CopyOnlyFiles ? ScanWhole(app, task, paths.otkuda, copy)
+                                               : SkanParu(app, paths.otkuda, copy, *task.LisO,
+                                                          *task.LisK, task.Sboi, &task.copyFs);
     if (!whole) {
         for (auto* list : {&task.LisO, &task.LisOnlyF, &task.LisK})
             (*list)->clear();
@@ -171,6 +174,8 @@ bool ProverkaZadan(App& app, AListZadan& task, bool keep, std::string& msg) {
         const bool unreadable = !app.fs.ListFolder(p.otkuda).ok();
         return Fail(msg, app.strtab(unreadable ? 121 : kMsgIstochnikPust), task.SizeO);
     }
+    if (std::string refusal = DriveRefusal(app, task, DriveFolder(app, task)); !refusal.empty())
+        return Fail(msg, std::move(refusal), task.SizeK);
     if (app.run.RazmerSkan + 99999 >= free) {
         return Fail(
             msg, app.strtab(123) + "  " + app.fs.MountPointOf(task.Kuda) + "  " + app.strtab(124),
@@ -240,10 +245,12 @@ bool Analyse(App& app, AListZadan& task, const std::string& display, std::string
     app.run.AppendPutiZapuska("   " + display);
     // Temporaries of a killed run: the copy's are dropped by its scan, Kuda's here.
     if (app.Opt().CopyOnlyFiles) app.fs.RemoveStaleTemps(p.kuda);
+    task.copyFs = app.fs.Traits(DriveFolder(app, task), true);
     ScanBoth(app, task, p);
     CountingWalks(app, task, Rezhim::Schet, task);
     task.pshl = task.kud + task.kei + task.kzm > 300 || app.run.RazmerVsego > 30000000;
     if (task.kud + task.kei + task.kzm != 0) return true;
+    RememberDrive(app, task);
     RemeasureOrigin(app, task);
     if (task.SizeO == task.SizeK && task.Sboi.empty()) result = app.strtab(131);
     return true;
@@ -314,6 +321,7 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
         OtchetSync(app, &task, d, {}, deleted, copied, duration,
                    app.run.SyncOstanovlena || app.run.PrervatVse);
         r = app.run.SyncIdet ? d : d + "  -  " + app.strtab(130);
+        if (app.run.SyncIdet && !app.run.PrervatVse) RememberDrive(app, task);
     }
     if (deleted + copied == 0) {
         RemeasureOrigin(app, task);
@@ -323,6 +331,9 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
         if (task.SizeO == task.SizeK && clean) r = d + "  -  " + app.strtab(131);
     }
     r += Counts(app, task);
+    // Said once per run: no file failed for the permission bits it could not keep.
+    if (!task.copyFs.keepsModes && task.kei + task.kzm > 0)
+        r += "  -  " + app.strtab(kStrPravaNeHranyatsya) + " (" + task.copyFs.name + ")";
     {
         std::lock_guard lock(app.listMutex);
         h->Sboi = task.Sboi;

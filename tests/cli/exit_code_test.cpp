@@ -10,6 +10,7 @@
 
 #include "core/strtab.h"
 #include "tests/cli/cli_fixture.h"
+#include "tests/support/test_mounts.h"
 
 namespace zd::test {
 namespace {
@@ -98,6 +99,26 @@ TEST_F(ExitCodeTest, DataFilesThatAreNoRegularFilesOrTooBigOrJunkAreRefusedAtOnc
         const std::string reason = BuiltinTable(c.lang).at(static_cast<std::size_t>(c.message));
         EXPECT_NE(r.err.find(tmp / c.file + ": " + reason), std::string::npos) << r.err;
     }
+}
+
+TEST_F(ExitCodeTest, ADriveThatIsNotPluggedInGivesOneUntilTheNewOneIsAccepted) {
+    tmp.Write("src/a", "a");
+    tmp.Mkdir("dst");
+    tmp.Mkdir("images");
+    std::string why;
+    auto usb = test::TestMount::Make(test::DriveKind::Tmpfs, dst, tmp / "images", why);
+    if (!usb) GTEST_SKIP() << why;
+    ASSERT_EQ(Run({"-y", src, dst}).exitCode, 0);
+    ASSERT_TRUE(usb->Unmount());
+    const CliResult refused = Run({"-y", src, dst});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find(BuiltinTable(0).at(kMsgDrugoiDisk)), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("--new-drive"), std::string::npos) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_EQ(Run({"-y", "--new-drive", src, dst}).exitCode, 0);
+    EXPECT_EQ(ReadFile(copy + "/a"), "a");
+    EXPECT_EQ(Run({"-y", src, dst}).exitCode, 0);  // the new drive is the one expected now
 }
 
 TEST_F(ExitCodeTest, FailedChecksGiveOneWithTheReason) {

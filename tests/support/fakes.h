@@ -52,6 +52,7 @@ class SwitchFs final : public FileSystem {
     std::int64_t FreeSpace(const std::string& p) override { return target_->FreeSpace(p); }
     std::string MountPointOf(const std::string& p) override { return target_->MountPointOf(p); }
     int RemoveStaleTemps(const std::string& f) override { return target_->RemoveStaleTemps(f); }
+    FsTraits Traits(const std::string& f, bool w) override { return target_->Traits(f, w); }
 
   private:
     LinuxFileSystem real_;

@@ -1,0 +1,170 @@
+#include "tests/support/test_mounts.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string_view>
+
+extern char** environ;
+
+namespace zd::test {
+namespace {
+
+constexpr off_t kImageBytes = 64 << 20;  // FAT32 wants at least 33 MiB
+
+struct Recipe {
+    std::vector<std::string> mkfs;   // followed by the image
+    std::vector<std::string> mount;  // followed by the device and the mount point
+};
+
+Recipe RecipeFor(DriveKind kind) {
+    switch (kind) {
+        case DriveKind::Ext4:
+            return {{"mkfs.ext4", "-q", "-F"}, {"mount"}};
+        case DriveKind::Exfat:
+            return {{"mkfs.exfat"}, {"mount.exfat-fuse"}};
+        case DriveKind::Fat32:
+            return {{"mkfs.vfat", "-F", "32"}, {"fusefat", "-o", "rw+"}};
+        case DriveKind::Ntfs:
+            return {{"mkfs.ntfs", "-F", "-f", "-q"}, {"ntfs-3g"}};
+        case DriveKind::Tmpfs:
+        case DriveKind::Bindfs:
+            break;
+    }
+    return {};
+}
+
+bool Installed(const std::string& program) {
+    for (const char* dir : {"/usr/sbin/", "/usr/bin/", "/sbin/", "/bin/"})
+        if (::access((dir + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+// Why the machine cannot make a drive of that kind; empty when it can.
+std::string Missing(DriveKind kind) {
+    if (::geteuid() != 0) return "mounting needs root";
+    if (kind == DriveKind::Tmpfs) return {};
+    if (kind != DriveKind::Ext4 && ::access("/dev/fuse", R_OK | W_OK) != 0)
+        return "no /dev/fuse on this machine";
+    if (kind != DriveKind::Bindfs && ::access("/dev/loop-control", R_OK | W_OK) != 0)
+        return "no loop devices on this machine";
+    const Recipe r = RecipeFor(kind);
+    for (const std::string& program : kind == DriveKind::Bindfs
+                                          ? std::vector<std::string>{"bindfs"}
+                                          : std::vector<std::string>{r.mkfs[0], r.mount[0]})
+        if (!Installed(program)) return program + " is not installed (scripts/deps.sh test)";
+    return {};
+}
+
+}  // namespace
+
+const char* DriveKindName(DriveKind kind) {
+    switch (kind) {
+        case DriveKind::Tmpfs:
+            return "tmpfs";
+        case DriveKind::Ext4:
+            return "ext4";
+        case DriveKind::Exfat:
+            return "exfat";
+        case DriveKind::Fat32:
+            return "fat32";
+        case DriveKind::Ntfs:
+            return "ntfs";
+        case DriveKind::Bindfs:
+            return "bindfs";
+    }
+    return "?";
+}
+
+int RunProgram(const std::vector<std::string>& argv, std::string* out) {
+    int pipeFds[2] = {-1, -1};
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    // The drivers run in UTC: fusefat reads back a time in another zone shifted by its offset
+    // from UTC (its own fault, which the engine cannot mend).
+    std::vector<char*> env;
+    static char utc[] = "TZ=UTC";
+    for (char** e = environ; *e; ++e)
+        if (std::string_view(*e).substr(0, 3) != "TZ=") env.push_back(*e);
+    env.push_back(utc);
+    env.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    std::string text;
+    char buf[256];
+    for (ssize_t n; spawned == 0 && (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    if (spawned != 0) return -1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (out) *out = text.substr(0, text.find('\n'));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::unique_ptr<TestMount> TestMount::Make(DriveKind kind, const std::string& at,
+                                           const std::string& scratch, std::string& why) {
+    why = Missing(kind);
+    if (!why.empty()) return nullptr;
+    if (kind == DriveKind::Tmpfs) {
+        if (::mount("zd-test", at.c_str(), "tmpfs", 0, "size=16m") == 0)
+            return std::unique_ptr<TestMount>(new TestMount(at, {}));
+        why = "tmpfs cannot be mounted here";
+        return nullptr;
+    }
+    if (kind == DriveKind::Bindfs) {
+        if (RunProgram({"bindfs", scratch, at}) == 0)
+            return std::unique_ptr<TestMount>(new TestMount(at, {}));
+        why = "bindfs failed";
+        return nullptr;
+    }
+    const std::string image = scratch + "/" + DriveKindName(kind) + ".img";
+    const int fd = ::open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const bool sized = fd >= 0 && ::ftruncate(fd, kImageBytes) == 0;
+    if (fd >= 0) ::close(fd);
+    Recipe r = RecipeFor(kind);
+    r.mkfs.push_back(image);
+    std::string loop;
+    if (!sized || RunProgram(r.mkfs) != 0 ||
+        RunProgram({"losetup", "-f", "--show", image}, &loop) != 0 || loop.empty()) {
+        why = std::string("could not make a ") + DriveKindName(kind) + " image on a loop device";
+        return nullptr;
+    }
+    auto made = std::unique_ptr<TestMount>(new TestMount(at, loop));
+    r.mount.insert(r.mount.end(), {loop, at});
+    if (RunProgram(r.mount) != 0) {
+        made->mounted_ = false;
+        why = r.mount[0] + " could not mount the image";
+        return nullptr;
+    }
+    return made;
+}
+
+bool TestMount::Unmount() {
+    if (!mounted_) return true;
+    // FUSE drivers answer a while after the kernel let the mount go: a lazy unmount never
+    // waits for them.
+    mounted_ = ::umount2(at_.c_str(), 0) != 0 && ::umount2(at_.c_str(), MNT_DETACH) != 0;
+    return !mounted_;
+}
+
+TestMount::~TestMount() {
+    Unmount();
+    if (!loop_.empty()) RunProgram({"losetup", "-d", loop_});
+}
+
+}  // namespace zd::test
