@@ -162,10 +162,12 @@ OpResult LinuxFileSystem::CopyRegular(int in, const std::string& target,
     if (!S_ISREG(st.st_mode)) return Fail("open", S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP);
 
     // Made with the source's permission bits as far as the umask lets them (so that most
-    // copies need no chmod: a round trip on a slow mount), never with more.
+    // copies need no chmod: a round trip on a slow mount), never with more, and writable by its
+    // owner alone until it is whole: nobody else can put bytes into it meanwhile.
     const mode_t mode = st.st_mode & 07777;
-    const auto makeFile = [mode](int dir, const char* name) {
-        return ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
+    const mode_t created = mode & 0755 & ~posix::Umask();
+    const auto makeFile = [created](int dir, const char* name) {
+        return ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, created);
     };
     PendingTemp temp;
     UniqueFd out(CreateTemp(target, temp, makeFile));
@@ -192,8 +194,7 @@ OpResult LinuxFileSystem::CopyRegular(int in, const std::string& target,
         !SameTime(after.st_ctim, st.st_ctim))
         return OpResult::Failure("copy", EAGAIN, "the file changed while it was copied");
     // Where the file system keeps no permission bits the content is still the copy.
-    if (mode != (mode & 0777 & ~posix::Umask()) && ::fchmod(out.get(), mode) != 0 &&
-        !posix::ModesNotKept(out.get(), errno))
+    if (mode != created && ::fchmod(out.get(), mode) != 0 && !posix::ModesNotKept(out.get(), errno))
         return Fail("chmod", errno);
     const timespec times[2] = {st.st_atim, st.st_mtim};
     const bool fuse = posix::OnFuse(out.get());  // gets its times after the rename

@@ -60,7 +60,6 @@ class SwapRace : public test::SyncFixture {
         app.opt.PokPreduprOkn = false;
         app.opt.PokVspOkn = false;
         app.opt.PokCopySkrytiPap = false;  // the parked link's hidden folder is left alone
-        ::umask(0);
         dir.Mkdir("src/T3/ro");
         dir.Mkdir("K");
         for (const char* folder : {"src", "src/T3", "K"})
@@ -73,7 +72,6 @@ class SwapRace : public test::SyncFixture {
         for (const char* folder : {"outside", "outside/ro"})
             ::chmod((dir / folder).c_str(), 0755);
     }
-    ~SwapRace() override { ::umask(022); }
     static std::string Name(int i) { return "f" + std::to_string(i); }
 
     // Run n changes every file of the source, adds one and removes another, and replaces a
