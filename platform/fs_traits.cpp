@@ -60,7 +60,9 @@ std::optional<std::string> BlockFsType(const std::string& device) {
 
 // Tries out in `folder` what its file system keeps, over what its type told.
 void ProbeFolder(const std::string& folder, FsTraits& t) {
-    const posix::UniqueFd dir(::open(folder.c_str(), O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // The copy the run holds (or the folder itself, never through a symlink, when none is held).
+    const posix::UniqueFd dir(
+        posix::OpenAt(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dir) return;
     const Probe file(dir.get(), MakeTempName("probe"));
     const posix::UniqueFd fd(
