@@ -153,6 +153,7 @@ class PlanZadan {
 struct AListZadan;
 using PLisZadan = AListZadan*;
 class FolderLock;
+class HardLinks;
 
 // One synchronisation task: a configured task or a queued copy of one.
 struct AListZadan {
@@ -186,6 +187,9 @@ struct AListZadan {
     PlanZadan Plan;
     // The lock on the destination copy, held from the analysis to the end of the run.
     std::shared_ptr<FolderLock> Zamok;
+    // The copies made of source files with several names, from the start to the end of the
+    // run (shared with the helpers that copy new folders).
+    std::shared_ptr<HardLinks> Links;
 
     bool HasDate() const { return Date > 9999; }
 };

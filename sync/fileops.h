@@ -19,6 +19,12 @@ inline constexpr std::int64_t kBigFile = 10000000;
 
 // Keeps a failed operation in the task's failure list (when a task is given).
 void ZapisatSboi(AListZadan* task, const std::string& path, const OpResult& r);
+// Keeps a failed copy in the task's failure list under the path its failed step acted on: the
+// source when it could not be read, the target otherwise.
+void RecordCopyFailure(AListZadan* task, const std::string& source, const std::string& target,
+                       const OpResult& r);
+// How the run copies a file: another name of a file it copied already becomes a link.
+CopyOptions RunCopyOptions(const AListZadan& task);
 
 // Copies a new file below the big-file size from S to F (both ending in '/'); true when a
 // copy was made. In copy-only-files mode a name already taken in F by another file is

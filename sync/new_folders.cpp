@@ -21,6 +21,7 @@ bool NewFolderCopies::TakeHelper() {
 
 void NewFolderCopies::Run(Job job) {
     auto& p = *pending_.emplace_back(std::make_unique<Pending>());
+    p.part.Links = task_.Links;
     if (!TakeHelper()) {
         job(p.part);
         return;

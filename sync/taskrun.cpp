@@ -7,6 +7,7 @@
 
 #include "core/filesystem.h"
 #include "core/formatting.h"
+#include "core/hard_links.h"
 #include "core/history.h"
 #include "core/notifications.h"
 #include "platform/folder_guards.h"
@@ -248,6 +249,7 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
     std::string r;
     if (nud + nei + nzm > 0) {
         app.run.SyncIdet = true;
+        task.Links = std::make_shared<HardLinks>();
         const PutiZadachi p = RealnyePuti(task);
         const std::string s = DobavSlash(p.otkuda);
         std::string f = p.kopiya;
@@ -301,6 +303,7 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
     OsvoboditSpisok(task.LisOnlyF);
     OsvoboditSpisok(task.LisK);
     task.Zamok.reset();
+    task.Links.reset();
     if (task.OsnZadan && app.bridge.ShowsTaskSizes()) MeasureForOrigin(app, task);
 }
 

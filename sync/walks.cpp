@@ -378,8 +378,9 @@ void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::str
         }
         if (e.Size < kBigFile) {
             const std::string source = onlyFiles ? e.Path() : Join(s, e.Name);
-            const OpResult r = app.fs.CopyFile(source, Join(f, e.Name), {});
-            ZapisatSboi(&task, source, r);
+            const std::string target = Join(f, e.Name);
+            const OpResult r = app.fs.CopyFile(source, target, RunCopyOptions(task));
+            RecordCopyFailure(&task, source, target, r);
             if (r.ok) {
                 task.kzm += 1;
                 task.kzmRzm += e.Size;
