@@ -7,7 +7,7 @@ pkgs=(cmake ninja-build g++ pkg-config libglib2.0-dev qt6-base-dev qt6-base-dev-
       libgl-dev)
 if [ "${1:-}" = test ]; then
   pkgs+=(libgtest-dev libgmock-dev nlohmann-json3-dev clang libclang-rt-14-dev clang-format xvfb xauth dbus
-         desktop-file-utils rsync time dpkg-dev file)
+         desktop-file-utils rsync time dpkg-dev file acl attr)
 fi
 
 missing=()
