@@ -177,6 +177,10 @@ struct AListZadan {
     std::int32_t kzm = 0;
     std::int64_t kzmRzm = 0;
     std::int32_t kpap = 0;  // folders the current run created or removed (also in kud or kei)
+    // Files the size limit kept out of the run although they differ from their copies (or
+    // have none, or are extras of the copy), as the analysis counted them.
+    std::int32_t leftOut = 0;
+    std::int64_t leftOutBytes = 0;
     bool pshl = false;
     bool BilZadan = false;
     bool RedTimZ = false;

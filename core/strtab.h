@@ -27,7 +27,8 @@ inline constexpr int kMsgNeFailDannyh = 179;   // zelvo-sync: not a data file, o
 inline constexpr int kMsgNeTaVersiya = 180;    // zelvo-sync: not a data file of version ...
 inline constexpr int kMsgFailDannyhKorotok = 181;  // zelvo-sync: damaged, shorter than its fields
 inline constexpr int kMsgNetZadaniya = 182;        // zelvo-sync: no task of that number
-inline constexpr int kStrTabSize = 183;
+inline constexpr int kStrPropushcheno = 183;       // "left out = N": files the size limit kept out
+inline constexpr int kStrTabSize = 184;
 
 // One of the three built-in tables (0 Russian, 1 Belarusian, 2 Ukrainian), kStrTabSize entries
 // each.

@@ -62,11 +62,20 @@ void CountingWalks(App& app, const AListZadan& task, Rezhim mode, AListZadan& co
     ZamenIzmen(app, counts, {}, {}, mode, task.LisK.get(), sl);
 }
 
+// "left out by size = N (bytes)": the files the size limit kept out although they differ.
+std::string LeftOutText(const App& app, const AListZadan& t) {
+    return app.strtab(kStrPropushcheno) + " = " + std::to_string(t.leftOut) +
+           FormatRazmerSkob(app, t.leftOutBytes);
+}
+
 std::string Counts(const App& app, const AListZadan& t) {
-    return "  -  " + app.strtab(142) + " = " + std::to_string(t.kud) +
-           FormatRazmerSkob(app, t.kudRzm) + ", " + app.strtab(143) + " = " +
-           std::to_string(t.kei) + FormatRazmerSkob(app, t.keiRzm) + ", " + app.strtab(144) +
-           " = " + std::to_string(t.kzm) + FormatRazmerSkob(app, t.kzmRzm);
+    std::string text = "  -  " + app.strtab(142) + " = " + std::to_string(t.kud) +
+                       FormatRazmerSkob(app, t.kudRzm) + ", " + app.strtab(143) + " = " +
+                       std::to_string(t.kei) + FormatRazmerSkob(app, t.keiRzm) + ", " +
+                       app.strtab(144) + " = " + std::to_string(t.kzm) +
+                       FormatRazmerSkob(app, t.kzmRzm);
+    if (t.leftOut > 0) text += ", " + LeftOutText(app, t);
+    return text;
 }
 
 // Lists both trees whole, the source into its flat list as well, each by its own thread; the
@@ -197,6 +206,8 @@ bool HoldCopy(App& app, AListZadan& task, const PutiZadachi& p) {
 // AnalizZadan without the observer; false when the task failed its pre-checks.
 bool Analyse(App& app, AListZadan& task, const std::string& display, std::string& result) {
     task.Sboi.clear();
+    task.leftOut = 0;
+    task.leftOutBytes = 0;
     const bool checked = ProverkaZadan(app, task, false, result);
     const PutiZadachi p = RealnyePuti(task);
     if (!checked || !HoldCopy(app, task, p)) {
@@ -214,7 +225,11 @@ bool Analyse(App& app, AListZadan& task, const std::string& display, std::string
     task.pshl = task.kud + task.kei + task.kzm > 300 || app.run.RazmerVsego > 30000000;
     if (task.kud + task.kei + task.kzm != 0) return true;
     RemeasureOrigin(app, task);
-    if (task.SizeO == task.SizeK && task.Sboi.empty()) result = app.strtab(131);
+    if (task.leftOut > 0) {
+        result = LeftOutText(app, task);
+    } else if (task.SizeO == task.SizeK && task.Sboi.empty()) {
+        result = app.strtab(131);
+    }
     return true;
 }
 
@@ -287,9 +302,10 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
     }
     if (deleted + copied == 0) {
         RemeasureOrigin(app, task);
-        // A run that was interrupted, failed somewhere, or made or removed a folder never
-        // claims the folders are identical.
-        const bool clean = app.run.SyncIdet && task.Sboi.empty() && task.kpap == 0;
+        // A run that was interrupted, failed somewhere, made or removed a folder, or left out
+        // files that differ never claims the folders are identical.
+        const bool clean =
+            app.run.SyncIdet && task.Sboi.empty() && task.kpap == 0 && task.leftOut == 0;
         if (task.SizeO == task.SizeK && clean) r = d + "  -  " + app.strtab(131);
     }
     r += Counts(app, task);
