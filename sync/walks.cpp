@@ -316,7 +316,7 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
                 task.Plan.Add(Deistvie::Dobavit, f, e);
             if (apply && !onlyFiles && !match) {
                 if (!ready()) {
-                    folder.Skipped(from);
+                    folder.Skipped(to);
                 } else if (parallel) {
                     helpers.Run([&app, from, to, &e](AListZadan& part) {
                         CopyNewFolder(app, part, from, to, e);
@@ -344,7 +344,7 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
         if (!Pause(app)) return;
         app.bridge.SetProgressLabels(TekstPuti(s, f, true), std::string(e.Name));
         if (!ready()) {
-            folder.Skipped(onlyFiles ? e.Path() : Join(s, e.Name));
+            folder.Skipped(Join(f, e.Name));
             ObnovProgress(app, e.Size);
             continue;
         }
@@ -394,7 +394,7 @@ void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::str
         if (!Pause(app)) return;
         app.bridge.SetProgressLabels(std::nullopt, std::string(e.Name));
         if (!folder.Ready()) {
-            folder.Skipped(onlyFiles ? e.Path() : Join(s, e.Name));
+            folder.Skipped(Join(f, e.Name));
             ObnovProgress(app, e.Size);
             continue;
         }
