@@ -28,12 +28,5 @@ int main(int argc, char** argv) {
     }
     tzset();
     Session session(args);
-    switch (args.mode) {
-        case Mode::List:
-            return session.List();
-        case Mode::RunSaved:
-            return session.RunSaved();
-        default:
-            return session.Mirror();
-    }
+    return session.Run();
 }

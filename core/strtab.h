@@ -28,7 +28,8 @@ inline constexpr int kMsgNeTaVersiya = 180;    // zelvo-sync: not a data file of
 inline constexpr int kMsgFailDannyhKorotok = 181;  // zelvo-sync: damaged, shorter than its fields
 inline constexpr int kMsgNetZadaniya = 182;        // zelvo-sync: no task of that number
 inline constexpr int kStrPropushcheno = 183;       // "left out = N": files the size limit kept out
-inline constexpr int kStrTabSize = 184;
+inline constexpr int kMsgNetPamyati = 184;         // zelvo-sync: a run ran out of memory
+inline constexpr int kStrTabSize = 185;
 
 // One of the three built-in tables (0 Russian, 1 Belarusian, 2 Ukrainian), kStrTabSize entries
 // each.

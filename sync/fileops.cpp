@@ -123,12 +123,10 @@ TThread_CopyFile::TThread_CopyFile(App& app, std::string otcfz, std::string kdcf
       azzadanz_(azzadanz),
       ctscz_(ctscz) {
     app_.run.CopyFileGotov = false;
-    thread_ = std::thread(InRun(app_, [this] { Run(); }));
+    if (!thread_.Start(InRun(app_, [this] { Copy(); }))) Copy();
 }
 
-TThread_CopyFile::~TThread_CopyFile() {
-    if (thread_.joinable()) thread_.join();
-}
+TThread_CopyFile::~TThread_CopyFile() = default;
 
 void TThread_CopyFile::Wait() {
     // Not ZhdatMs: its 50 ms steps, spun through, would hold every big file up to 50 ms
@@ -142,9 +140,9 @@ void TThread_CopyFile::Wait() {
         lock.lock();
     }
     lock.unlock();
-    thread_.join();
     // The walk counts the whole file once it has ended: the part reported meanwhile goes back.
     app_.run.RazmerSdelano -= reported_;
+    thread_.Join();
 }
 
 // The bytes copied so far reach the gauge, at most about 20 times a second.
@@ -156,6 +154,16 @@ void TThread_CopyFile::ReportBytes(std::chrono::steady_clock::time_point& last) 
     if (copied == reported_) return;
     ObnovProgress(app_, copied - reported_);
     reported_ = copied;
+}
+
+void TThread_CopyFile::Copy() {
+    // The copy ends, and the walk stops waiting, however Run ends.
+    struct Ender {
+        TThread_CopyFile& copy;
+        ~Ender() { copy.End(); }
+    };
+    const Ender ender{*this};
+    Run();
 }
 
 void TThread_CopyFile::Run() {
@@ -181,6 +189,9 @@ void TThread_CopyFile::Run() {
             azzadanz_.kzmRzm += azfoz_.Size;
         }
     }
+}
+
+void TThread_CopyFile::End() {
     app_.run.CopyFileGotov = true;
     {
         std::lock_guard lock(doneMutex_);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "core/filesystem.h"
@@ -10,6 +9,7 @@
 #include "core/hard_links.h"
 #include "core/history.h"
 #include "core/notifications.h"
+#include "core/run_thread.h"
 #include "platform/folder_guards.h"
 #include "sync/fileops.h"
 #include "sync/pair_scan.h"
@@ -86,20 +86,18 @@ bool ScanWhole(App& app, AListZadan& task, const std::string& source, const std:
     std::int64_t destBytes = 0;
     SpisokSboev destFailures;
     bool destWhole = true;
-    std::thread destScan;
-    if (dest) {
-        destScan = std::thread(InRun(app, [a, &task, dest, &destBytes, &destFailures, &destWhole] {
-            destWhole = SkanPapki(*a, *dest, *task.LisK, nullptr, true, &destFailures);
-            destBytes = a->run.RazmerSkan;
-        }));
-    }
+    const auto scanDest = [a, &task, dest, &destBytes, &destFailures, &destWhole] {
+        destWhole = SkanPapki(*a, *dest, *task.LisK, nullptr, true, &destFailures);
+        destBytes = a->run.RazmerSkan;
+    };
+    RunThread destScan;
+    const bool destAside = dest && destScan.Start(InRun(app, scanDest));
     const bool sourceWhole =
         SkanPapki(app, source, *task.LisO, task.LisOnlyF.get(), false, &task.Sboi);
     if (app.Opt().CopyRandonFiles && app.Opt().CopyRandonFilesPap) PeremeshatSpisok(*task.LisOnlyF);
-    if (destScan.joinable()) {
-        destScan.join();
-        app.run.RazmerSkan = destBytes;
-    }
+    if (destAside) destScan.Join();
+    if (dest && !destAside) scanDest();  // no thread to be had: one after the other
+    if (dest) app.run.RazmerSkan = destBytes;
     task.Sboi.insert(task.Sboi.end(), destFailures.begin(), destFailures.end());
     return sourceWhole && destWhole;
 }
