@@ -16,9 +16,4 @@ void HardLinks::Remember(std::uint64_t dev, std::uint64_t ino, Copy copy) {
     copies_.try_emplace({dev, ino}, std::move(copy));
 }
 
-std::size_t HardLinks::size() const {
-    std::lock_guard lock(mutex_);
-    return copies_.size();
-}
-
 }  // namespace zd

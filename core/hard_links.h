@@ -26,7 +26,6 @@ class HardLinks {
     std::optional<Copy> Find(std::uint64_t dev, std::uint64_t ino) const;
     // Notes the copy of a source file; a copy noted first stays.
     void Remember(std::uint64_t dev, std::uint64_t ino, Copy copy);
-    std::size_t size() const;
 
   private:
     struct Key {
