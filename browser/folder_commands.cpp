@@ -284,6 +284,8 @@ void FolderCommands::PoschitatPapki(FolderPane* pane) {
 // Each direct child goes as one item; nothing below a symlink or on another mounted file
 // system is touched.
 void FolderCommands::OchistitPapku(const std::string& folder, Refusal& refused) {
+    // What was listed is what goes, even if the folder is swapped for a symlink meanwhile.
+    const auto held = TreeAnchor::Hold(folder);
     const auto self = app_.fs.Stat(folder);
     if (!self || self->kind != EntryKind::Folder) return;
     for (const DirEntry& e : app_.fs.ListFolder(folder).entries) {

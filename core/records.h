@@ -154,6 +154,7 @@ struct AListZadan;
 using PLisZadan = AListZadan*;
 class FolderLock;
 class HardLinks;
+class TreeAnchor;
 
 // One synchronisation task: a configured task or a queued copy of one.
 struct AListZadan {
@@ -194,6 +195,11 @@ struct AListZadan {
     // The copies made of source files with several names, from the start to the end of the
     // run (shared with the helpers that copy new folders).
     std::shared_ptr<HardLinks> Links;
+    // The source and the folder the run writes into (the copy; Kuda in copy-only-files mode),
+    // held open over the same time: the scans and walks reach everything below them from these,
+    // never through a symlink, so a folder swapped for one mid-run sends nothing elsewhere.
+    std::shared_ptr<TreeAnchor> HeldSource;
+    std::shared_ptr<TreeAnchor> HeldCopy;
 
     bool HasDate() const { return Date > 9999; }
 };

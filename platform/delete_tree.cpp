@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/at_path.h"
 #include "platform/linux_filesystem.h"
 #include "platform/posix_util.h"
 
@@ -56,10 +57,14 @@ bool ReadChildren(int folderFd, std::vector<Child>& out) {
 // Nothing is opened for a folder on another device than `dev`; st receives the folder's stat.
 UniqueFd OpenToEmpty(int parentFd, const char* name, dev_t dev, struct stat& st) {
     UniqueFd fd(::openat(parentFd, name, kFolderFlags));
-    if (!fd && errno == EACCES && ::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISDIR(st.st_mode) && st.st_dev == dev &&
-        ::fchmodat(parentFd, name, (st.st_mode & 07777) | S_IRWXU, 0) == 0)
-        fd = UniqueFd(::openat(parentFd, name, kFolderFlags));
+    if (!fd && errno == EACCES) {
+        // Opened up through a descriptor of the folder itself: the mode never lands on what a
+        // symlink swapped in meanwhile points to.
+        UniqueFd path(::openat(parentFd, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (path && ::fstat(path.get(), &st) == 0 && st.st_dev == dev &&
+            posix::ChmodThrough(path.get(), (st.st_mode & 07777) | S_IRWXU) == 0)
+            fd = UniqueFd(::openat(path.get(), ".", kFolderFlags));
+    }
     if (!fd || ::fstat(fd.get(), &st) != 0 || st.st_dev != dev) return {};
     if ((st.st_mode & S_IRWXU) != S_IRWXU &&
         ::fchmod(fd.get(), (st.st_mode & 07777) | S_IRWXU) != 0)
@@ -113,8 +118,19 @@ void EmptyFolder(UniqueFd fd, const struct stat& top, Veto veto) {
 }
 
 bool Gone(const posix::AtPath& at) {
+    at.ForgetFolders();
     struct stat st {};
     return ::fstatat(at.dir(), at.name(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+}
+
+// The device of the folder that holds the path's last component; -1 when unknown.
+dev_t ParentDevice(const posix::AtPath& at, const std::string& path) {
+    struct stat parent {};
+    if (at.Held()) return ::fstat(at.dir(), &parent) == 0 ? parent.st_dev : static_cast<dev_t>(-1);
+    const std::string up = posix::ParentOf(path);
+    const posix::AtPath above(up.empty() ? std::string(".") : up);
+    if (::fstatat(above.dir(), above.name(), &parent, 0) != 0) return static_cast<dev_t>(-1);
+    return parent.st_dev;
 }
 
 }  // namespace
@@ -123,19 +139,16 @@ bool LinuxFileSystem::DeleteTree(const std::string& path) {
     const std::string top(posix::TrimTrailingSlashes(path));
     if (top.empty() || top == "/") return false;
     const posix::AtPath at(top);
+    if (std::string_view(at.name()) == ".") return false;  // a held folder itself stays
     struct stat st {};
-    if (::fstatat(at.dir(), at.name(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    if (::fstatat(at.dir(), at.name(), &st, AT_SYMLINK_NOFOLLOW) != 0) return at.Errno() == ENOENT;
     if (OnRemove(posix::LastComponent(top)) != 0) return false;
     if (!S_ISDIR(st.st_mode)) {
         ::unlinkat(at.dir(), at.name(), 0);
         return Gone(at);
     }
     // A mount point is the root of another file system: its device differs from its parent's.
-    const std::string up = posix::ParentOf(top);
-    const posix::AtPath above(up.empty() ? std::string(".") : up);
-    struct stat parent {};
-    if (::fstatat(above.dir(), above.name(), &parent, 0) != 0 || parent.st_dev != st.st_dev)
-        return false;
+    if (ParentDevice(at, top) != st.st_dev) return false;
     if (UniqueFd fd = OpenToEmpty(at.dir(), at.name(), st.st_dev, st))
         EmptyFolder(std::move(fd), st, [this](std::string_view name) { return OnRemove(name); });
     ::unlinkat(at.dir(), at.name(), AT_REMOVEDIR);

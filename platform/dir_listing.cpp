@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "platform/at_path.h"
 #include "platform/linux_filesystem.h"
 #include "platform/posix_util.h"
 
@@ -46,8 +47,7 @@ bool IsDotOrDotDot(const char* n) {
 
 DirListing LinuxFileSystem::ListFolder(const std::string& folder) {
     DirListing out;
-    const posix::AtPath at(folder);
-    const int fd = ::openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = posix::OpenAt(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
     if (!dir) {
         out.error = errno;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "platform/at_path.h"
 #include "platform/linux_filesystem.h"
 #include "platform/posix_util.h"
 #include "platform/sparse_copy.h"
@@ -57,7 +58,10 @@ int CreateTemp(const std::string& target, PendingTemp& temp, Make make) {
             temp.Adopt(std::move(path));
             return rc;
         }
-        if (errno != EEXIST) break;
+        if (errno != EEXIST || at.Unreached()) {
+            errno = at.Errno();
+            break;
+        }
     }
     return -1;
 }
@@ -68,7 +72,10 @@ bool ReadLink(const std::string& path, std::int64_t sizeHint, std::string& text)
     for (;;) {
         const posix::AtPath at(path);
         const ssize_t n = ::readlinkat(at.dir(), at.name(), text.data(), text.size());
-        if (n < 0) return false;
+        if (n < 0) {
+            errno = at.Errno();
+            return false;
+        }
         if (static_cast<std::size_t>(n) < text.size()) {
             text.resize(static_cast<std::size_t>(n));
             return true;
@@ -100,7 +107,7 @@ OpResult LinuxFileSystem::CopyFile(const std::string& source, const std::string&
     // hanging the copy; plain files ignore it.
     const posix::AtPath from(source);
     UniqueFd in(::openat(from.dir(), from.name(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!in) return errno == ELOOP ? CopySymlink(source, target) : Fail("open", errno);
+    if (!in) return errno == ELOOP ? CopySymlink(source, target) : Fail("open", from.Errno());
     return CopyRegular(in.get(), target, options);
 }
 
@@ -184,7 +191,7 @@ OpResult LinuxFileSystem::CopySymlink(const std::string& source, const std::stri
     struct stat st {};
     const posix::AtPath from(source);
     if (::fstatat(from.dir(), from.name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return Fail("open", errno);
+        return Fail("open", from.Errno());
     if (!S_ISLNK(st.st_mode)) return Fail("open", ELOOP);  // a loop among the folders above
     std::string text;
     if (!ReadLink(source, st.st_size, text)) return Fail("readlink", errno);
@@ -199,14 +206,15 @@ OpResult LinuxFileSystem::CopySymlink(const std::string& source, const std::stri
     const timespec times[2] = {st.st_atim, st.st_mtim};
     const posix::AtPath made(temp.path());
     if (::utimensat(made.dir(), made.name(), times, AT_SYMLINK_NOFOLLOW) != 0)
-        return Fail("utime", errno);
+        return Fail("utime", made.Errno());
     return CommitTemp(temp.path(), target);
 }
 
 OpResult LinuxFileSystem::CommitTemp(std::string& tempPath, const std::string& target) {
     if (const int err = OnCopyRename(target)) return Fail("rename", err);
     const posix::AtPath from(tempPath), to(target);
-    if (::renameat(from.dir(), from.name(), to.dir(), to.name()) != 0) return Fail("rename", errno);
+    if (::renameat(from.dir(), from.name(), to.dir(), to.name()) != 0)
+        return Fail("rename", from.Unreached() ? from.Errno() : to.Errno());
     tempPath.clear();
     return OpResult::Success();
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/at_path.h"
 #include "platform/linux_filesystem.h"
 #include "platform/posix_util.h"
 #include "platform/xattr_copy.h"
@@ -13,15 +14,17 @@
 namespace zd {
 namespace {
 
-// Creates one folder; an existing folder (or a symlink to one) counts as made. 0 or the errno.
+// Creates one folder; an existing folder counts as made, and so does a symlink to one unless
+// the path lies below a held folder. 0 or the errno.
 int MakeFolder(const std::string& path) {
     const posix::AtPath at(path);
     if (::mkdirat(at.dir(), at.name(), 0777) == 0) return 0;
-    const int err = errno;
+    const int err = at.Errno();
     struct stat st {};
-    if (err == EEXIST && ::fstatat(at.dir(), at.name(), &st, 0) == 0 && S_ISDIR(st.st_mode))
+    const int follow = at.Held() ? AT_SYMLINK_NOFOLLOW : 0;
+    if (err == EEXIST && ::fstatat(at.dir(), at.name(), &st, follow) == 0 && S_ISDIR(st.st_mode))
         return 0;
-    return err;
+    return err == EEXIST && at.Held() ? ENOTDIR : err;
 }
 
 // The extended attributes and ACLs of one folder given to another (see
@@ -40,7 +43,7 @@ int CopyFolderXattrs(const posix::AtPath& from, const posix::AtPath& to, mode_t&
 OpResult LinuxFileSystem::DeleteFile(const std::string& path) {
     int err = OnRemove(posix::LastComponent(path));
     const posix::AtPath at(path);
-    if (!err && ::unlinkat(at.dir(), at.name(), 0) != 0) err = errno;
+    if (!err && ::unlinkat(at.dir(), at.name(), 0) != 0) err = at.Errno();
     return err ? OpResult::Failure("unlink", err) : OpResult::Success();
 }
 
@@ -68,7 +71,7 @@ OpResult LinuxFileSystem::CopyAttributes(const std::string& from, const std::str
     const posix::AtPath source(from), target(to);
     if (::fstatat(source.dir(), source.name(), &src, AT_SYMLINK_NOFOLLOW) != 0 ||
         ::fstatat(target.dir(), target.name(), &dst, AT_SYMLINK_NOFOLLOW) != 0)
-        return OpResult::Failure("stat", errno);
+        return OpResult::Failure("stat", source.Unreached() ? source.Errno() : target.Errno());
     mode_t mode = src.st_mode & 07777;
     if (S_ISLNK(src.st_mode) || S_ISLNK(dst.st_mode)) return OpResult::Success();
     const bool folders = S_ISDIR(src.st_mode) && S_ISDIR(dst.st_mode);
@@ -76,7 +79,9 @@ OpResult LinuxFileSystem::CopyAttributes(const std::string& from, const std::str
         if (const int err = CopyFolderXattrs(source, target, mode))
             return OpResult::Failure("xattr", err);
     }
-    if ((dst.st_mode & 07777) != mode && ::fchmodat(target.dir(), target.name(), mode, 0) != 0)
+    // Not followed: a symlink that took the folder's place meanwhile is refused, not changed.
+    if ((dst.st_mode & 07777) != mode &&
+        ::fchmodat(target.dir(), target.name(), mode, AT_SYMLINK_NOFOLLOW) != 0)
         return OpResult::Failure("chmod", errno);
     if (folders &&
         (src.st_mtim.tv_sec != dst.st_mtim.tv_sec || src.st_mtim.tv_nsec != dst.st_mtim.tv_nsec)) {

@@ -1,10 +1,8 @@
 #include "platform/folder_guards.h"
 
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,39 +10,12 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/at_path.h"
 #include "platform/posix_util.h"
 
 namespace zd {
 
-namespace {
-
 using posix::UniqueFd;
-
-// The same check one component at a time, for kernels without openat2 and for paths longer
-// than the kernel takes whole.
-int WalkWithoutSymlinks(const std::string& folder) {
-    UniqueFd fd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    for (std::size_t i = 0; fd && i < folder.size();) {
-        const std::size_t slash = std::min(folder.find('/', i), folder.size());
-        const std::string part = folder.substr(i, slash - i);
-        i = slash + 1;
-        if (part.empty() || part == ".") continue;
-        UniqueFd next(
-            ::openat(fd.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!next) {
-            const int err = errno;
-            struct stat st {};
-            const bool link = err == ENOTDIR &&
-                              ::fstatat(fd.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                              S_ISLNK(st.st_mode);
-            return link ? ELOOP : err;
-        }
-        fd = std::move(next);
-    }
-    return fd ? 0 : errno;
-}
-
-}  // namespace
 
 std::optional<std::string> RealFolder(const std::string& path) {
     char* real = ::realpath(path.c_str(), nullptr);
@@ -56,36 +27,20 @@ std::optional<std::string> RealFolder(const std::string& path) {
     return out;
 }
 
-int SymlinkOnTheWay(const std::string& folder) {
-    if (folder.empty() || folder[0] != '/') return ENOENT;
-    open_how how{};
-    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    const long fd = ::syscall(SYS_openat2, AT_FDCWD, folder.c_str(), &how, sizeof how);
-    if (fd >= 0) {
-        ::close(static_cast<int>(fd));
-        return 0;
-    }
-    if (errno == ENOSYS || errno == ENAMETOOLONG) return WalkWithoutSymlinks(folder);
-    return errno;
-}
-
 OwnerWritable::~OwnerWritable() {
-    if (!changed_) return;
-    const posix::AtPath at(folder_);
-    ::fchmodat(at.dir(), at.name(), mode_, 0);
+    if (fd_) posix::ChmodThrough(fd_.get(), mode_);
 }
 
-void OwnerWritable::Open(const std::string& folder) {
-    if (!folder_.empty()) return;
-    folder_ = folder;
-    const posix::AtPath at(folder);
+int OwnerWritable::Open(const std::string& folder) {
+    if (error_ >= 0) return error_;
+    UniqueFd fd(posix::OpenAt(folder, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
-    if (::fstatat(at.dir(), at.name(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
-        return;
-    if ((st.st_mode & (S_IWUSR | S_IXUSR)) == (S_IWUSR | S_IXUSR)) return;
+    if (!fd || ::fstat(fd.get(), &st) != 0) return error_ = errno;
+    error_ = 0;
+    if ((st.st_mode & (S_IWUSR | S_IXUSR)) == (S_IWUSR | S_IXUSR)) return 0;
     mode_ = st.st_mode & 07777;
-    changed_ = ::fchmodat(at.dir(), at.name(), mode_ | S_IWUSR | S_IXUSR, 0) == 0;
+    if (posix::ChmodThrough(fd.get(), mode_ | S_IWUSR | S_IXUSR) == 0) fd_ = std::move(fd);
+    return 0;
 }
 
 FolderLock::FolderLock(int fd, std::string folder, bool made)

@@ -7,17 +7,16 @@
 #include <optional>
 #include <string>
 
+#include "platform/posix_util.h"
+
 namespace zd {
 
 // The path with every symlink resolved, when it names a folder.
 std::optional<std::string> RealFolder(const std::string& path);
 
-// 0 when the folder is reached from "/" without passing a symlink (the folder itself
-// included); otherwise the errno: ELOOP for a symlink on the way, or why it cannot be reached.
-int SymlinkOnTheWay(const std::string& folder);
-
 // Gives a folder its owner's write and search bits back while the object lives, then puts its
-// mode back. Nothing happens to a folder that has them or that is not a folder.
+// mode back, both through one descriptor of the folder: a folder swapped meanwhile is not the
+// one that gets the mode.
 class OwnerWritable {
   public:
     OwnerWritable() = default;
@@ -25,13 +24,16 @@ class OwnerWritable {
     OwnerWritable(const OwnerWritable&) = delete;
     OwnerWritable& operator=(const OwnerWritable&) = delete;
 
-    // Opens up the folder (once; later calls do nothing).
-    void Open(const std::string& folder);
+    // Opens the folder, never through a symlink (its own name is not followed, nor anything
+    // below a held folder), and opens it up when it lacks the bits. 0, or the errno when it is
+    // not a folder that can be reached so (ENOTDIR for a symlink). Once: later calls return the
+    // first answer.
+    int Open(const std::string& folder);
 
   private:
-    std::string folder_;
+    posix::UniqueFd fd_;  // held only while the mode is to be put back
     unsigned mode_ = 0;
-    bool changed_ = false;
+    int error_ = -1;  // -1 before the first Open
 };
 
 // An advisory lock (flock) on a folder, held across threads and processes while it lives.

@@ -7,8 +7,10 @@
 
 #include <cerrno>
 
+#include "platform/at_path.h"
 #include "platform/mounts.h"
 #include "platform/posix_util.h"
+#include "platform/tree_anchor.h"
 
 namespace zd {
 
@@ -24,6 +26,13 @@ bool OnOtherDevice(const std::string& folder) {
     return self.st_dev != parent.st_dev;
 }
 
+// Makes the new folder, 0700 until its contents are in.
+OpResult MakeFolder(const std::string& folder) {
+    const posix::AtPath at(folder);
+    if (::mkdirat(at.dir(), at.name(), 0700) != 0) return OpResult::Failure("mkdir", at.Errno());
+    return OpResult::Success();
+}
+
 // Copies the folder `from` into the new folder `to`: files and symlinks with the engine's copy
 // (no half files), each folder's mode and time after its contents. Entries that cannot be
 // copied (a FIFO, a device node, another mounted file system) fail the copy: the source would
@@ -33,7 +42,7 @@ OpResult CopyTree(FileSystem& fs, const std::string& from, const std::string& to
     if (!listing.ok()) return OpResult::Failure("list", listing.error);
     const auto self = fs.Stat(from);
     if (!self) return OpResult::Failure("list", ENOENT);
-    if (::mkdir(to.c_str(), 0700) != 0) return OpResult::Failure("mkdir", errno);
+    if (const OpResult made = MakeFolder(to); !made.ok) return made;
     for (const DirEntry& e : listing.entries) {
         const std::string source = from + "/" + e.name;
         const std::string target = to + "/" + e.name;
@@ -94,6 +103,10 @@ OpResult MoveFolder(FileSystem& fs, const std::string& from, const std::string& 
 OpResult MoveAcross(FileSystem& fs, const std::string& from, const std::string& to) {
     struct stat st {};
     if (::lstat(to.c_str(), &st) == 0) return OpResult::Failure("copy", EEXIST);
+    // Both trees are walked through descriptors: a folder swapped for a symlink meanwhile
+    // neither brings in nor receives anything from elsewhere.
+    const auto heldFrom = TreeAnchor::Hold(posix::ParentOf(from));
+    const auto heldTo = TreeAnchor::Hold(posix::ParentOf(to));
     OpResult r = CopyTree(fs, from, to);
     if (!r.ok) {
         fs.DeleteTree(to);

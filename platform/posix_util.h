@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +38,8 @@ class UniqueFd {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
     }
+    // Hands the descriptor over: the object no longer closes it.
+    int Release() { return std::exchange(fd_, -1); }
     // Closes now and reports what close said: 0, or the errno.
     int Close() {
         const int rc = ::close(std::exchange(fd_, -1));
@@ -68,39 +71,15 @@ inline std::string_view TrimTrailingSlashes(std::string_view path) {
     return path;
 }
 
-// A path as a folder descriptor and a name in it, for the *at calls. A path short enough for
-// the kernel stays whole beside AT_FDCWD; a longer one (a deep tree's) has its folders opened
-// one by one, as the kernel would follow them.
-class AtPath {
-  public:
-    explicit AtPath(const std::string& path) {
-        if (path.size() < PATH_MAX) {
-            name_ = path;
-            return;
-        }
-        const std::size_t slash = path.rfind('/');
-        name_ = path.substr(slash + 1);
-        dir_ = UniqueFd(::open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        for (std::size_t i = 0; dir_ && i < slash;) {
-            const std::size_t end = std::min(path.find('/', i), slash);
-            const std::string part = path.substr(i, end - i);
-            i = end + 1;
-            if (!part.empty())
-                dir_ =
-                    UniqueFd(::openat(dir_.get(), part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        }
-        if (!dir_) error_ = errno;
-    }
-
-    // The folder to pass; -1 (EBADF for the call) when a folder on the way could not be opened.
-    int dir() const { return dir_ ? dir_.get() : (error_ ? -1 : AT_FDCWD); }
-    const char* name() const { return name_.c_str(); }
-
-  private:
-    UniqueFd dir_;
-    std::string name_;
-    int error_ = 0;
-};
+// Sets the mode of what a descriptor refers to, an O_PATH one included (fchmod refuses those),
+// through its /proc/self/fd link: the very file it was opened on, however it is named now.
+// 0 or the errno.
+inline int ChmodThrough(int fd, unsigned mode) {
+    if (::fchmod(fd, mode) == 0) return 0;
+    if (errno != EBADF) return errno;
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    return ::chmod(link.c_str(), mode) == 0 ? 0 : errno;
+}
 
 // Calls attempt(p) for the path and then each parent in turn while attempt fails with errno
 // ENOENT or ENOTDIR; true as soon as one succeeds.

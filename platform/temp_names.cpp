@@ -10,6 +10,7 @@
 #include <random>
 
 #include "core/filesystem.h"
+#include "platform/at_path.h"
 #include "platform/linux_filesystem.h"
 #include "platform/posix_util.h"
 
@@ -64,8 +65,7 @@ std::string NameTag(std::string_view targetName) {
 // Removes the entries of folder that are not folders and whose names pass `matches`.
 template <class Matches>
 int RemoveEntries(const std::string& folder, Matches matches) {
-    const posix::AtPath at(folder);
-    const int fd = ::openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = posix::OpenAt(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
     if (!dir) {
         if (fd >= 0) ::close(fd);

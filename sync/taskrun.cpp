@@ -11,6 +11,7 @@
 #include "core/notifications.h"
 #include "core/run_thread.h"
 #include "platform/folder_guards.h"
+#include "platform/tree_anchor.h"
 #include "sync/fileops.h"
 #include "sync/pair_scan.h"
 #include "sync/queue.h"
@@ -191,14 +192,41 @@ bool ProverkaZadan(App& app, AListZadan& task, bool keep, std::string& msg) {
 
 namespace {
 
+std::string& WrittenFolder(const App& app, PutiZadachi& p) {
+    return app.Opt().CopyOnlyFiles ? p.kuda : p.kopiya;
+}
+
 // Takes the lock that keeps a second run (another thread or process) out of the folder this run
-// writes into, for the whole run; false when another run holds it. A missing copy is made for
-// the lock and goes again with it unless the run keeps it.
-bool HoldCopy(App& app, AListZadan& task, const PutiZadachi& p) {
-    const std::string& folder = app.Opt().CopyOnlyFiles ? p.kuda : p.kopiya;
+// writes into, for the whole run, and holds that folder and the source open for it; false when
+// another run holds the lock. A missing copy is made for the lock and goes again with it unless
+// the run keeps it.
+bool HoldCopy(App& app, AListZadan& task, PutiZadachi p, std::string& result) {
+    const std::string& folder = WrittenFolder(app, p);
     const bool made = !app.fs.IsFolder(folder) && app.fs.CreateFolders(folder).ok;
     task.Zamok = LockFolder(folder, made);
-    return task.Zamok != nullptr;
+    if (!task.Zamok) {
+        result = app.strtab(kMsgZanyataKopiya);
+        return false;
+    }
+    task.HeldSource = TreeAnchor::Hold(p.otkuda);
+    task.HeldCopy = TreeAnchor::Hold(folder);
+    if (!task.HeldSource) result = app.strtab(121);
+    if (task.HeldSource && !task.HeldCopy) result = app.strtab(125) + "  " + folder;
+    return task.HeldSource && task.HeldCopy;
+}
+
+void LetGo(AListZadan& task) {
+    task.HeldSource.reset();
+    task.HeldCopy.reset();
+    task.Zamok.reset();
+}
+
+// The paths the run was analysed with: those of the folders it holds.
+PutiZadachi HeldPaths(const App& app, const AListZadan& task) {
+    PutiZadachi p = RealnyePuti(task);
+    if (task.HeldSource) p.otkuda = task.HeldSource->path();
+    if (task.HeldCopy) WrittenFolder(app, p) = task.HeldCopy->path();
+    return p;
 }
 
 // AnalizZadan without the observer; false when the task failed its pre-checks.
@@ -208,8 +236,8 @@ bool Analyse(App& app, AListZadan& task, const std::string& display, std::string
     task.leftOutBytes = 0;
     const bool checked = ProverkaZadan(app, task, false, result);
     const PutiZadachi p = RealnyePuti(task);
-    if (!checked || !HoldCopy(app, task, p)) {
-        if (checked) result = app.strtab(kMsgZanyataKopiya);
+    if (!checked || !HoldCopy(app, task, p, result)) {
+        LetGo(task);
         task.kud = task.kei = task.kzm = 0;
         task.kudRzm = task.keiRzm = task.kzmRzm = 0;
         task.pshl = false;
@@ -263,7 +291,7 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
     if (nud + nei + nzm > 0) {
         app.run.SyncIdet = true;
         task.Links = std::make_shared<HardLinks>();
-        const PutiZadachi p = RealnyePuti(task);
+        const PutiZadachi p = HeldPaths(app, task);
         const std::string s = DobavSlash(p.otkuda);
         std::string f = p.kopiya;
         if (app.Opt().CopyOnlyFiles) {
@@ -316,7 +344,7 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
     OsvoboditSpisok(task.LisO);
     OsvoboditSpisok(task.LisOnlyF);
     OsvoboditSpisok(task.LisK);
-    task.Zamok.reset();
+    LetGo(task);
     task.Links.reset();
     if (task.OsnZadan && app.bridge.ShowsTaskSizes()) MeasureForOrigin(app, task);
 }

@@ -102,21 +102,17 @@ void CountLeftOut(AListZadan& task, const AListFiles& e) {
     task.leftOutBytes += e.Size;
 }
 
-// The destination folder that one walk call changes. Before its first change it is checked to
-// be reached without a symlink (a link left where the source has a folder would send the
-// writes elsewhere) and opened up for its owner when it is read-only; its mode comes back when
-// the call ends.
+// The destination folder that one walk call changes. Before its first change it is opened
+// without following a symlink (a link left where the source has a folder would send the writes
+// elsewhere; below the run's held copy nothing on the way is followed either) and opened up for
+// its owner when it is read-only; its mode comes back when the call ends.
 class DestFolder {
   public:
     DestFolder(AListZadan& task, const std::string& path) : task_(task), path_(path) {}
 
     // False when nothing may be changed in the folder.
     bool Ready() {
-        if (!checked_) {
-            checked_ = true;
-            error_ = SymlinkOnTheWay(path_);
-            if (!error_) writable_.Open(path_);
-        }
+        error_ = writable_.Open(path_);
         return error_ == 0;
     }
     // Records an entry that was not handled because the folder was not Ready().
@@ -129,7 +125,6 @@ class DestFolder {
   private:
     AListZadan& task_;
     const std::string& path_;
-    bool checked_ = false;
     int error_ = 0;
     OwnerWritable writable_;
 };

@@ -35,6 +35,24 @@ TEST(MoveToTrash, GoesToTheHomeTrashWithItsInfo) {
     }
 }
 
+TEST(MoveToTrash, ItemsOfOneNameKeepTheirOwnInfo) {
+    TempDir dir;
+    dir.Write("a b/same%name", "first");
+    dir.Write("other/same%name", "second");
+    LinuxFileSystem fs;
+    ASSERT_TRUE(fs.MoveToTrash(dir / "a b/same%name").ok);
+    ASSERT_TRUE(fs.MoveToTrash(dir / "other/same%name").ok);
+    const std::string trash = TrashHome::DataHome() + "/Trash";
+    EXPECT_EQ(test::ReadAll(trash + "/files/same%name"), "first");
+    EXPECT_EQ(test::ReadAll(trash + "/files/same%name.2"), "second");
+    const std::string info = test::ReadAll(trash + "/info/same%name.trashinfo");
+    // The path is absolute in the home trash, its bytes percent-encoded.
+    EXPECT_NE(info.find("Path=" + dir.path() + "/a%20b/same%25name\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("\nDeletionDate="), std::string::npos) << info;
+    EXPECT_NE(test::ReadAll(trash + "/info/same%name.2.trashinfo").find("/other/same%25name"),
+              std::string::npos);
+}
+
 TEST(MoveToTrash, MissingItemFails) {
     TempDir dir;
     LinuxFileSystem fs;

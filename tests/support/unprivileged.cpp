@@ -1,6 +1,7 @@
 #include "tests/support/unprivileged.h"
 
 #include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +56,30 @@ ChildResult RunAsNobody(const std::function<std::string()>& fn) {
     result.ran = result.status != 77;
     if (!result.ran) result.why = "cannot become an unprivileged user (setresuid failed)";
     return result;
+}
+
+BackgroundAsNobody::BackgroundAsNobody(const std::function<void()>& fn) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::close(fds[0]);
+        const char dropped = DropRoot() ? 1 : 0;
+        WriteAll(fds[1], std::string(1, dropped));
+        ::close(fds[1]);
+        for (;;)
+            fn();
+    }
+    ::close(fds[1]);
+    char dropped = 0;
+    if (pid_ > 0 && ::read(fds[0], &dropped, 1) == 1) unprivileged_ = dropped == 1;
+    ::close(fds[0]);
+}
+
+BackgroundAsNobody::~BackgroundAsNobody() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
 }
 
 void GiveToNobody(const std::string& path) {

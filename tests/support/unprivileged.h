@@ -21,6 +21,23 @@ struct ChildResult {
 // and hands back the text it returned. The parent's memory is the child's starting point.
 ChildResult RunAsNobody(const std::function<std::string()>& fn);
 
+// Runs fn over and over in a child process as kNobody (as root where root cannot be given up)
+// until the object goes: another user at work beside the test.
+class BackgroundAsNobody {
+  public:
+    explicit BackgroundAsNobody(const std::function<void()>& fn);
+    ~BackgroundAsNobody();
+    BackgroundAsNobody(const BackgroundAsNobody&) = delete;
+    BackgroundAsNobody& operator=(const BackgroundAsNobody&) = delete;
+
+    // Whether the child gave up root (false: it works as root).
+    bool Unprivileged() const { return unprivileged_; }
+
+  private:
+    int pid_ = -1;
+    bool unprivileged_ = false;
+};
+
 // Gives a tree to kNobody and makes every folder above it passable, so that the child can work
 // on it.
 void GiveToNobody(const std::string& path);
