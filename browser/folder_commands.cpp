@@ -1,7 +1,6 @@
 #include "browser/folder_commands.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
@@ -10,6 +9,7 @@
 #include "browser/path_edit.h"
 #include "core/formatting.h"
 #include "core/notifications.h"
+#include "core/strtab.h"
 #include "platform/folder_guards.h"
 #include "platform/folder_move.h"
 #include "sync/fileops.h"
@@ -30,6 +30,15 @@ std::string ErrorText(int err) {
     return std::generic_category().message(err);
 }
 
+// Several folders of one question, one path a line; a long selection ends in "…".
+std::string ListOf(const std::vector<std::string>& folders) {
+    constexpr std::size_t kShown = 10;
+    std::string list;
+    for (std::size_t i = 0; i < folders.size() && i < kShown; ++i)
+        list += "\n" + kPad15 + folders[i];
+    return folders.size() > kShown ? list + "\n" + kPad15 + "…" : list;
+}
+
 // The node that shows the folder now, the selected one first.
 QTreeWidgetItem* NodeAgain(const FolderPane* pane, const std::string& folder) {
     const std::vector<QTreeWidgetItem*> nodes = NaitiUzel(pane, folder);
@@ -44,10 +53,10 @@ FolderCommands::FolderCommands(App& app, DialogService& dialogs, FolderPanes& pa
                                QObject* parent)
     : QObject(parent), app_(app), dialogs_(dialogs), panes_(panes) {}
 
-FolderPane* FolderCommands::PanelPodMyshyu() const {
-    const QWidget* under = QApplication::widgetAt(QCursor::pos());
+FolderPane* FolderCommands::FocusedPane() const {
+    const QWidget* focus = QApplication::focusWidget();
     for (FolderPane* pane : {panes_.TreeView1, panes_.TreeView2})
-        if (under && (under == pane->viewport() || under == pane)) return pane;
+        if (focus && (focus == pane || focus == pane->viewport())) return pane;
     return nullptr;
 }
 
@@ -67,8 +76,8 @@ std::vector<std::string> FolderCommands::Folders(const FolderPane* pane) const {
     return folders;
 }
 
-bool FolderCommands::Guarded(const FolderPane* pane,
-                             const std::vector<std::string>& folders) const {
+std::optional<std::string> FolderCommands::Guarded(const FolderPane* pane,
+                                                   const std::vector<std::string>& folders) const {
     std::vector<std::string> keep;
     for (int i = 0; i < pane->topLevelItemCount(); ++i)
         keep.push_back(PutUzla(pane->topLevelItem(i)));
@@ -76,9 +85,17 @@ bool FolderCommands::Guarded(const FolderPane* pane,
         if (const auto real = RealFolder(home)) keep.push_back(*real);
     for (const std::string& folder : folders) {
         const auto real = RealFolder(folder);
-        if (real && ProtectedFolder(*real, keep)) return true;
+        if (real && ProtectedFolder(*real, keep)) return folder;
     }
-    return false;
+    return std::nullopt;
+}
+
+bool FolderCommands::Refused(const FolderPane* pane, const std::vector<std::string>& folders) {
+    const std::optional<std::string> guarded = Guarded(pane, folders);
+    if (!guarded) return false;
+    ZvukSignal(app_);
+    Warn(kMsgPapkaZashchishchena, *guarded);
+    return true;
 }
 
 void FolderCommands::Warn(int entry, const std::string& detail) {
@@ -89,12 +106,19 @@ void FolderCommands::WarnError(int entry, const std::string& error) {
     OknoPredupr(app_, app_.strtab(entry) + ": " + "\n\n" + kPad15 + error, true, 0);
 }
 
-std::string FolderCommands::AskName(int caption, const std::string& old) {
+std::optional<std::string> FolderCommands::AskName(int caption, const std::string& old) {
     const auto typed =
         dialogs_.InputText(DialogParent(), Q(app_.strtab(caption)), Q(app_.strtab(152)), Q(old));
+    if (!typed) return std::nullopt;
     // The old name shown readably and left alone is the old name, bytes and all.
-    if (!typed || *typed == Q(old)) return old;
+    if (*typed == Q(old)) return old;
     return TrimBlanks(S(*typed));
+}
+
+bool FolderCommands::NameTaken(const std::string& path, const std::string& name) {
+    if (!app_.fs.Exists(path)) return false;
+    Warn(app_.fs.IsFolder(path) ? 154 : kMsgFailSTakimImenem, name);
+    return true;
 }
 
 void FolderCommands::NovayaPapka(FolderPane* pane) {
@@ -102,22 +126,20 @@ void FolderCommands::NovayaPapka(FolderPane* pane) {
     if (folders.empty()) return;
     const std::string base = folders.front();
     ZvukSignal(app_);
-    const std::string name = AskName(157, {});
-    if (name.empty()) {
+    const std::optional<std::string> typed = AskName(157, {});
+    if (!typed) {
         ZvukSignal(app_);
         return;
     }
-    // "a/b" would make two folders, "." and ".." none.
+    const std::string& name = *typed;
+    // An empty name makes no folder, "a/b" would make two, "." and ".." none.
     if (!ValidFolderName(name)) {
-        WarnError(158, ErrorText(EINVAL));
+        WarnError(158, app_.strtab(kMsgNedopustimoeImya));
         ZvukSignal(app_);
         return;
     }
     const std::string folder = DobavSlash(base) + name;
-    if (app_.fs.Exists(folder)) {
-        Warn(154, name);
-        return;
-    }
+    if (NameTaken(folder, name)) return;
     const OpResult r = app_.fs.CreateFolders(folder);
     if (!r.ok || !app_.fs.IsFolder(folder)) {
         WarnError(158, r.text);
@@ -136,23 +158,19 @@ void FolderCommands::PereimenovatPapku(FolderPane* pane) {
     const std::string folder = PutUzla(selected.front());
     const std::string parent = PutUzla(selected.front()->parent());
     const std::string old = NodeBytes(selected.front());
-    if (Guarded(pane, {folder})) {
-        ZvukSignal(app_);
-        return;
-    }
+    if (Refused(pane, {folder})) return;
     ZvukSignal(app_);
-    const std::string name = AskName(151, old);
+    const std::string name = AskName(151, old).value_or(old);
     if (name == old) {
         ZvukSignal(app_);
         return;
     }
     if (!ValidFolderName(name)) {
-        WarnError(155, ErrorText(EINVAL));
+        WarnError(155, app_.strtab(kMsgNedopustimoeImya));
     } else if (!app_.fs.Exists(folder)) {
         Warn(153, old);
         return;
-    } else if (app_.fs.Exists(DobavSlash(parent) + name)) {
-        Warn(154, name);
+    } else if (NameTaken(DobavSlash(parent) + name, name)) {
         return;
     } else if (const OpResult r = RenameNoReplace(folder, DobavSlash(parent) + name); !r.ok) {
         WarnError(155, r.text);
@@ -168,10 +186,7 @@ void FolderCommands::PereimenovatPapku(FolderPane* pane) {
 void FolderCommands::PeremestitPapki(FolderPane* pane) {
     const std::string dest = PathText(Other(pane)->Edit());
     const std::vector<std::string> folders = Folders(pane);
-    if (Guarded(pane, folders)) {
-        ZvukSignal(app_);
-        return;
-    }
+    if (Refused(pane, folders)) return;
     if (!dest.starts_with('/') || !RealFolder(dest)) {
         Warn(163, dest);
         return;
@@ -191,15 +206,16 @@ bool FolderCommands::MoveOne(const std::string& folder, const std::string& dest)
     const std::string name = Name(folder);
     const auto realDest = RealFolder(dest);
     const auto real = RealFolder(folder);
-    if (!realDest || (real && InsideFolder(*realDest, *real))) {
+    if (!realDest) {
         Warn(163, dest);
         return false;
     }
-    const std::string target = DobavSlash(dest) + name;
-    if (app_.fs.Exists(target)) {
-        Warn(154, name);
+    if (real && InsideFolder(*realDest, *real)) {
+        Warn(kMsgPeremeshchenieVSebya, folder + "  ->  " + dest);
         return false;
     }
+    const std::string target = DobavSlash(dest) + name;
+    if (NameTaken(target, name)) return false;
     const OpResult r = MoveFolder(app_.fs, folder, target);
     // A copy that could not delete all of its source is complete all the same.
     if (r.ok || r.operation == "delete") panes_.PokazatPapku(target);
@@ -222,18 +238,28 @@ void FolderCommands::FollowEdits(const std::string& folder, const std::string& n
 }
 
 void FolderCommands::Remove(const std::string& path, bool folder, Refusal& refused) {
-    if (!app_.opt.UdalvKorzin) {
-        if (folder) {
-            UdalPapku(app_, path);
-        } else {
-            app_.fs.DeleteFile(path);
-        }
-        return;
+    std::string error;
+    if (app_.opt.UdalvKorzin) {
+        // Where the volume has no trash the item stays: never a silent permanent delete.
+        AListZadan failures;
+        if (!UdalvKorzinu(app_, path, &failures) && !failures.Sboi.empty())
+            error = failures.Sboi.front().error;
+    } else if (folder) {
+        if (!UdalPapku(app_, path)) error = ErrorText(DeletionRefusal(path));
+    } else if (const OpResult r = app_.fs.DeleteFile(path); !r.ok) {
+        error = r.text;
     }
-    // Where the volume has no trash the item stays: never a silent permanent delete.
-    AListZadan failures;
-    if (!UdalvKorzinu(app_, path, &failures) && refused.name.empty() && !failures.Sboi.empty())
-        refused = {Name(path), failures.Sboi.front().error};
+    if (!error.empty() && refused.name.empty()) refused = {path, error};
+}
+
+bool FolderCommands::AskToRemove(int one, int several, const std::vector<std::string>& folders) {
+    std::string question =
+        folders.size() == 1
+            ? app_.strtab(one) + ": " + folders.front() + " ?"
+            : app_.strtab(several) + ": " + std::to_string(folders.size()) + ListOf(folders);
+    if (app_.opt.UdalvKorzin) return OknoVopros(app_, question, true);
+    question += "\n\n" + kPad15 + app_.strtab(kMsgUdalenieNavsegda);
+    return AskEvenWithWarningsOff(app_, question);
 }
 
 void FolderCommands::ReportRefusal(const Refusal& refused) {
@@ -244,14 +270,8 @@ void FolderCommands::ReportRefusal(const Refusal& refused) {
 
 void FolderCommands::UdalitPapki(FolderPane* pane) {
     const std::vector<std::string> folders = Folders(pane);
-    if (Guarded(pane, folders)) {
-        ZvukSignal(app_);
-        return;
-    }
-    const std::string question = folders.size() == 1
-                                     ? app_.strtab(150) + ": " + Name(folders.front()) + " ?"
-                                     : app_.strtab(161) + ": " + std::to_string(folders.size());
-    if (!folders.empty() && OknoVopros(app_, question, true)) {
+    if (Refused(pane, folders)) return;
+    if (!folders.empty() && AskToRemove(150, 161, folders)) {
         if (folders.size() == 1 && !app_.fs.Exists(folders.front())) return;
         Refusal refused;
         for (const std::string& folder : folders) {
@@ -296,14 +316,8 @@ void FolderCommands::OchistitPapku(const std::string& folder, Refusal& refused) 
 
 void FolderCommands::OchistitPapki(FolderPane* pane) {
     const std::vector<std::string> folders = Folders(pane);
-    if (Guarded(pane, folders)) {
-        ZvukSignal(app_);
-        return;
-    }
-    const std::string question = folders.size() == 1
-                                     ? app_.strtab(166) + ": " + Name(folders.front()) + " ?"
-                                     : app_.strtab(167) + ": " + std::to_string(folders.size());
-    if (!folders.empty() && OknoVopros(app_, question, true)) {
+    if (Refused(pane, folders)) return;
+    if (!folders.empty() && AskToRemove(166, 167, folders)) {
         Refusal refused;
         for (const std::string& folder : folders) {
             OchistitPapku(folder, refused);

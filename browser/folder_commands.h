@@ -1,11 +1,13 @@
 // The folder commands of the panes' popup menu: create, rename, move, delete, count and clear.
-// A command acts on the pane under the mouse pointer and the folders selected in it, changes
-// the disk, and brings both panes up to date. It takes the folders as paths before its first
+// A command acts on a pane (the one its menu was opened on, or for a shortcut the one with the
+// keyboard focus) and the folders selected in it, changes the disk, and brings both panes up
+// to date. It takes the folders as paths before its first
 // question and finds their nodes again afterwards: the live refresh may delete nodes while a
 // dialog is open.
 #pragma once
 
 #include <QObject>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,9 @@ class FolderCommands final : public QObject {
   public:
     FolderCommands(App& app, DialogService& dialogs, FolderPanes& panes, QObject* parent = nullptr);
 
-    // The pane whose list is under the mouse pointer (not its scroll bars); null elsewhere.
-    FolderPane* PanelPodMyshyu() const;
+    // The pane that has the keyboard focus; null when the focus is elsewhere (a path edit, a
+    // button, another page).
+    FolderPane* FocusedPane() const;
 
     void NovayaPapka(FolderPane* pane);
     void PereimenovatPapku(FolderPane* pane);
@@ -33,18 +36,28 @@ class FolderCommands final : public QObject {
     void OchistitPapki(FolderPane* pane);
 
   private:
-    // A trash that refused an item: the first one is reported.
+    // An item the trash or the deletion refused: the first one is reported, by its path.
     struct Refusal {
         std::string name, error;
     };
     FolderPane* Other(const FolderPane* pane) const;
     // The selected nodes' folders, in selection order.
     std::vector<std::string> Folders(const FolderPane* pane) const;
-    // Whether any of the folders must be left alone (roots, home, mount points and what
-    // holds them).
-    bool Guarded(const FolderPane* pane, const std::vector<std::string>& folders) const;
-    // The name typed into the input dialog, trimmed; `old` when cancelled.
-    std::string AskName(int caption, const std::string& old);
+    // The first of the folders that must be left alone (roots, home, mount points and what
+    // holds them), if any.
+    std::optional<std::string> Guarded(const FolderPane* pane,
+                                       const std::vector<std::string>& folders) const;
+    // Guarded, and if so the user is told which folder and why; true when refused.
+    bool Refused(const FolderPane* pane, const std::vector<std::string>& folders);
+    // The name typed into the input dialog, trimmed; none when cancelled.
+    std::optional<std::string> AskName(int caption, const std::string& old);
+    // Whether something exists at path; if so the user is told whether a folder or a file
+    // already has the name.
+    bool NameTaken(const std::string& path, const std::string& name);
+    // The question of delete (entries one, several) or clear: one folder by its path, several
+    // by their number and paths. Without the trash it says the deletion is permanent, and it is
+    // asked even with warning windows off.
+    bool AskToRemove(int one, int several, const std::vector<std::string>& folders);
     bool MoveOne(const std::string& folder, const std::string& dest);
     // Path edits that named the folder (or a folder in it) follow it to its new path.
     void FollowEdits(const std::string& folder, const std::string& now);

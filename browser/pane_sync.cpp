@@ -27,10 +27,6 @@ std::string CopyName(const std::string& source) {
     return path.substr(path.rfind('/') + 1);
 }
 
-bool Nested(const std::string& a, const std::string& b) {
-    return InsideFolder(a, b) || InsideFolder(b, a);
-}
-
 }  // namespace
 
 bool PodtverditZapusk(App& app, const std::string& source, const std::string& dest,
@@ -43,10 +39,10 @@ bool PodtverditZapusk(App& app, const std::string& source, const std::string& de
 }
 
 bool ZapretnayaPara(const std::string& source, const std::string& dest) {
-    const std::string s = NormalPath(source), d = NormalPath(dest);
-    if (s == "/" || Nested(s, d)) return true;
-    const auto rs = RealFolder(s), rd = RealFolder(d);
-    return rs && rd && (*rs == "/" || Nested(*rs, *rd));
+    AListZadan pair;
+    pair.Otkuda = source;
+    pair.Kuda = dest;
+    return CopyNests(RealnyePuti(pair));
 }
 
 PaneSync::PaneSync(App& app, DialogService& dialogs, FolderPanes& panes, QAction* zapomnSync,
@@ -55,6 +51,14 @@ PaneSync::PaneSync(App& app, DialogService& dialogs, FolderPanes& panes, QAction
 
 bool PaneSync::MozhnoZapuskat() const {
     return runsEnabled_ && !app_.run.OcheredIdet;
+}
+
+bool PaneSync::Refused(const std::string& source, const std::string& dest,
+                       const std::string& text) {
+    if (!ZapretnayaPara(source, dest)) return false;
+    ZvukSignal(app_);
+    OknoPredupr(app_, app_.strtab(122) + ": " + "\n\n" + kPad15 + text, true, 0);
+    return true;
 }
 
 void PaneSync::VibratPapku(QLineEdit* edit) {
@@ -68,13 +72,9 @@ void PaneSync::VibratPapku(QLineEdit* edit) {
 void PaneSync::SyncPaneley(QLineEdit* source, QLineEdit* dest) {
     const std::string s = PathText(source), d = PathText(dest);
     if (!MozhnoZapuskat() || !RealFolder(s) || !RealFolder(d)) return;
-    if (ZapretnayaPara(s, d)) {
-        ZvukSignal(app_);
-        return;
-    }
-    // The left pane's path comes first.
-    const bool forward = dest == panes_.TreeView2->Edit();
-    const std::string text = forward ? TekstPuti(s, d, true) : TekstPuti(d, s, false);
+    // The left pane's path comes first: TekstPuti turns the arrow for a run to the left.
+    const std::string text = TekstPuti(s, d, dest == panes_.TreeView2->Edit());
+    if (Refused(s, d, text)) return;
     app_.run.PrervatVse = false;
     if (PodtverditZapusk(app_, s, d, text)) ZapuskOcheredi(app_, true, false, text);
 }
@@ -95,11 +95,8 @@ void PaneSync::BrositPapki(FolderPane* source, const QPoint& pos, FolderPane* ta
     if (sources.size() == 1) {
         const std::string& s = sources.front();
         SetPathText(source->Edit(), s);
-        if (ZapretnayaPara(s, dest)) {
-            ZvukSignal(app_);
-            return;
-        }
         text = TekstPuti(s, dest, target == panes_.TreeView2);
+        if (Refused(s, dest, text)) return;
         queued = PodtverditZapusk(app_, s, dest, text);
         if (queued) ZapomnitSync(s, dest);
     } else {

@@ -19,8 +19,9 @@ namespace zd {
 bool PodtverditZapusk(App& app, const std::string& source, const std::string& dest,
                       const std::string& text);
 
-// Pairs that must never run: the source "/" (its copy has no name), or one folder inside the
-// other (mirroring would copy the copy into itself, or delete what the destination held).
+// Pairs that must never run, by the run's own rule (CopyNests): the destination copy (the
+// source's name inside dest) is the source, lies inside it or holds it. The source "/" is one:
+// its copy has no name and is dest itself.
 bool ZapretnayaPara(const std::string& source, const std::string& dest);
 
 class PaneSync final : public QObject {
@@ -45,6 +46,8 @@ class PaneSync final : public QObject {
 
   private:
     bool MozhnoZapuskat() const;
+    // ZapretnayaPara, and if so the user is told (entry 122 with the pair's text).
+    bool Refused(const std::string& source, const std::string& dest, const std::string& text);
 
     App& app_;
     DialogService& dialogs_;

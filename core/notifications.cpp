@@ -32,4 +32,9 @@ bool OknoVopros(App& app, const std::string& text, bool exclamation,
     return app.bridge.MessageBox(padded, app.MsgCaption, 0, Buttons::YesNo);
 }
 
+bool AskEvenWithWarningsOff(App& app, const std::string& text) {
+    app.bridge.Beep(Sound::Exclamation);
+    return app.bridge.MessageBox(kPad15 + text + kPad15, app.MsgCaption, 0, Buttons::YesNo);
+}
+
 }  // namespace zd

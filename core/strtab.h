@@ -27,9 +27,18 @@ inline constexpr int kMsgNeFailDannyh = 179;   // zelvo-sync: not a data file, o
 inline constexpr int kMsgNeTaVersiya = 180;    // zelvo-sync: not a data file of version ...
 inline constexpr int kMsgFailDannyhKorotok = 181;  // zelvo-sync: damaged, shorter than its fields
 inline constexpr int kMsgNetZadaniya = 182;        // zelvo-sync: no task of that number
-inline constexpr int kStrPropushcheno = 183;       // "left out = N": files the size limit kept out
-inline constexpr int kMsgNetPamyati = 184;         // zelvo-sync: a run ran out of memory
-inline constexpr int kStrTabSize = 185;
+inline constexpr int kMsgUdalenieNavsegda = 183;   // a deletion with the trash off cannot be undone
+inline constexpr int kMsgPapkaZashchishchena = 184;  // a root, home, volume or mount point
+inline constexpr int kMsgNedopustimoeImya = 185;  // a folder name the panes do not create or give
+inline constexpr int kMsgFailSTakimImenem = 186;  // a file, not a folder, already has the name
+inline constexpr int kMsgPeremeshchenieVSebya = 187;  // a folder moved into itself or below itself
+inline constexpr int kMsgNetDnyaIDaty = 188;  // a task added with neither a weekday nor a date
+inline constexpr int kMsgNetProgrammySpravki = 189;  // no program opens the help page
+inline constexpr int kMsgNevernoeVremya = 190;       // a task's time of day that is not one
+inline constexpr int kStrRazrabotano = 191;          // the credit line before the maker's name
+inline constexpr int kStrPropushcheno = 192;  // "left out = N": files the size limit kept out
+inline constexpr int kMsgNetPamyati = 193;    // zelvo-sync: a run ran out of memory
+inline constexpr int kStrTabSize = 194;
 
 // One of the three built-in tables (0 Russian, 1 Belarusian, 2 Ukrainian), kStrTabSize entries
 // each.

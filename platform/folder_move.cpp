@@ -66,6 +66,13 @@ bool ValidFolderName(std::string_view name) {
            name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
+int DeletionRefusal(const std::string& folder) {
+    const std::string up = posix::ParentOf(posix::TrimTrailingSlashes(folder));
+    if (!up.empty() && ::faccessat(AT_FDCWD, up.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return errno;
+    return ENOTEMPTY;
+}
+
 bool InsideFolder(std::string_view path, std::string_view folder) {
     if (folder == "/") return path.starts_with('/');
     return path == folder ||

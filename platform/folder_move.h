@@ -20,6 +20,10 @@ bool ValidFolderName(std::string_view name);
 bool ProtectedFolder(const std::string& real, const std::vector<std::string>& keep,
                      const std::string& mountinfo = "/proc/self/mountinfo");
 
+// Why a folder the panes asked to delete is still there, as an errno: the user may not change
+// the folder that holds it (EACCES), or something inside it could not be removed (ENOTEMPTY).
+int DeletionRefusal(const std::string& folder);
+
 // Whether `path` is `folder` itself or lies below it (whole components, both absolute and
 // lexically normal).
 bool InsideFolder(std::string_view path, std::string_view folder);

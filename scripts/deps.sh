@@ -4,7 +4,7 @@
 set -euo pipefail
 
 pkgs=(cmake ninja-build g++ pkg-config libglib2.0-dev qt6-base-dev qt6-base-dev-tools
-      libgl-dev)
+      libgl-dev qt6-translations-l10n)
 if [ "${1:-}" = test ]; then
   pkgs+=(libgtest-dev libgmock-dev nlohmann-json3-dev clang libclang-rt-14-dev clang-format xvfb xauth dbus
          desktop-file-utils rsync time dpkg-dev file acl attr)

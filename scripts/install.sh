@@ -55,7 +55,8 @@ desktop_folder() {
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-cmake --install "$build" --prefix "$stage" >/dev/null
+# Stripped: the debug information of a RelWithDebInfo build is most of the programs' size.
+cmake --install "$build" --prefix "$stage" --strip >/dev/null
 
 # The manifest: KIND<TAB>PATH lines (see uninstaller/manifest.h).
 manifest=()
@@ -100,14 +101,15 @@ exec_arg() {
   value "\"${s//%/%%}\""
 }
 
-# entry KIND DEST MODE NAME COMMENT EXEC: a desktop entry working in the program folder.
+# entry KIND DEST MODE NAME COMMENT EXEC [LOCALISED]: a desktop entry working in the program
+# folder; LOCALISED holds its Name[xx]= and Comment[xx]= lines for the interface's languages.
 entry() {
   cat >"$stage/entry" <<EOF
 [Desktop Entry]
 Type=Application
 Name=$4
 Comment=$5
-Exec=$6
+${7:+$7$nl}Exec=$6
 Path=$(value "$prog")
 Icon=Zelvodumaris
 Terminal=false
@@ -152,16 +154,32 @@ fi
 
 menu="$data/applications/$menu_name"
 make_dir "$menu"
+# The entries' names and comments in Russian, Belarusian and Ukrainian.
+program_l10n="Comment[ru]=Одностороннее зеркало папок
+Comment[be]=Аднабаковае люстэрка тэчак
+Comment[uk]=Одностороннє дзеркало папок"
+uninstall_l10n="Name[ru]=Удалить Zelvo Dumaris
+Name[be]=Выдаліць Zelvo Dumaris
+Name[uk]=Видалити Zelvo Dumaris
+Comment[ru]=Удалить Zelvo Dumaris
+Comment[be]=Выдаліць Zelvo Dumaris
+Comment[uk]=Видалити Zelvo Dumaris"
+help_l10n="Name[ru]=Инструкция Zelvo Dumaris
+Name[be]=Інструкцыя Zelvo Dumaris
+Name[uk]=Інструкція Zelvo Dumaris
+Comment[ru]=Инструкция Zelvo Dumaris
+Comment[be]=Інструкцыя Zelvo Dumaris
+Comment[uk]=Інструкція Zelvo Dumaris"
 entry menu "$menu/Zelvo Dumaris.desktop" 0644 "Zelvo Dumaris" "One-way folder mirroring" \
-  "$(exec_arg "$prog/Zelvodumaris")"
+  "$(exec_arg "$prog/Zelvodumaris")" "$program_l10n"
 entry menu "$menu/Uninstall_Zelvo Dumaris.desktop" 0644 "Uninstall_Zelvo Dumaris" \
-  "Remove Zelvo Dumaris" "$(exec_arg "$prog/Zelvo_Uninstall")"
+  "Remove Zelvo Dumaris" "$(exec_arg "$prog/Zelvo_Uninstall")" "$uninstall_l10n"
 entry menu "$menu/Help Zelvo Dumaris.desktop" 0644 "Help Zelvo Dumaris" "Zelvo Dumaris help" \
-  "xdg-open $(exec_arg "$prog/ZelvoDumaris_help.html")"
+  "xdg-open $(exec_arg "$prog/ZelvoDumaris_help.html")" "$help_l10n"
 desk=$(desktop_folder)
 if [ -n "$desk" ]; then
   entry desktop "$desk/Zelvo Dumaris.desktop" 0755 "Zelvo Dumaris" "One-way folder mirroring" \
-    "$(exec_arg "$prog/Zelvodumaris")"
+    "$(exec_arg "$prog/Zelvodumaris")" "$program_l10n"
 fi
 
 key="$config/ZelvoDumaris/uninstall.key"

@@ -1,5 +1,6 @@
-// End and Home anywhere on the active main window: abort all and pause all / resume, before
-// the focused control sees the key.
+// End and Home on the active main window: abort all and pause all / resume, before the focused
+// control sees the key; inside a control that edits text (a line edit, a spin box, a date field)
+// the keys move the cursor as they do everywhere else.
 #pragma once
 
 #include <QObject>

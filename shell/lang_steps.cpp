@@ -135,6 +135,7 @@ const LangStep kSteps[] = {
     {111, 100, {{Put::Text, "Check_PokCopySkrytiPap"}}},
     {112, 55, {{Put::Text, "Check_NoCopyZamen"}}},
     {115, 5, {{Put::Text, "Label_NoCopyZamenMb"}}},
+    {28, 30, {{Put::Text, "Button_Instrukc"}}},
 };
 
 std::vector<LangStep> Build() {

@@ -146,7 +146,7 @@ class Applier {
             case Put::ApplyButton:
                 return SetCaption(t.name, "  " + q);
             case Put::LangLabel:
-                return SetCaption(t.name, q + " / Language");
+                return SetCaption(t.name, LangLabelText(q));
             case Put::Column:
                 return SetColumn(t.name, t.arg, q);
             case Put::SizeColumn:
@@ -226,11 +226,12 @@ QString CentredTab(const QString& text) {
     return blanks + text + blanks;
 }
 
-QString CreditLine(int langIndex) {
-    const char* made = langIndex == 1 ? "Праграма распрацавана і створана"
-                       : langIndex == 2 ? "Програма розроблена і створена"
-                                        : "Программа разработана и создана";
-    return QString::fromUtf8(made) + " ZORVEK ( " + kMakerSite + " )";
+QString CreditLine(const App& app) {
+    return Q(app.strtab(kStrRazrabotano)) + " ZORVEK ( " + kMakerSite + " )";
+}
+
+QString LangLabelText(const QString& text) {
+    return text == QLatin1String("Language") ? text : text + " / Language";
 }
 
 void PrimenitYazik(App& app, QWidget* root, LangTargets& targets) {
@@ -241,8 +242,7 @@ void PrimenitYazik(App& app, QWidget* root, LangTargets& targets) {
         if (app.opt.LangIndex > 2) return;
         app.strtab.LoadBuiltin(app.opt.LangIndex);
     }
-    // Qt's own dialogs keep their texts whatever the language: nothing to switch for them.
-    Call(targets.credit, CreditLine(app.opt.LangIndex));
+    Call(targets.credit, CreditLine(app));
     Applier(app, root, targets).Run();
 }
 

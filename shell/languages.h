@@ -44,8 +44,11 @@ std::string LangFilePath(const std::string& langFile, const std::string& progDir
 // A page tab caption: n + 1 blanks on each side, n = (25 - length) / 2, none when n < 0.
 QString CentredTab(const QString& text);
 
-// The credit line for a built-in language index.
-QString CreditLine(int langIndex);
+// The credit line in the language in force: the built-in tables hold the Russian, Belarusian
+// and Ukrainian texts, a language file its own.
+QString CreditLine(const App& app);
+// The language label: the text followed by " / Language", unless the text says that already.
+QString LangLabelText(const QString& text);
 
 // Fills the language selector: three items with flags; each item's data is its language index.
 void FillLanguageBox(QComboBox* box);

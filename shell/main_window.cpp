@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTabWidget>
 #include <QThread>
 #include <QWindowStateChangeEvent>
@@ -19,6 +20,7 @@
 #include "shell/app_icon.h"
 #include "shell/key_hook.h"
 #include "shell/languages.h"
+#include "shell/session_end.h"
 #include "shell/settings_page.h"
 #include "shell/skins.h"
 #include "shell/sync_page.h"
@@ -51,7 +53,6 @@ TAAForm1::TAAForm1(const Clock& clock, DialogService& dialogs, FileSystem& fs,
     setObjectName("TAAForm1");
     setWindowTitle("Zelvo Dumaris");
     setWindowIcon(AppIcon());
-    resize(1180, 720);
     // The program ends only through FormClose: hidden in the notification area, closing a
     // question box or the progress window must not end it.
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -110,6 +111,9 @@ void TAAForm1::BuildPages() {
     timerCloseProg_.setInterval(60000);
     timerCloseProg_.setSingleShot(true);
     connect(&timerCloseProg_, &QTimer::timeout, this, &TAAForm1::Timer_CloseProgTimer);
+    auto* sessionEnd = new SessionEnd(this);
+    connect(sessionEnd, &SessionEnd::saveRequested, this, &TAAForm1::SaveWithoutAsking);
+    connect(sessionEnd, &SessionEnd::terminated, this, &TAAForm1::Timer_CloseProgTimer);
 }
 
 void TAAForm1::WireSyncPage() {
@@ -159,6 +163,7 @@ void TAAForm1::FormCreate(const std::string& progDir, const QString& startDir) {
     pervayaOtrisovka_ = true;
     PageControl->setCurrentIndex(1);
     app_.ProgDir = progDir.empty() ? ResolveProgDir(ExecutableDir()) : progDir;
+    RestoreGeometry();
     TakeLocale();
     tasksPage_->NormVremya();
     keyHook_ = new KeyHook(
@@ -193,6 +198,7 @@ void TAAForm1::TakeLocale() {
 
 void TAAForm1::PrimenitYazik() {
     zd::PrimenitYazik(app_, this, *langTargets_);
+    qtTexts_.Follow(app_.opt);
     if (auto* boxes = dynamic_cast<MessageBoxDialogs*>(&bridge_.dialogs())) {
         boxes->russianButtons = app_.opt.LangFile.empty();
     }
@@ -307,7 +313,25 @@ void TAAForm1::closeEvent(QCloseEvent* event) {
     FormClose();
 }
 
+// The window's size and place live beside the data file, whose layout has no room for them,
+// with the language the uninstaller speaks.
+QString TAAForm1::GeometryFile() const {
+    return Q(DobavSlash(app_.ProgDir)) + QStringLiteral("Zelvodumaris.ini");
+}
+
+void TAAForm1::RestoreGeometry() {
+    const QSettings stored(GeometryFile(), QSettings::IniFormat);
+    if (!restoreGeometry(stored.value(QStringLiteral("geometry")).toByteArray())) resize(1180, 720);
+}
+
 void TAAForm1::FormClose() {
+    QSettings stored(GeometryFile(), QSettings::IniFormat);
+    stored.setValue(QStringLiteral("geometry"), saveGeometry());
+    static const char* const kCodes[] = {"ru", "be", "uk"};
+    const bool file = !app_.opt.LangFile.empty();
+    stored.setValue(QStringLiteral("language"),
+                    file ? "en" : kCodes[app_.opt.LangIndex <= 2 ? app_.opt.LangIndex : 0]);
+    stored.sync();
     app_.run.PrervatVse = true;
     app_.run.SyncIdet = false;
     progress_->hide();
@@ -315,13 +339,17 @@ void TAAForm1::FormClose() {
     QCoreApplication::quit();
 }
 
-// The program closes by itself, with nobody to ask: changes are saved without a question.
+void TAAForm1::SaveWithoutAsking() {
+    if (!app_.run.DannyeIzmeneny) return;
+    StoreFormState();
+    SohranitDannye(app_);
+}
+
+// The program closes by itself, with nobody to ask (the close timer, the session's end):
+// changes are saved without a question.
 void TAAForm1::Timer_CloseProgTimer() {
     closing_ = true;
-    if (app_.run.DannyeIzmeneny) {
-        StoreFormState();
-        SohranitDannye(app_);
-    }
+    SaveWithoutAsking();
     FormClose();
 }
 

@@ -8,6 +8,7 @@
 
 #include "browser/monitor/file_system_monitor.h"
 #include "core/app.h"
+#include "shell/qt_texts.h"
 #include "tasks/run_control.h"
 #include "ui/qt_bridge.h"
 
@@ -70,8 +71,15 @@ class TAAForm1 final : public QMainWindow {
     bool FormCloseQuery();
     void FormClose();
     void TakeLocale();
+    // The window's last size and place (1180 × 720 the first time), kept by FormClose with the
+    // interface's language (for the uninstaller).
+    QString GeometryFile() const;
+    void RestoreGeometry();
     void ApplyFormState();
     void StoreFormState();
+    // Saves the changes, if any, with no question: the session manager asks before logout.
+    void SaveWithoutAsking();
+    // Also on SIGTERM (logout, shutdown).
     void Timer_CloseProgTimer();
     // The run of the queue that a scheduler pass asked for.
     void ZapuskPlanovyi();
@@ -84,6 +92,7 @@ class TAAForm1 final : public QMainWindow {
     std::unique_ptr<TAForm9> progress_;  // a window of its own, created first
     std::unique_ptr<PopupWindow> popup_;
     std::unique_ptr<LangTargets> langTargets_;
+    QtTexts qtTexts_;  // Qt's own dialogs in the interface's language
     QTabWidget* PageControl = nullptr;
     SyncPage* syncPage_ = nullptr;
     TasksPage* tasksPage_ = nullptr;

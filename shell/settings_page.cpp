@@ -87,7 +87,17 @@ constexpr Mirror kMirrors[] = {
 };
 constexpr const char* kMenuPrefixes[] = {"PMT_", "PML_"};
 
+// The help page in Russian, and beside it in the other languages of the interface; a language
+// file is taken to be English.
+constexpr int kBuiltinLanguages = 3;  // the language box's own items
+
 constexpr const char* kHelpFile = "ZelvoDumaris_help.html";
+std::string HelpFile(const Options& opt) {
+    if (!opt.LangFile.empty()) return "ZelvoDumaris_help_en.html";
+    return opt.LangIndex == 1   ? "ZelvoDumaris_help_be.html"
+           : opt.LangIndex == 2 ? "ZelvoDumaris_help_uk.html"
+                                : kHelpFile;
+}
 
 int Milliseconds(std::int32_t seconds) {
     return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{seconds} * 1000, 0, INT_MAX));
@@ -123,7 +133,7 @@ SettingsPage::SettingsPage(App& app, QWidget* parent) : QWidget(parent), app_(ap
 void SettingsPage::BuildLanguageRows(QVBoxLayout* page) {
     const auto t = [this](int n) { return Q(app_.strtab(n)); };
     QHBoxLayout* row = Row(page);
-    row->addWidget(Named(new QLabel(t(97) + " / Language", this), "Label_lang"));
+    row->addWidget(Named(new QLabel(LangLabelText(t(97)), this), "Label_lang"));
     langBox_ = Named(new QComboBox(this), "OfficeComboBox_lang");
     FillLanguageBox(langBox_);
     row->addWidget(langBox_);
@@ -262,9 +272,20 @@ void SettingsPage::PopupTime() {
     emit popupDisplayTime(Milliseconds(app_.opt.VremPokVspOkn));
 }
 
-void SettingsPage::NastroikiVElementy() {
-    if (const int item = langBox_->findData(int{app_.opt.LangIndex}); item >= 0)
+// While a language file is in force the box shows a fourth item, the file's language (its first
+// line), standing for the built-in index kept beside it; otherwise that index.
+void SettingsPage::ShowLanguageInForce() {
+    if (langBox_->count() > kBuiltinLanguages) langBox_->removeItem(kBuiltinLanguages);
+    if (!app_.opt.LangFile.empty()) {
+        langBox_->addItem(QStringLiteral("  ") + Q(app_.strtab(0)), int{app_.opt.LangIndex});
+        langBox_->setCurrentIndex(kBuiltinLanguages);
+    } else if (const int item = langBox_->findData(int{app_.opt.LangIndex}); item >= 0) {
         langBox_->setCurrentIndex(item);
+    }
+}
+
+void SettingsPage::NastroikiVElementy() {
+    ShowLanguageInForce();
     langEdit_->setText(Q(app_.opt.LangFile));
     OptionsToControls();
     for (const Mirror& m : kMirrors) {
@@ -312,6 +333,7 @@ void SettingsPage::Button_PrimNastrClick() {
 
 void SettingsPage::ApplyLanguage() {
     emit applyLanguage();
+    ShowLanguageInForce();
     if (auto* sync = window()->findChild<QWidget*>("TabSheet_Sync")) sync->update();
 }
 
@@ -328,13 +350,25 @@ void SettingsPage::Button_SkinClick() {
     ZvukSignal(app_);
 }
 
+std::string SettingsPage::HelpPage() const {
+    for (const std::string& name : {HelpFile(app_.opt), std::string(kHelpFile)}) {
+        for (const std::string& dir : {app_.ProgDir, ExecutableDir()}) {
+            const std::string path = DobavSlash(dir) + name;
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(path, ec)) return path;
+        }
+    }
+    return DobavSlash(app_.ProgDir) + HelpFile(app_.opt);
+}
+
+// Opened by the desktop's handler for the page; the user hears when there is none (or no page).
 void SettingsPage::Button_InstrukcClick() {
-    for (const std::string& dir : {app_.ProgDir, ExecutableDir()}) {
-        const std::string path = DobavSlash(dir) + kHelpFile;
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) continue;
-        QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
-        break;
+    const std::string page = HelpPage();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(page, ec) ||
+        !QDesktopServices::openUrl(QUrl::fromLocalFile(Q(page)))) {
+        OknoPredupr(app_, app_.strtab(kMsgNetProgrammySpravki) + ": " + "\n\n" + kPad15 + page,
+                    false, 0);
     }
     ZvukSignal(app_);
 }

@@ -49,6 +49,10 @@ class SettingsPage final : public QWidget {
     void MenuItemClicked(bool checked);
 
   private:
+    void ShowLanguageInForce();
+    // The help page in the interface's language, else the Russian one, in the program folder or
+    // beside the executable; where it should be when there is none.
+    std::string HelpPage() const;
     void Build();
     void BuildLanguageRows(QVBoxLayout* page);
     void BuildOptionRows(QVBoxLayout* page);

@@ -1,16 +1,21 @@
 #include "shell/sync_page.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
+#include "browser/path_edit.h"
 #include "core/app.h"
+#include "core/formatting.h"
 #include "tasks/page_actions.h"
 #include "tasks/run_control.h"
+#include "ui/qstr.h"
 
 namespace zd {
 
@@ -83,6 +88,8 @@ SyncPage::SyncPage(App& app, IFileSystemMonitor& monitor, DialogService& dialogs
     }
     for (QLineEdit* e : {Edit_CopyBtn1, Edit_CopyBtn2})
         connect(e, &QLineEdit::textEdited, this, &SyncPage::changed);
+    for (QToolButton* b : {Button_Copy1, Button_Copy2})
+        b->installEventFilter(this);
     connect(SplitterEx_Copy, &QSplitter::splitterMoved, this, &SyncPage::SplitterEx_CopyMoved);
 }
 
@@ -131,12 +138,28 @@ void SyncPage::BuildMenu(App& app, RunControl& run) {
 
 void SyncPage::Command(QAction* item, void (FolderCommands::*command)(FolderPane*)) {
     connect(item, &QAction::triggered, this, [this, command] {
-        // From the menu: the pane it was opened on, wherever the menu lies; by a shortcut:
-        // the pane under the pointer.
-        FolderPane* pane = menuPane_ ? menuPane_.data() : commands->PanelPodMyshyu();
+        // From the menu: the pane it was opened on (the pointer chose it), wherever the menu
+        // lies; by a shortcut: the pane with the keyboard focus, whatever the pointer rests on.
+        FolderPane* pane = menuPane_ ? menuPane_.data() : commands->FocusedPane();
         menuPane_ = nullptr;
         if (pane) (commands->*command)(pane);
     });
+}
+
+QString SyncPage::CopyHint(const QToolButton* button) const {
+    const std::string left = PathText(Edit_CopyBtn1), right = PathText(Edit_CopyBtn2);
+    // As the run's question writes it: the left pane's path first.
+    const std::string pair =
+        button == Button_Copy1 ? TekstPuti(left, right, true) : TekstPuti(right, left, false);
+    return button->toolTip() + QStringLiteral("\n ") + Q(pair) + QStringLiteral(" ");
+}
+
+bool SyncPage::eventFilter(QObject* watched, QEvent* event) {
+    auto* button = qobject_cast<QToolButton*>(watched);
+    if (event->type() != QEvent::ToolTip || (button != Button_Copy1 && button != Button_Copy2))
+        return QWidget::eventFilter(watched, event);
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), CopyHint(button), button);
+    return true;
 }
 
 void SyncPage::EnableRunControls(bool enable) {

@@ -44,13 +44,19 @@ class SyncPage final : public QWidget {
     void SetPaneWidth(int width, int total);
     // VklElementy's share of this page: rename, move, delete and dragging.
     void EnableRunControls(bool enable);
+    // The hint a synchronise button shows: its own hint, then the pair of the path edits with
+    // the arrow of the way it copies (the left pane's path first).
+    QString CopyHint(const QToolButton* button) const;
 
   signals:
     void changed();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void BuildMenu(App& app, RunControl& run);
-    // A command of the menu or its shortcut: acts on the pane under the pointer.
+    // A command of the menu (on the pane it was opened on) or its shortcut (on the focused pane).
     void Command(QAction* item, void (FolderCommands::*command)(FolderPane*));
     void SplitterEx_CopyMoved();
 

@@ -159,6 +159,10 @@ PutiZadachi RealnyePuti(const AListZadan& task) {
     return p;
 }
 
+bool CopyNests(const PutiZadachi& p) {
+    return p.kopiya == p.otkuda || Below(p.kopiya, p.otkuda) || Below(p.otkuda, p.kopiya);
+}
+
 bool ProverkaZadan(App& app, AListZadan& task, bool keep, std::string& msg) {
     if (task.Otkuda.empty() || task.Otkuda[0] != '/') return Fail(msg, app.strtab(118), task.SizeO);
     if (task.Kuda.empty() || task.Kuda[0] != '/') return Fail(msg, app.strtab(119), task.SizeK);
@@ -167,10 +171,7 @@ bool ProverkaZadan(App& app, AListZadan& task, bool keep, std::string& msg) {
     if (free < 1) return Fail(msg, app.strtab(120), task.SizeK);
     if (!app.fs.IsFolder(p.otkuda)) return Fail(msg, app.strtab(121), task.SizeO);
     const std::string& dest = p.kopiya;
-    // A copy inside its source would copy itself one level deeper at every run; a source
-    // inside its copy would see its own files deleted as extra.
-    if (dest == p.otkuda || Below(dest, p.otkuda) || Below(p.otkuda, dest))
-        return Fail(msg, app.strtab(122), task.SizeK);
+    if (CopyNests(p)) return Fail(msg, app.strtab(122), task.SizeK);
     // An empty source beside a filled copy is most likely a drive that is not mounted:
     // mirroring it would wipe the whole copy. Entries the run ignores do not count; a source
     // that cannot be listed is named as missing.
@@ -185,7 +186,8 @@ bool ProverkaZadan(App& app, AListZadan& task, bool keep, std::string& msg) {
     }
     if (app.fs.IsFolder(dest)) return true;
     const OpResult r = app.fs.CreateFolders(dest);
-    if (!r.ok) return Fail(msg, app.strtab(125) + "  " + dest, task.SizeK);
+    // The system's reason goes with it (a folder the user may not write, a full disk).
+    if (!r.ok) return Fail(msg, app.strtab(125) + "  " + dest + ": " + r.text, task.SizeK);
     if (!keep) UdalPapku(app, dest);
     return true;
 }

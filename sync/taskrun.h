@@ -17,6 +17,9 @@ struct PutiZadachi {
     std::string kopiya;  // the destination copy
 };
 PutiZadachi RealnyePuti(const AListZadan& task);
+// Whether the destination copy is the source, lies inside it or holds it: mirroring would copy
+// the copy into itself at every run, or delete the source's own files as extra.
+bool CopyNests(const PutiZadachi& paths);
 
 // Whether the task can be analysed; on failure msg holds the reason. keep leaves a
 // destination copy that the check created.

@@ -64,9 +64,9 @@ QVariant HistoryModel::Value(const AListZadany& e, int column, int role) const {
                 return e.Size < 0 ? QStringLiteral("?") : TekstRazmerMb(e.Size, QLocale());
             return Q(e.Puti);
         case Qt::BackgroundRole:
-            return Cvet(CvetZadany(e.Size));
+            return Cvet(CvetZadany(e, app_.strtab(131)));
         case Qt::ForegroundRole:
-            return Cvet(CvetTekstaNa(CvetZadany(e.Size)));
+            return Cvet(CvetTekstaNa(CvetZadany(e, app_.strtab(131))));
         case Qt::DecorationRole:
             if (!sboi) return {};
             return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);

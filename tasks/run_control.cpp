@@ -1,8 +1,6 @@
 #include "tasks/run_control.h"
 
-#include <QDateTime>
-#include <QLocale>
-
+#include "core/formatting.h"
 #include "core/notifications.h"
 #include "sync/scheduler.h"
 #include "sync/taskrun.h"
@@ -13,11 +11,9 @@ namespace zd {
 
 void RunControl::RunAll() {
     if (!ZapuskVse(app_) || !app_.opt.OsnPotok) return;
-    const QLocale loc = QLocale::system();
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString when = loc.toString(now.date(), QLocale::ShortFormat) + " " +
-                         loc.toString(now.time(), DlinnyiFormatVremeni(loc));
-    OtchetSync(app_, nullptr, app_.strtab(138), S(when), 0, 0, 0, false);
+    // The moment as every other report and the history write it, whatever the system locale.
+    const std::string when = TekstDataVremyaPolnyi(app_, app_.clock.Now());
+    OtchetSync(app_, nullptr, app_.strtab(138), when, 0, 0, 0, false);
     if (app_.run.MainWindowShown) OknoPredupr(app_, app_.strtab(138), true, 2);
 }
 

@@ -21,6 +21,7 @@ StatusBarParts::StatusBarParts(QObject* parent)
       panel1_(NewPanel("StatusPanel1")),
       panel2_(NewPanel("StatusPanel2")),
       gauge1_(new QProgressBar(bar_)),
+      pause_(NewPanel("StatusPanelPause")),
       panel3_(NewPanel("StatusPanel3")) {
     bar_->setObjectName(QStringLiteral("StatusBar1"));
     gauge1_->setObjectName(QStringLiteral("Gauge1"));
@@ -32,9 +33,12 @@ StatusBarParts::StatusBarParts(QObject* parent)
     // The file-name and clock panels keep the widths given them; the credit takes the rest.
     for (QLabel* fixed : {panel1_, panel3_})
         fixed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    pause_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    pause_->hide();
     bar_->addWidget(panel1_);
     bar_->addWidget(panel2_, 1);
     bar_->addWidget(gauge1_, 1);
+    bar_->addPermanentWidget(pause_);
     bar_->addPermanentWidget(panel3_);
     bar_->installEventFilter(this);
     Relayout(bar_->width());
@@ -77,6 +81,8 @@ void StatusBarParts::SetPercent(int percent) {
     gauge1_->setValue(std::clamp(percent, 0, 100));
 }
 void StatusBarParts::SetPauseText(const QString& text) {
+    pause_->setText(text);
+    pause_->setVisible(!text.isEmpty());
     gauge1_->setFormat(text.isEmpty() ? QStringLiteral("%p%") : QStringLiteral("%p%  -  ") + text);
 }
 

@@ -1,6 +1,7 @@
 // The main window's status bar: the file being worked on (StatusPanel1), the credit line
 // (StatusPanel2), the percent gauge Gauge1 that takes the credit line's place while a run
-// reports there, and the clock (StatusPanel3).
+// reports there, the pause state (StatusPanelPause, shown only while runs are paused) and the
+// clock (StatusPanel3).
 #pragma once
 
 #include <QObject>
@@ -31,7 +32,8 @@ class StatusBarParts final : public QObject {
     void ShowGauge(int percent);
     void SetPercent(int percent);
     int GaugeValue() const;
-    // Gauge1 names the pause state after its percent while runs are paused (empty: running).
+    // While runs are paused (text not empty) StatusPanelPause names the state, whether or not
+    // anything runs, and Gauge1 names it after its percent.
     void SetPauseText(const QString& text);
     // Gauge1's own visibility, whether or not the main window is on screen.
     bool GaugeVisible() const;
@@ -51,6 +53,7 @@ class StatusBarParts final : public QObject {
     QLabel* panel1_;
     QLabel* panel2_;
     QProgressBar* gauge1_;
+    QLabel* pause_;
     QLabel* panel3_;
     int windowWidth_ = 0;
 };

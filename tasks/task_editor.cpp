@@ -16,6 +16,7 @@
 #include "core/formatting.h"
 #include "core/notifications.h"
 #include "core/schedule.h"
+#include "core/strtab.h"
 #include "sync/nested_copies.h"
 #include "sync/taskrun.h"
 #include "tasks/task_texts.h"
@@ -246,13 +247,13 @@ bool TaskEditor::ProverkaVvoda(int skip) {
     // Letter case counts: /data and /DATA are two folders.
     const std::string s = Obrezat(otkuda_->text());
     const std::string d = Obrezat(kuda_->text());
-    if (s.empty() || d.empty()) return false;
+    if (s.empty() || d.empty()) return Otkaz(s.empty() ? 118 : 119);
     NormVremya();
     const std::optional<TDateTime> t = Vremya();
-    if (!t) return false;
+    if (!t) return Otkaz(kMsgNevernoeVremya);
     const std::uint8_t m = Maska();
     const std::int32_t n = Data();
-    if (m == 0 && n <= 9998) return false;
+    if (m == 0 && n <= 9998) return Otkaz(kMsgNetDnyaIDaty);
     for (std::size_t i = 0; i < app_.LisZadan.size(); ++i) {
         const AListZadan& p = *app_.LisZadan[i];
         if (static_cast<int>(i) == skip || p.Otkuda != s || p.Kuda != d) continue;
@@ -284,6 +285,11 @@ void TaskEditor::PredupreditVlozhenie(int skip) {
     }
 }
 
+bool TaskEditor::Otkaz(int entry) {
+    OknoPredupr(app_, app_.strtab(entry), true, 0);
+    return false;
+}
+
 void TaskEditor::Dublikat(const AListZadan& p, const std::string& detail) {
     OknoPredupr(app_, TekstPuti(p.Otkuda, p.Kuda, true) + detail, true, 0);
 }
@@ -310,6 +316,10 @@ void TaskEditor::ZapolnitZadan(AListZadan& task) {
     ObnovRazmery(app_, task, source, dest);
     PereschetOstal(app_);
     ZvukSignal(app_);
+}
+
+void TaskEditor::ShowPause(bool paused) {
+    pause_->setChecked(paused);
 }
 
 bool TaskEditor::ZagruzRedaktor(const AListZadan& task) {

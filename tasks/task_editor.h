@@ -22,12 +22,16 @@ class TaskEditor final : public QGroupBox {
     explicit TaskEditor(App& app, QWidget* parent = nullptr);
 
     // Whether the editor's values may become a task; skip is the index of the task being
-    // edited (-1 for a new one). Incomplete input is refused silently, a duplicate with a
-    // warning; a pair whose copy nests with another task's is accepted with a warning.
+    // edited (-1 for a new one). Incomplete input (a path, a valid time, a weekday or a date
+    // missing) and a duplicate are refused with a warning that says what is wrong; a pair whose
+    // copy nests with another task's is accepted with a warning.
     bool ProverkaVvoda(int skip);
     // Writes the editor's values into the task, measures its folders, recomputes the
     // remaining times.
     void ZapolnitZadan(AListZadan& task);
+    // The pause box follows the task the form shows when the task list's menu pauses or
+    // resumes it: Edit would otherwise undo the change.
+    void ShowPause(bool paused);
     // Shows the task in the editor. A pending edit-as copies the task's schedule, note and
     // pause flag onto the marked tasks; true when that happened.
     bool ZagruzRedaktor(const AListZadan& task);
@@ -59,6 +63,8 @@ class TaskEditor final : public QGroupBox {
     // The warning about task p (a duplicate, or a copy that nests); detail follows the pair's
     // path text.
     void Dublikat(const AListZadan& p, const std::string& detail);
+    // The warning of refused input (the string-table entry that says what is missing); false.
+    bool Otkaz(int entry);
     // Warns when the editor's pair mirrors into, or around, the copy of another task (not the
     // one at skip): their runs would undo each other. The input is accepted all the same.
     void PredupreditVlozhenie(int skip);

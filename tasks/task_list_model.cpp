@@ -86,6 +86,14 @@ QVariant TaskListModel::Text(const AListZadan& t, int column) const {
     }
 }
 
+QVariant TaskListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::ToolTipRole || orientation != Qt::Horizontal ||
+        (section != kRazmerO && section != kRazmerK))
+        return VirtualTableModel::headerData(section, orientation, role);
+    const QString caption = VirtualTableModel::headerData(section, orientation).toString();
+    return caption + QStringLiteral("  -  ") + Q(app_.strtab(section == kRazmerO ? 78 : 79));
+}
+
 Qt::ItemFlags TaskListModel::flags(const QModelIndex& index) const {
     const Qt::ItemFlags f = VirtualTableModel::flags(index);
     return index.isValid() ? f | Qt::ItemIsDragEnabled : f;

@@ -15,6 +15,10 @@ class TaskListModel final : public VirtualTableModel {
     TaskListModel(App& app, QObject* parent = nullptr);
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The two size columns share their title: their hints say which folder each measures
+    // (the caption, " - " and "Откуда" or "Куда").
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // Sets the count to the list's length and repaints: after loading, adding, or a removal

@@ -93,14 +93,13 @@ QString TekstDataVremya(const App& app, const AListZadan& t, const QLocale& loc)
 QString TekstOstalos(const App& app, double ostal) {
     const double x = std::fabs(ostal);
     std::string s;
+    // One form whatever the time left: hours, minutes and seconds, after the days when there
+    // are any ("00:46" alone would read as minutes).
+    s = FormatHhNnSs(x, app.fmt.timeSep);
     if (x > 1) {
         const auto n = static_cast<std::int64_t>(x);
         const int den = n == 1 ? 46 : n <= 4 ? 47 : 48;
-        s = std::to_string(n) + " " + app.strtab(den) + " " + FormatHhNn(x, app.fmt.timeSep);
-    } else if (x > kChas) {
-        s = FormatHhNn(x, app.fmt.timeSep);
-    } else {
-        s = FormatNnSs(x, app.fmt.timeSep);
+        s = std::to_string(n) + " " + app.strtab(den) + " " + s;
     }
     return Q(ostal < 0 ? "- " + s : s);
 }
@@ -123,7 +122,7 @@ QString TekstRazmerMb(std::int64_t bytes, const QLocale& loc) {
 }
 
 QString TekstDlitelnosti(TDateTime vrem, std::int64_t size, const QLocale& loc) {
-    if (vrem <= 0 || size == 0) return {};
+    if (vrem < 0 || size < 0) return {};
     const CivilTime c = DecodeDateTime(vrem);
     return loc.toString(QTime(c.hour, c.minute, c.second), DlinnyiFormatVremeni(loc));
 }
@@ -135,9 +134,9 @@ std::optional<QColor> CvetZadan(const AListZadan& t) {
     return std::nullopt;
 }
 
-std::optional<QColor> CvetZadany(std::int64_t size) {
-    if (size == 0) return kCvetKrasnyi;
-    if (size < 0) return kCvetSeryi;
+std::optional<QColor> CvetZadany(const AListZadany& e, const std::string& identical) {
+    if (e.Size < 0) return kCvetSeryi;
+    if (!e.Sboi.empty() || (e.Size == 0 && !e.Puti.ends_with(identical))) return kCvetKrasnyi;
     return std::nullopt;
 }
 

@@ -38,17 +38,20 @@ QString TekstDataVremya(const App& app, const AListZadan& t, const QLocale& loc)
 // The source and the folder a run of the task changes ("/a/Data  ->  /b/Data"), for the
 // user who enters or reads the task.
 QString TekstKopii(const App& app, const AListZadan& t);
-// Column "Осталось": "1 день 02:00", "30:00", "- 10:00".
+// Column "Осталось": "1 день 02:00:00", "00:30:00", "- 00:10:00".
 QString TekstOstalos(const App& app, double ostal);
 // Bytes as MiB rounded to hundredths (a half to the even one), no trailing zeros: 1,5.
 QString TekstRazmerMb(std::int64_t bytes, const QLocale& loc);
-// History column "Время": the duration's time of day in the long time format; empty while
-// running or when nothing was moved.
+// History column "Время": the duration's time of day in the long time format, whatever the run
+// did (a run that moved nothing took its time too); empty only while running.
 QString TekstDlitelnosti(TDateTime vrem, std::int64_t size, const QLocale& loc);
 
 // Row colours; nothing means the view's own background.
 std::optional<QColor> CvetZadan(const AListZadan& t);
-std::optional<QColor> CvetZadany(std::int64_t size);
+// A history row: grey while running; light red when something went wrong (failed operations,
+// or nothing done for another reason than folders found identical, whose result text is
+// `identical`); otherwise the view's own.
+std::optional<QColor> CvetZadany(const AListZadany& e, const std::string& identical);
 // The text on a row colour: the row colours are light, so their text is dark on every skin
 // (a dark skin's own text is light). Nothing for the view's own background.
 std::optional<QColor> CvetTekstaNa(const std::optional<QColor>& fon);

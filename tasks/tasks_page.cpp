@@ -291,6 +291,7 @@ void TasksPage::PML_PostSnytPauseClick() {
     if (rows.empty()) return;
     for (const int row : rows)
         Zadacha(app_, row).NaPause = !Zadacha(app_, row).NaPause;
+    editor_->ShowPause(Zadacha(app_, rows.front()).NaPause);  // the task the form shows
     model_->Repaint();
     OtmetitIzmen(app_);
     ZvukSignal(app_);

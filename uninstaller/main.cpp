@@ -1,4 +1,5 @@
-// Zelvo_Uninstall: asks once, then removes what the installation of Zelvo Dumaris wrote.
+// Zelvo_Uninstall: asks once, then removes what the installation of Zelvo Dumaris wrote, and
+// says so.
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -11,23 +12,23 @@ int main(int argc, char** argv) {
     const bool box = HaveDisplay();
     std::error_code ec;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    const std::string folder = std::filesystem::path(self).parent_path().string();
+    const Texts& t = TextsOf(folder);
     Manifest m;
     switch (ec ? Check::NoManifest : CheckInstallation(self, m)) {
         case Check::NoManifest:
-            Tell(
-                "Здесь нет установки Zelvo Dumaris для одного пользователя (нет списка её "
-                "файлов): ничего не удалено. Пакет Zelvo Dumaris удаляется менеджером пакетов.",
-                box, argc, argv);
+            Tell(t, t.notInstalled, box, argc, argv);
             return 0;
         case Check::OtherFolder:
-            Tell(
-                "Эта программа удаления лежит не в папке установки Zelvo Dumaris: ничего не "
-                "удалено.",
-                box, argc, argv);
+            Tell(t, t.otherFolder, box, argc, argv);
             return 0;
         case Check::Ready:
             break;
     }
-    if (box ? AskInMessageBox(argc, argv) : AskInTerminal(std::cin, std::cout)) Uninstall(m, self);
+    if (!(box ? AskInMessageBox(t, argc, argv) : AskInTerminal(t, std::cin, std::cout))) return 0;
+    Uninstall(m, self);
+    std::string done = t.done;
+    if (std::filesystem::is_directory(m.programFolder, ec)) done += "\n" + m.programFolder;
+    Tell(t, done, box, argc, argv);
     return 0;
 }

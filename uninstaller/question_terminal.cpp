@@ -14,8 +14,8 @@ bool HaveDisplay() {
     return false;
 }
 
-bool AskInTerminal(std::istream& in, std::ostream& out) {
-    out << kCaption << "\n" << kQuestion << "[y/N] " << std::flush;
+bool AskInTerminal(const Texts& t, std::istream& in, std::ostream& out) {
+    out << t.caption << "\n" << t.question << " [y/N] " << std::flush;
     std::string answer;
     if (!std::getline(in, answer)) return false;
     for (char& c : answer) {

@@ -50,7 +50,10 @@ void RemoveAutostart(const Manifest& m) {
     const std::string path = m.autostart + "/" + kAutostartEntry;
     std::ifstream in(path, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (IsInside(ExecProgram(text), m.programFolder)) RemoveFile(path);
+    if (!IsInside(ExecProgram(text), m.programFolder)) return;
+    RemoveFile(path);
+    // The program made the start-up folder for its entry: empty, it goes too.
+    RemoveEmptyFolder(m.autostart);
 }
 
 // The program files and everything else the installation wrote, the uninstaller last of the

@@ -20,7 +20,8 @@ enum class Check { Ready, NoManifest, OtherFolder };
 Check CheckInstallation(const std::string& selfExe, Manifest& m);
 
 // Removes what the installation left: the menu entries and folder, the desktop shortcut, a
-// start-up entry that starts a program of the program folder, the key file (and its folder
+// start-up entry that starts a program of the program folder (and the start-up folder when that
+// leaves it empty), the key file (and its folder
 // when empty), then every listed file, the manifest, and the folders the installation made
 // once they are empty. Only listed files are removed; nothing is followed through a symlink.
 void Uninstall(const Manifest& m, const std::string& selfExe);

@@ -12,10 +12,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "browser/node_path.h"
 #include "browser/path_edit.h"
 #include "core/formatting.h"
+#include "core/strtab.h"
+#include "platform/faulty_filesystem.h"
 #include "shell/sync_page.h"
 #include "tasks/run_control.h"
 #include "tests/platform/fs_test_util.h"
@@ -52,7 +55,7 @@ class FolderCommandsTest : public QObject {
     std::unique_ptr<FakeClock> clock_;
     std::unique_ptr<ScriptedDialogs> dialogs_;
     std::unique_ptr<QtBridge> bridge_;
-    LinuxFileSystem fs_;
+    FaultyFileSystem fs_;  // refuses deletions on request
     std::unique_ptr<App> app_;
     std::unique_ptr<RunControl> run_;
     std::unique_ptr<TFileSystemMonitor> monitor_;
@@ -97,6 +100,7 @@ class FolderCommandsTest : public QObject {
   private slots:
     void init() {
         dir_ = std::make_unique<TempDir>();
+        fs_.Clear();
         dir_->Mkdir("home");
         std::ofstream(dir_->path() + "/mountinfo")
             << "20 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda rw\n";
@@ -154,12 +158,30 @@ class FolderCommandsTest : public QObject {
         QVERIFY(!Left()->dragEnabled());
     }
 
-    void theActingPaneIsTheOneUnderThePointer() {
-        QCursor::setPos(Left()->viewport()->mapToGlobal(QPoint(20, 20)));
-        QCOMPARE(Commands().PanelPodMyshyu(), Left());
-        QCursor::setPos(page_->Edit_CopyBtn2->mapToGlobal(QPoint(5, 5)));
-        QCOMPARE(Commands().PanelPodMyshyu(), nullptr);
-        // An item of the menu acts on the pane the menu was opened on, wherever it lies.
+    // A shortcut acts on the pane with the keyboard focus, wherever the pointer rests, and the
+    // question names the folder by its full path.
+    void aShortcutActsOnTheFocusedPane() {
+        dir_->Mkdir("home/one");
+        dir_->Mkdir("home/two");
+        Select(Left(), {Child(Open(Left(), ""), "one")});
+        Select(Right(), {Child(Open(Right(), ""), "two")});
+        QApplication::setActiveWindow(page_.get());
+        QVERIFY(QTest::qWaitForWindowActive(page_.get()));
+        Left()->setFocus();
+        QCursor::setPos(Right()->viewport()->mapToGlobal(QPoint(20, 20)));
+        dialogs_->answers = {Answer::No};
+        QTest::keyClick(Left(), Qt::Key_Delete);
+        QCOMPARE(dialogs_->shown.size(), size_t{1});
+        QVERIFY(Shown().first().contains(Q(app_->strtab(150) + ": " + Home() + "/one ?")));
+        // With the focus in a path edit, no pane acts.
+        dialogs_->shown.clear();
+        page_->Edit_CopyBtn1->setFocus();
+        QTest::keyClick(page_->Edit_CopyBtn1, Qt::Key_F7);
+        QVERIFY(dialogs_->shown.empty());
+        QVERIFY(fs::exists(Home() + "/one") && fs::exists(Home() + "/two"));
+    }
+
+    void theMenuActsOnThePaneItWasOpenedOn() {
         Select(Right(), {Open(Right(), "")});
         emit Right()->customContextMenuRequested(QPoint(10, 10));
         dialogs_->texts = {"made"};
@@ -184,15 +206,22 @@ class FolderCommandsTest : public QObject {
     void refusedNamesMakeNoFolderAndNoNode() {
         dir_->Mkdir("home/Work");
         QTreeWidgetItem* work = Open(Left(), "Work");
-        for (const char* name : {"a/b", "..", "."}) {
+        // Empty (blanks only), "a/b", "..", ".": the warning says which names are not allowed.
+        for (const char* name : {"  ", "a/b", "..", "."}) {
             Select(Left(), {work});
             dialogs_->shown.clear();
             dialogs_->texts = {name};
             Commands().NovayaPapka(Left());
-            QVERIFY2(ShownWith(158), name);
+            QVERIFY2(ShownWith(158) && ShownWith(kMsgNedopustimoeImya), name);
             QCOMPARE(work->childCount(), 0);
         }
         QVERIFY(!fs::exists(Home() + "/Work/a"));
+        // A file of that name is called a file.
+        dir_->Write("home/Work/notes", "n");
+        Select(Left(), {work});
+        dialogs_->texts = {"notes"};
+        Commands().NovayaPapka(Left());
+        QVERIFY(Shown().last().contains(Q(app_->strtab(kMsgFailSTakimImenem) + ": notes")));
         // Cancelled: nothing at all.
         dialogs_->texts = {QString()};
         dialogs_->shown.clear();
@@ -249,12 +278,18 @@ class FolderCommandsTest : public QObject {
     void moveIntoItselfOrToAMissingFolderIsRefused() {
         dir_->Mkdir("home/src/A/inner");
         QTreeWidgetItem* src = Open(Left(), "src");
-        for (const std::string& dest : {Home() + "/src/A/inner", Home() + "/none", std::string()}) {
+        for (const std::string& dest :
+             {Home() + "/src/A/inner", Home() + "/src/A", Home() + "/none", std::string()}) {
             Select(Left(), {Child(src, "A")});
             dialogs_->shown.clear();
             page_->Edit_CopyBtn2->setText(Q(dest));
             Commands().PeremestitPapki(Left());
-            QVERIFY(Shown().last().contains(Q(app_->strtab(163) + ": " + dest)));
+            // Into itself is said as such; a missing destination as missing.
+            const bool inside = dest.starts_with(Home() + "/src/A");
+            const std::string said = inside ? app_->strtab(kMsgPeremeshchenieVSebya) + ": " +
+                                                  Home() + "/src/A  ->  " + dest
+                                            : app_->strtab(163) + ": " + dest;
+            QVERIFY2(Shown().last().contains(Q(said)), dest.c_str());
             QVERIFY(fs::is_directory(Home() + "/src/A/inner"));
         }
     }
@@ -301,7 +336,10 @@ class FolderCommandsTest : public QObject {
                 dialogs_->shown.clear();
                 page_->Edit_CopyBtn2->setText(Q(dir_->path()));
                 (Commands().*command)(Left());
-                QVERIFY(dialogs_->shown.empty());
+                // Refused, saying which folder and why.
+                QCOMPARE(dialogs_->shown.size(), size_t{1});
+                QVERIFY(Shown().last().contains(Q(app_->strtab(kMsgPapkaZashchishchena) + ": " +
+                                                  PutUzla(Left()->topLevelItem(root)))));
             }
         }
         // The parent of the home folder holds it: refused too.
@@ -316,8 +354,10 @@ class FolderCommandsTest : public QObject {
             }
         QVERIFY(node);
         Select(Left(), {node});
+        dialogs_->shown.clear();
         Commands().UdalitPapki(Left());
-        QVERIFY(dialogs_->shown.empty());
+        QVERIFY(ShownWith(kMsgPapkaZashchishchena));
+        QVERIFY(!ShownWith(150));
         QVERIFY(fs::exists(Home() + "/file"));
     }
 
@@ -370,22 +410,71 @@ class FolderCommandsTest : public QObject {
         Commands().UdalitPapki(Left());
         QVERIFY(fs::exists(Home() + "/vol/Keep/f"));
         QVERIFY(Child(vol, "Keep"));
-        QVERIFY(Shown().last().contains(Q(app_->strtab(140) + ": Keep")));
+        QVERIFY(Shown().last().contains(Q(app_->strtab(140) + ": " + Home() + "/vol/Keep")));
+        QVERIFY(!ShownWith(kMsgUdalenieNavsegda));  // to the trash: it can be undone
+    }
+
+    // Without the trash the question says the deletion is permanent, and it is asked even with
+    // warning windows off; the trash's own question may be skipped with them.
+    void aPermanentDeletionIsAlwaysAsked() {
+        dir_->Write("home/Keep/f", "x");
+        dir_->Write("home/Full/f", "x");
+        QTreeWidgetItem* home = Open(Left(), "");
+        app_->opt.PokPreduprOkn = false;
+        for (auto command : {&FolderCommands::UdalitPapki, &FolderCommands::OchistitPapki}) {
+            Select(Left(), {Child(home, "Keep"), Child(home, "Full")});
+            dialogs_->shown.clear();
+            dialogs_->answers = {Answer::No};
+            (Commands().*command)(Left());
+            QCOMPARE(dialogs_->shown.size(), size_t{1});
+            QVERIFY(ShownWith(kMsgUdalenieNavsegda));
+            QVERIFY(Shown().first().contains(Q(Home() + "/Keep")));
+            QVERIFY(Shown().first().contains(Q(Home() + "/Full")));
+            QVERIFY(fs::exists(Home() + "/Keep/f") && fs::exists(Home() + "/Full/f"));
+        }
+        app_->opt.PokPreduprOkn = true;
+        app_->opt.UdalvKorzin = true;
+        Select(Left(), {Child(home, "Keep")});
+        dialogs_->shown.clear();
+        dialogs_->answers = {Answer::No};
+        Commands().UdalitPapki(Left());
+        QVERIFY(ShownWith(150));
+        QVERIFY(!ShownWith(kMsgUdalenieNavsegda));
+    }
+
+    // A deletion the system refuses says which folder and the system's reason.
+    void aRefusedDeletionSaysWhy() {
+        dir_->Write("home/Locked/inner/f", "x");
+        QTreeWidgetItem* locked = Child(Open(Left(), ""), "Locked");
+        fs_.RefuseRemoval("f");
+        Select(Left(), {locked});
+        Commands().UdalitPapki(Left());
+        QVERIFY(fs::exists(Home() + "/Locked/inner/f"));
+        QVERIFY(Shown().last().contains(Q(app_->strtab(140) + ": " + Home() + "/Locked")));
+        QVERIFY(Shown().last().contains(Q(std::generic_category().message(ENOTEMPTY))));
     }
 
     void theSynchroniseButtonNeedsBothFoldersAndASafePair() {
         dir_->Write("home/src/f", "data");
         dir_->Mkdir("home/dst");
-        for (const auto& [s, d] : {std::pair{Home() + "/src", Home() + "/none"},
-                                   {std::string("/"), Home() + "/dst"},
-                                   {Home() + "/src", Home() + "/src/inner"},
-                                   {Home() + "/dst", Home()}}) {
+        dir_->Mkdir("home/src/inner");
+        // A missing folder: nothing at all. A pair the run would refuse (its copy would be the
+        // source, lie in it or hold it): the run's own reason, with the pair.
+        for (const auto& [s, d, refused] : {std::tuple{Home() + "/src", Home() + "/none", false},
+                                            {std::string("/"), Home() + "/dst", true},
+                                            {Home() + "/src", Home() + "/src/inner", true},
+                                            {Home() + "/dst", Home(), true}}) {
+            dialogs_->shown.clear();
             page_->Edit_CopyBtn1->setText(Q(s));
             page_->Edit_CopyBtn2->setText(Q(d));
             page_->Button_Copy1->click();
-            QVERIFY(dialogs_->shown.empty());
+            QCOMPARE(dialogs_->shown.size(), size_t{refused ? 1u : 0u});
+            if (refused)
+                QVERIFY(Shown().first().contains(Q(app_->strtab(122) + ": ")) &&
+                        Shown().first().contains(Q(TekstPuti(s, d, true))));
             QVERIFY(app_->LisZadany.empty());
         }
+        dialogs_->shown.clear();
         page_->Edit_CopyBtn1->setText(Q(Home() + "/src"));
         page_->Edit_CopyBtn2->setText(Q(Home() + "/dst"));
         // Not while a run holds the run controls.
@@ -399,6 +488,57 @@ class FolderCommandsTest : public QObject {
         QCOMPARE(ReadAll(Home() + "/dst/src/f"), std::string("data"));
         QCOMPARE(app_->LisZadany.size(), size_t{1});
         QVERIFY(app_->LisZadan.empty());  // the buttons never remember a pair
+    }
+
+    // The question and the closing message put the left pane's path first, the arrow pointing
+    // the way the run copies; the history row names the source first, as every run's row does.
+    void bothSynchroniseButtonsNameTheirDirection() {
+        dir_->Write("home/L/l", "left");
+        dir_->Write("home/R/r", "right");
+        page_->Edit_CopyBtn1->setText(Q(Home() + "/L"));
+        page_->Edit_CopyBtn2->setText(Q(Home() + "/R"));
+        const QString leftward = Q(Home() + "/L  <-  " + Home() + "/R");
+        const QString rightward = Q(Home() + "/L  ->  " + Home() + "/R");
+        for (auto [button, pair, row] :
+             {std::tuple{page_->Button_Copy2, leftward, Q(Home() + "/R  ->  " + Home() + "/L")},
+              {page_->Button_Copy1, rightward, rightward}}) {
+            dialogs_->shown.clear();
+            button->click();
+            QVERIFY(Shown().first().contains(pair));
+            QVERIFY(Shown().last().contains(pair));
+            QVERIFY2(Q(app_->LisZadany.back()->Puti).startsWith(row),
+                     app_->LisZadany.back()->Puti.c_str());
+        }
+        // Each button's hint says the way it copies.
+        QCOMPARE(page_->CopyHint(page_->Button_Copy1),
+                 page_->Button_Copy1->toolTip() + "\n " + rightward + " ");
+        QCOMPARE(page_->CopyHint(page_->Button_Copy2),
+                 page_->Button_Copy2->toolTip() + "\n " + leftward + " ");
+        QCOMPARE(ReadAll(Home() + "/L/R/r"), std::string("right"));
+        QCOMPARE(ReadAll(Home() + "/R/L/l"), std::string("left"));
+    }
+
+    // The panes take every pair the run takes: a folder dropped onto a folder that holds it
+    // goes beside itself (~/Docs/Work onto ~ makes ~/Work).
+    void aFolderDroppedOntoAFolderAboveItIsMirroredBesideIt() {
+        dir_->Write("home/Docs/Work/f", "w");
+        QTreeWidgetItem* docs = Open(Right(), "Docs");
+        QTreeWidgetItem* root = Left()->topLevelItem(0);
+        Select(Right(), {Child(docs, "Work")});
+        page_->sync->BrositPapki(Right(), Left()->visualItemRect(root).center(), Left());
+        QVERIFY(!ShownWith(122));
+        QCOMPARE(ReadAll(Home() + "/Work/f"), std::string("w"));
+        QVERIFY(
+            Shown().first().contains(Q(TekstPuti(Home() + "/Docs/Work", PutUzla(root), false))));
+        // Dropped onto its own subfolder it is refused, with the run's reason.
+        dir_->Mkdir("home/Docs/Work/sub");
+        QTreeWidgetItem* work = Open(Left(), "Docs/Work");
+        dialogs_->shown.clear();
+        Select(Right(), {Child(docs, "Work")});
+        page_->sync->BrositPapki(Right(), Left()->visualItemRect(Child(work, "sub")).center(),
+                                 Left());
+        QVERIFY(ShownWith(122));
+        QVERIFY(!fs::exists(Home() + "/Docs/Work/sub/Work"));
     }
 
     void aDropOfOneFolderQueuesOneRunAddsTheChildAndRemembersIt() {

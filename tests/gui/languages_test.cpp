@@ -6,6 +6,8 @@
 #include <QtTest>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/datafile_store.h"
 #include "tests/gui/settings_fixture.h"
@@ -234,14 +236,25 @@ class LanguagesTest : public QObject {
         QCOMPARE(w.Text("Button_Skin"), QStringLiteral("Choose a skin"));
     }
 
-    void creditFollowsLangIndexUnderAFile() {
+    // Under a language file the credit line is the file's; a file made for the first table
+    // has no such line, and LangIndex picks it.
+    void creditFollowsTheFileOrLangIndex() {
         SettingsWindow w;
         std::filesystem::copy_file(test::ShippedEnglish(), w.progDir / "English.lng");
         w.app.opt.LangFile = "English.lng";
         w.app.opt.LangIndex = 1;
         w.Apply();
-        QVERIFY(w.credit.startsWith("Праграма распрацавана і створана"));
+        QVERIFY(w.credit.startsWith("Program designed and made by ZORVEK"));
+        std::ifstream in(test::ShippedEnglish(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::size_t end = 0;
+        for (int line = 0; line < kFirstTableSize; ++line)
+            end = bytes.find(std::string("\r\0\n\0", 4), end) + 4;
+        std::ofstream(w.progDir / "Old.lng", std::ios::binary) << bytes.substr(0, end);
+        w.app.opt.LangFile = "Old.lng";
+        w.Apply();
         QCOMPARE(w.Text("Button_Skin"), QStringLiteral("Choose a skin"));
+        QVERIFY(w.credit.startsWith("Праграма распрацавана і створана"));
     }
 
     void unknownLangIndexChangesNothing() {
@@ -269,11 +282,28 @@ class LanguagesTest : public QObject {
         QCOMPARE(w.app.opt.LangFile, std::string("English.lng"));
         QCOMPARE(Q8(w.app.MsgCaption), QStringLiteral("Attention"));
         QCOMPARE(Q8(w.app.DayNames[6]), QStringLiteral("Sunday"));
-        QCOMPARE(w.Text("Label_lang"), QStringLiteral("Language / Language"));
         QCOMPARE(w.TabText("TabSheet_Nastr").trimmed(), QStringLiteral("Settings"));
-        QCOMPARE(w.Text("Label_NoCopyZamenMb"), QStringLiteral("MB"));  // the last step
+        QCOMPARE(w.Text("Label_NoCopyZamenMb"), QStringLiteral("MB"));
         QCOMPARE(w.taskColumns.headerData(2, Qt::Horizontal).toString(),
                  QStringLiteral("Size (MB)"));
+        // Every visible text follows the file: the label says "Language" once, the credit line,
+        // the help button (the last step) and the language box name the file's language.
+        QCOMPARE(w.Text("Label_lang"), QStringLiteral("Language"));
+        QCOMPARE(w.credit, QStringLiteral("Program designed and made by ZORVEK ( ") + kMakerSite +
+                               QStringLiteral(" )"));
+        QCOMPARE(w.Text("Button_Instrukc"), QStringLiteral("Help"));
+        w.page->NastroikiVElementy();
+        auto* box = w.Find<QComboBox>("OfficeComboBox_lang");
+        QCOMPARE(box->currentText(), QStringLiteral("  English"));
+        QCOMPARE(box->count(), 4);
+        // Back to a built-in language: the box has its three items again.
+        w.app.opt.LangFile.clear();
+        w.app.opt.LangIndex = 1;
+        w.Apply();
+        w.page->NastroikiVElementy();
+        QCOMPARE(box->count(), 3);
+        QCOMPARE(box->currentIndex(), 1);
+        QVERIFY(w.credit.startsWith(QStringLiteral("Праграма распрацавана і створана")));
     }
 
     void helpers() {
@@ -282,8 +312,8 @@ class LanguagesTest : public QObject {
         QCOMPARE(LangFilePath(" \t", "/prog"), std::string(" \t"));
         QCOMPARE(LangFilePath("", "/prog"), std::string());
         QCOMPARE(CentredTab(QString()), QString(13, ' ') + QString(13, ' '));
-        QVERIFY(CreditLine(2).startsWith("Програма розроблена і створена"));
-        QVERIFY(CreditLine(7).startsWith("Программа разработана и создана"));
+        QCOMPARE(LangLabelText("Мова"), QStringLiteral("Мова / Language"));
+        QCOMPARE(LangLabelText("Language"), QStringLiteral("Language"));
     }
 };
 

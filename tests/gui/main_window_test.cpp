@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QToolButton>
 #include <QtTest>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -189,26 +190,107 @@ class MainWindowTest : public QObject {
         }
     }
 
+    // Qt's own dialogs follow the interface: Russian, Ukrainian, and Qt's English under a
+    // language file.
+    void qtsOwnTextsFollowTheLanguage() {
+        const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+        auto w = Open();
+        QCOMPARE(cancel(), QStringLiteral("Отмена"));
+        w->app().opt.LangIndex = 2;
+        w->PrimenitYazik();
+        QVERIFY(cancel() != QStringLiteral("Отмена") && cancel() != QStringLiteral("Cancel"));
+        std::filesystem::copy_file(ZD_SOURCE_DIR "/lang/English.lng",
+                                   dir_->path() + "/English.lng");
+        w->app().opt.LangFile = "English.lng";
+        w->PrimenitYazik();
+        QCOMPARE(cancel(), QStringLiteral("Cancel"));
+    }
+
+    // The window opens as it was left, 1180 x 720 the first time.
+    void theWindowOpensAtItsLastSize() {
+        auto w = Open();
+        QCOMPARE(w->size(), QSize(1180, 720));
+        w->resize(1000, 700);
+        w->move(40, 30);
+        const QRect left = w->geometry();
+        w->close();
+        auto again = Open();
+        QCOMPARE(again->geometry(), left);
+    }
+
+    // The session's end (SIGTERM at logout or shutdown) saves the changes without a question,
+    // as the close timer does.
+    void sigtermSavesWithoutAQuestion() {
+        auto w = Open();
+        AddTask(*w, "/a", "/b", false);
+        w->app().run.DannyeIzmeneny = true;
+        ::raise(SIGTERM);
+        QVERIFY(QTest::qWaitFor(
+            [this] { return std::filesystem::exists(dir_->path() + "/Posl.ofs"); }, 2000));
+        QVERIFY(dialogs_.shown.empty());
+        FakeBridge bridge;
+        App saved(bridge, clock_, files_);
+        saved.ProgDir = dir_->path();
+        ZagruzitDannye(saved);
+        QCOMPARE(saved.LisZadan.size(), size_t{1});
+    }
+
     void endAndHomeActOnTheActiveWindowOnly() {
         auto w = Open();
-        auto* edit = w->findChild<QLineEdit*>("Edit_Otkuda");
-        QVERIFY(edit);
+        auto* list = w->findChild<QAbstractItemView*>("ListView_Zadan");
         w->findChild<QTabWidget*>("PageControl")->setCurrentIndex(1);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_End);
+        QVERIFY(w->app().run.PrervatVse);
+        QTest::keyClick(list, Qt::Key_Home);
+        QVERIFY(w->app().run.PauzaVse);
+        QTest::keyClick(list, Qt::Key_Home, Qt::ShiftModifier);
+        QVERIFY(!w->app().run.PauzaVse);
+        w->app().run.PrervatVse = false;
+        QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier | Qt::KeypadModifier);
+        QVERIFY(w->app().run.PrervatVse);
+    }
+
+    // Inside a text field, a spin box or a date field the keys move the cursor and stop or
+    // pause nothing.
+    void endAndHomeKeepTheirMeaningWhileTyping() {
+        auto w = Open();
+        for (const char* name : {"Edit_Prim", "Date_Zadan", "Time_Zadan", "Spin_VremPokVspOkn"}) {
+            auto* field = w->findChild<QWidget*>(name);
+            QVERIFY2(field, name);
+            auto* pages = w->findChild<QTabWidget*>("PageControl");
+            for (int i = 0; i < pages->count(); ++i)
+                if (pages->widget(i)->isAncestorOf(field)) pages->setCurrentIndex(i);
+            field->setFocus();
+            QVERIFY2(field->hasFocus(), name);
+            QTest::keyClick(field, Qt::Key_End);
+            QTest::keyClick(field, Qt::Key_Home);
+            QTest::keyClick(field, Qt::Key_End, Qt::ShiftModifier);
+            QVERIFY2(!w->app().run.PrervatVse && !w->app().run.PauzaVse, name);
+        }
+        w->findChild<QTabWidget*>("PageControl")->setCurrentIndex(1);
+        auto* edit = w->findChild<QLineEdit*>("Edit_Otkuda");
         edit->setText("/abc");
         edit->setFocus();
         edit->setCursorPosition(1);
         QTest::keyClick(edit, Qt::Key_End);
-        QVERIFY(w->app().run.PrervatVse);
-        QCOMPARE(edit->cursorPosition(), 1);  // the key never reached the field
-        QTest::keyClick(edit, Qt::Key_Home);
-        QVERIFY(w->app().run.PauzaVse);
+        QCOMPARE(edit->cursorPosition(), 4);
         QTest::keyClick(edit, Qt::Key_Home, Qt::ShiftModifier);
-        QVERIFY(!w->app().run.PauzaVse);
-        QCOMPARE(edit->selectedText(), QString());  // held modifiers change nothing
-        w->app().run.PrervatVse = false;
-        QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier | Qt::KeypadModifier);
-        QVERIFY(w->app().run.PrervatVse);
-        QCOMPARE(edit->cursorPosition(), 1);
+        QCOMPARE(edit->selectedText(), QString("/abc"));
+        QVERIFY(!w->app().run.PrervatVse && !w->app().run.PauzaVse);
+    }
+
+    // Paused with nothing running, the status bar says so (as the tray icon's hint does).
+    void theStatusBarShowsThePauseWithNothingRunning() {
+        auto w = Open();
+        auto* pause = w->findChild<QLabel*>("StatusPanelPause");
+        QVERIFY(pause);
+        QVERIFY(pause->isHidden());
+        w->runControl().PauzaVseSmena();
+        QVERIFY(pause->isVisible());
+        QCOMPARE(pause->text(), QStringLiteral("На паузе все"));
+        w->runControl().PauzaVseSmena();
+        QVERIFY(pause->isHidden());
     }
 
     void startsVisibleWithoutANotificationArea() {

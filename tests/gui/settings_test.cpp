@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/strtab.h"
 #include "platform/autostart.h"
 #include "platform/datafile_store.h"
 #include "shell/skin_dialog.h"
@@ -340,6 +341,32 @@ class SettingsTest : public QObject {
         w.Find<QPushButton>("Button_Instrukc")->click();
         QDesktopServices::unsetUrlHandler("file");
         QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(page))});
+    }
+
+    // The page follows the interface language; with nothing to open it, the user is told.
+    void helpFollowsTheLanguageAndSaysWhenNothingOpensIt() {
+        SettingsWindow w;
+        std::ofstream(w.progDir / "ZelvoDumaris_help.html") << "<html></html>";
+        const std::string ukrainian = w.progDir / "ZelvoDumaris_help_uk.html";
+        std::ofstream(ukrainian) << "<html></html>";
+        w.app.opt.LangIndex = 2;
+        w.Apply();
+        OpenedFiles opened;
+        QDesktopServices::setUrlHandler("file", &opened, "open");
+        w.Find<QPushButton>("Button_Instrukc")->click();
+        QDesktopServices::unsetUrlHandler("file");
+        QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(ukrainian))});
+        QVERIFY(w.bridge.TakeBoxes().empty());
+        // No handler at all: no program on the search path opens anything.
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QByteArray::fromStdString(w.progDir / "empty"));
+        w.Find<QPushButton>("Button_Instrukc")->click();
+        qputenv("PATH", path);
+        const auto boxes = w.bridge.TakeBoxes();
+        QCOMPARE(boxes.size(), size_t{1});
+        QVERIFY(boxes.front().text.find(BuiltinTable(2).at(std::size_t{kMsgNetProgrammySpravki})) !=
+                std::string::npos);
+        QVERIFY(boxes.front().text.find(ukrainian) != std::string::npos);
     }
 
     void languageBox() {

@@ -27,15 +27,17 @@ class TaskTextsTest : public QObject {
     void remainingTime_data() {
         QTest::addColumn<double>("ostal");
         QTest::addColumn<QString>("text");
-        QTest::newRow("one day") << 1 + 2 * kHour << "1 день 02:00";
-        QTest::newRow("two to four days") << 3 + 5 * kHour << "3 дня 05:00";
-        QTest::newRow("fractional day") << 2.75 << "2 дня 18:00";
-        QTest::newRow("five days") << 5 + 30 * kMinute << "5 дней 00:30";
-        QTest::newRow("twenty-one days") << 21 + kHour << "21 дней 01:00";
-        QTest::newRow("hours") << 90 * kMinute << "01:30";
-        QTest::newRow("minutes") << 30 * kMinute << "30:00";
-        QTest::newRow("past dated task") << -10 * kMinute << "- 10:00";
-        QTest::newRow("past by days") << -(2 + kHour) << "- 2 дня 01:00";
+        // One form: hours, minutes and seconds, after the days when there are any.
+        QTest::newRow("one day") << 1 + 2 * kHour << "1 день 02:00:00";
+        QTest::newRow("two to four days") << 3 + 5 * kHour << "3 дня 05:00:00";
+        QTest::newRow("fractional day") << 2.75 << "2 дня 18:00:00";
+        QTest::newRow("five days") << 5 + 30 * kMinute << "5 дней 00:30:00";
+        QTest::newRow("twenty-one days") << 21 + kHour << "21 дней 01:00:00";
+        QTest::newRow("hours") << 90 * kMinute << "01:30:00";
+        QTest::newRow("minutes") << 30 * kMinute << "00:30:00";
+        QTest::newRow("seconds") << 46 * kMinute / 60 << "00:00:46";
+        QTest::newRow("past dated task") << -10 * kMinute << "- 00:10:00";
+        QTest::newRow("past by days") << -(2 + kHour) << "- 2 дня 01:00:00";
     }
     void remainingTime() {
         QFETCH(double, ostal);
@@ -108,7 +110,9 @@ class TaskTextsTest : public QObject {
         QTest::newRow("finished") << 75 * kMinute + 4.0 / 86400 << qint64{10} << "01:15:04";
         QTest::newRow("over a day") << 25 * kHour << qint64{10} << "01:00:00";
         QTest::newRow("running") << -1.0 << qint64{-1} << "";
-        QTest::newRow("nothing moved") << 5 * kMinute << qint64{0} << "";
+        // One rule: a finished run shows its time, also when it moved nothing or took no time.
+        QTest::newRow("nothing moved") << 5 * kMinute << qint64{0} << "00:05:00";
+        QTest::newRow("no time") << 0.0 << qint64{0} << "00:00:00";
     }
     void duration() {
         QFETCH(double, vrem);
@@ -137,10 +141,21 @@ class TaskTextsTest : public QObject {
         QCOMPARE(CvetZadan(t).value_or(QColor()), colour);
     }
 
+    // Red only when something went wrong: folders found identical are no alarm.
     void historyRowColour() {
-        QCOMPARE(CvetZadany(0).value_or(QColor()), kCvetKrasnyi);
-        QCOMPARE(CvetZadany(-1).value_or(QColor()), kCvetSeryi);
-        QVERIFY(!CvetZadany(1).has_value());
+        const std::string identical = "Папки идентичны";
+        const auto colour = [&identical](std::int64_t size, const std::string& puti, bool sboi) {
+            AListZadany e;
+            e.Size = size;
+            e.Puti = puti;
+            if (sboi) e.Sboi.push_back({});
+            return CvetZadany(e, identical).value_or(QColor());
+        };
+        QCOMPARE(colour(-1, "/a  ->  /b", false), kCvetSeryi);
+        QCOMPARE(colour(0, "/a  ->  /b  -  " + identical, false), QColor());
+        QCOMPARE(colour(0, "/a  ->  /b  -  Исходная папка не существует", false), kCvetKrasnyi);
+        QCOMPARE(colour(10, "/a  ->  /b", true), kCvetKrasnyi);
+        QCOMPARE(colour(10, "/a  ->  /b", false), QColor());
     }
 };
 

@@ -109,26 +109,30 @@ class TasksPageTest : public QObject {
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("warning");
         const QString d = QStringLiteral("15.03.2024");
+        // A refused add says what is missing.
+        const auto said = [](int entry) {
+            return QString::fromStdString(BuiltinTable(0).at(static_cast<std::size_t>(entry)));
+        };
         QTest::newRow("no source") << "  "
                                    << "/b"
                                    << "08:00"
                                    << "0100000"
-                                   << "" << false << "";
+                                   << "" << false << said(118);
         QTest::newRow("no destination") << "/a"
                                         << ""
                                         << "08:00"
                                         << "0100000"
-                                        << "" << false << "";
+                                        << "" << false << said(119);
         QTest::newRow("no weekday, no date") << "/x"
                                              << "/y"
                                              << "08:00"
                                              << "0000000"
-                                             << "" << false << "";
+                                             << "" << false << said(kMsgNetDnyaIDaty);
         QTest::newRow("bad time") << "/x"
                                   << "/y"
                                   << "25:00"
                                   << "0100000"
-                                  << "" << false << "";
+                                  << "" << false << said(kMsgNevernoeVremya);
         QTest::newRow("shared weekday")
             << "/a"
             << "/b"
@@ -249,14 +253,34 @@ class TasksPageTest : public QObject {
             QVERIFY(!Day(i)->isChecked());
     }
 
+    // The two size columns share their title; their hints say which folder each measures.
+    void theSizeColumnsSayWhichFolderTheyMeasure() {
+        const auto hint = [this](int column) {
+            return f_->page.TaskModel()->headerData(column, Qt::Horizontal, Qt::ToolTipRole);
+        };
+        QCOMPARE(hint(TaskListModel::kRazmerO).toString(),
+                 QStringLiteral("Размер (Мб)  -  Откуда"));
+        QCOMPARE(hint(TaskListModel::kRazmerK).toString(), QStringLiteral("Размер (Мб)  -  Куда"));
+        QVERIFY(!hint(TaskListModel::kPuti).isValid());
+    }
+
     // A paused task must stay paused after a restart: closing asks to save.
     void pauseToggleMarksTheDataChanged() {
         f_->AddTask("/a", "/b");
         f_->AddTask("/c", "/d");
         PageFixture::Select(View(), {0, 1});
+        f_->page.ListView_ZadanClick();
         f_->page.PML_PostSnytPauseClick();
         QVERIFY(f_->app.LisZadan[0]->NaPause && f_->app.LisZadan[1]->NaPause);
         QVERIFY(f_->app.run.DannyeIzmeneny);
+        // The form follows the task it shows: Edit keeps the task as the menu left it.
+        auto* box = Find<QCheckBox>("Check_NaPause");
+        QVERIFY(box->isChecked());
+        f_->page.PML_PostSnytPauseClick();
+        QVERIFY(!box->isChecked());
+        PageFixture::Select(View(), {0});
+        f_->page.Button_RedaktZadanClick();
+        QVERIFY(!f_->app.LisZadan[0]->NaPause);
     }
 
     // The date field's calendar starts its weeks on Monday and writes the day it was given.
@@ -446,8 +470,9 @@ class TasksPageTest : public QObject {
         QVERIFY(f_->app.LisZadan[0]->BilZadan);
     }
 
-    // The summary popup of run all ends with the local time, without a time-zone name.
-    void runAllReportTimeHasNoZone() {
+    // The summary popup of run all ends with the moment as the history writes it (no month
+    // name of the system's language, no time-zone name).
+    void runAllReportTimeIsTheHistorysForm() {
         TempDir dir;
         dir.Write("s/f", "x");
         f_->AddTask(dir / "s", dir / "d");
@@ -455,9 +480,9 @@ class TasksPageTest : public QObject {
         f_->run.RunAll();
         QVERIFY(!f_->app.LisVspOkn.empty());
         const QString report = QString::fromStdString(f_->app.LisVspOkn.back());
-        QVERIFY2(
-            QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d$")).match(report).hasMatch(),
-            qPrintable(report));
+        QVERIFY2(report.endsWith(
+                     QString::fromStdString(TekstDataVremyaPolnyi(f_->app, f_->clock.Now()))),
+                 qPrintable(report));
     }
 
     void runControlsOffQueueNothing() {

@@ -40,16 +40,18 @@ same_tree() { diff <(echo "$1") <(tree) >"$tmp/diff" || fail "$2: $(cat "$tmp/di
 
 # What the program writes when AutoZagr is set: here the Exec line of the installed entry.
 write_autostart() {
+  mkdir -p "$XDG_CONFIG_HOME/autostart"
   { echo "[Desktop Entry]"; grep '^Exec=' "$menu/Zelvo Dumaris.desktop"; } >"$XDG_CONFIG_HOME/autostart/Zelvo Dumaris.desktop"
 }
 
 per_user() {
   setup_home yes
+  rm -r "$XDG_CONFIG_HOME/autostart" # the program makes it for its entry
   local before
   before=$(tree)
   install_it
   install_it # a second installation updates the first in place
-  for f in "$prog"/{Zelvodumaris,zelvo-sync,Zelvo_Uninstall,English.lng,ZelvoDumaris_help.html,yazik.txt} \
+  for f in "$prog"/{Zelvodumaris,zelvo-sync,Zelvo_Uninstall,English.lng,ZelvoDumaris_help{,_be,_uk,_en}.html,yazik.txt} \
     "$menu"/{"Zelvo Dumaris","Uninstall_Zelvo Dumaris","Help Zelvo Dumaris"}.desktop \
     "$HOME/Desktop/Zelvo Dumaris.desktop" "$XDG_CONFIG_HOME/ZelvoDumaris/uninstall.key" \
     "$XDG_DATA_HOME/icons/hicolor/48x48/apps/Zelvodumaris.png" "$XDG_DATA_HOME/man/man1/zelvo-sync.1" \
@@ -60,20 +62,30 @@ per_user() {
     desktop-file-validate "$f" || fail "invalid entry: $f"
     grep -qxF "Icon=Zelvodumaris" "$f" || fail "no icon: $f"
   done
+  grep -qxF "Name[uk]=Видалити Zelvo Dumaris" "$menu/Uninstall_Zelvo Dumaris.desktop" ||
+    fail "the uninstaller's menu entry has no Ukrainian name"
+  grep -qxF "Comment[ru]=Одностороннее зеркало папок" "$menu/Zelvo Dumaris.desktop" ||
+    fail "the program's menu entry has no Russian comment"
+  file -L "$prog/Zelvodumaris" "$prog/zelvo-sync" "$prog/Zelvo_Uninstall" | grep -q "not stripped" &&
+    fail "the programs are installed with their debug information"
   [ -z "$(sort "$prog/install-manifest.txt" | uniq -d)" ] || fail "the manifest repeats lines"
   grep -q yazik "$prog/install-manifest.txt" && fail "yazik.txt is listed in the manifest"
   write_autostart
   echo "mine" >"$prog/my-file.txt"
+  printf '[General]\nlanguage=uk\n' >"$prog/Zelvodumaris.ini" # closed last in Ukrainian
   uninstall_it "$prog/Zelvo_Uninstall" yes
-  # Left: the program folder with the user's files (yazik.txt is the user's setting).
-  same_tree "$(printf '%s\n' "$before" "d $prog" "f $prog/my-file.txt" "f $prog/yazik.txt" | sort)" \
-    "after answering yes"
+  grep -q "Видалити Zelvo Dumaris?" "$tmp/out" || fail "the question is not in the program's language"
+  grep -q "Zelvo Dumaris видалено" "$tmp/out" || fail "the uninstaller did not say that it is done"
+  # Left: the program folder with the user's files (yazik.txt and the window's settings are the
+  # user's); the start-up folder the program made has gone with its entry.
+  same_tree "$(printf '%s\n' "$before" "d $prog" "f $prog/my-file.txt" "f $prog/yazik.txt" \
+    "f $prog/Zelvodumaris.ini" | sort)" "after answering yes"
 
   # A second run (a copy put back) finds no installation and changes nothing.
   cp "$build/uninstaller/Zelvo_Uninstall" "$prog/"
   before=$(tree)
   uninstall_it "$prog/Zelvo_Uninstall" y
-  grep -q "ничего не удалено" "$tmp/out" || fail "the second run did not say that it removed nothing"
+  grep -q "нічого не видалено" "$tmp/out" || fail "the second run did not say that it removed nothing"
   same_tree "$before" "a second run"
 }
 

@@ -34,6 +34,7 @@ class TaskRun : public test::SyncFixture {
 
 TEST_F(TaskRun, PreChecksInOrder) {
     dir.Write("src/file", "x");
+    dir.Write("plain", "a file where the copy's folder would go");
     dir.Mkdir("empty");
     dir.Write("full/empty/old", "backup");
     dir.Mkdir("ignored/.Trash-1000/files");  // hidden folders are not mirrored by default
@@ -60,6 +61,9 @@ TEST_F(TaskRun, PreChecksInOrder) {
          "Исходная папка пуста, а её копия не пуста", true},
         {"a source of ignored entries beside a filled copy", dir / "ignored", dir / "full", 1000000,
          "Исходная папка пуста, а её копия не пуста", true},
+        // The copy cannot be made: the system's reason is part of the message.
+        {"a copy that cannot be made", src, dir / "plain", 1000000,
+         "Не возможно создать папку  " + dir / "plain/src" + ": Not a directory", false},
     };
     for (const Case& c : cases) {
         fs.free = c.free;
