@@ -4,6 +4,8 @@
 make_tree.py create ROOT FILES FOLDERS MAXBYTES   files of 0..MAXBYTES bytes spread over folders
 make_tree.py churn ROOT PERCENT                   change, add and delete PERCENT % of the files each
 make_tree.py big PATH MEGABYTES                   one file of that size
+make_tree.py names ROOT FROM TO LINK              every file under ROOT/FROM also under ROOT/TO:
+                                                  a second name (LINK 1) or a copy (LINK 0)
 """
 import os
 import random
@@ -67,6 +69,17 @@ def big(path, megabytes):
             f.write(block[i % 4096:] + block[:i % 4096])
 
 
+def names(root, source, target, link):
+    for path in all_files(os.path.join(root, source)):
+        other = os.path.join(root, target, os.path.relpath(path, os.path.join(root, source)))
+        os.makedirs(os.path.dirname(other), exist_ok=True)
+        if link:
+            os.link(path, other)
+        else:
+            with open(path, "rb") as f, open(other, "wb") as g:
+                g.write(f.read())
+
+
 if __name__ == "__main__":
     cmd = sys.argv[1]
     if cmd == "create":
@@ -75,5 +88,7 @@ if __name__ == "__main__":
         churn(sys.argv[2], int(sys.argv[3]))
     elif cmd == "big":
         big(sys.argv[2], int(sys.argv[3]))
+    elif cmd == "names":
+        names(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5] == "1")
     else:
         sys.exit(__doc__)

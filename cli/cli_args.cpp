@@ -245,9 +245,10 @@ Options (short ones may be combined: -nq is -n -q):
       --version     show the version
 
 Output: one line per task on stdout. With --json, for a run:
-  {"source","dest","copy","result","found":{"extra","new","changed"},
+  {"source","dest","copy","result","found":{"extra","new","changed","left_out"},
    "done":{"deleted","added","replaced"},"failed":[{"path","op","error"}],
-   "seconds","interrupted"}   where each count is [files, bytes];
+   "seconds","interrupted"}   where each count is [files, bytes] (left_out: differing
+   files the size limit kept out);
 with --list --json:
   {"n","source","dest","note","time":"hh:mm","date":"dd.mm.yyyy" or null,
    "days":[1-7, Monday = 1],"paused"}.
@@ -286,6 +287,7 @@ Exit status:
   2  bad command line, or the data file cannot be read
   3  interrupted (SIGINT, SIGTERM or SIGHUP), or the question was answered no
   4  the mirror is incomplete: some file operations failed (listed on stderr)
+  5  out of memory: the run stopped after removing its temporary files (nothing lost)
 )";
 }
 

@@ -30,14 +30,5 @@ int main(int argc, char** argv) {
     tzset();
     if (args.mode == Mode::Schedule) return RunSchedule(args);
     Session session(args);
-    switch (args.mode) {
-        case Mode::List:
-            return session.List();
-        case Mode::RunSaved:
-            return session.RunSaved();
-        case Mode::History:
-            return session.History();
-        default:
-            return session.Mirror();
-    }
+    return session.Run();
 }

@@ -44,9 +44,10 @@ std::string TaskJson(const TaskReport& r) {
     return "{\"source\":" + JsonString(r.source) + ",\"dest\":" + JsonString(r.dest) +
            ",\"copy\":" + JsonString(r.copy) + ",\"result\":" + JsonString(r.result) +
            ",\"found\":{\"extra\":" + Pair(r.extra) + ",\"new\":" + Pair(r.fresh) +
-           ",\"changed\":" + Pair(r.changed) + "},\"done\":{\"deleted\":" + Pair(r.deleted) +
-           ",\"added\":" + Pair(r.added) + ",\"replaced\":" + Pair(r.replaced) +
-           "},\"failed\":" + Failures(r.failed) + ",\"seconds\":" + Seconds(r.seconds) +
+           ",\"changed\":" + Pair(r.changed) + ",\"left_out\":" + Pair(r.leftOut) +
+           "},\"done\":{\"deleted\":" + Pair(r.deleted) + ",\"added\":" + Pair(r.added) +
+           ",\"replaced\":" + Pair(r.replaced) + "},\"failed\":" + Failures(r.failed) +
+           ",\"seconds\":" + Seconds(r.seconds) +
            ",\"interrupted\":" + (r.interrupted ? "true" : "false") + "}";
 }
 

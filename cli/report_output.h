@@ -15,6 +15,7 @@ enum ExitCode : int {
     kExitUsage = 2,
     kExitInterrupted = 3,
     kExitIncomplete = 4,
+    kExitNoMemory = 5,
 };
 
 std::string TaskJson(const TaskReport& r);

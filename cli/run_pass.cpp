@@ -23,7 +23,9 @@ void Run(App& app, std::vector<std::unique_ptr<AListZadan>> tasks, const std::st
         return;
     }
     ZapuskOcheredi(app, true, false, display);
-    if (!app.opt.OsnPotok) app.workers.Wait();
+    if (app.opt.OsnPotok) return;
+    app.workers.Wait();
+    if (const std::exception_ptr error = app.workers.TakeError()) std::rethrow_exception(error);
 }
 
 // Analyses each task as a run would (app.fs changes nothing).

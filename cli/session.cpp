@@ -86,6 +86,24 @@ ExitCode Session::RunAndReport(std::vector<std::unique_ptr<AListZadan>> tasks,
     return ExitCodeOf(reports, signals_.Received() || bridge_.Declined());
 }
 
+ExitCode Session::Run() {
+    try {
+        switch (args_.mode) {
+            case Mode::List:
+                return List();
+            case Mode::RunSaved:
+                return RunSaved();
+            case Mode::History:
+                return History();
+            default:
+                return Mirror();
+        }
+    } catch (const std::bad_alloc&) {
+        std::cerr << "zelvo-sync: " << app_.strtab(kMsgNetPamyati) << std::endl;
+        return kExitNoMemory;
+    }
+}
+
 ExitCode Session::Mirror() {
     ApplyOptions();
     const std::string source = AbsolutePath(args_.source);

@@ -19,6 +19,9 @@ class Session {
   public:
     explicit Session(const CliArgs& args);
 
+    // The command the arguments name. A command that runs out of memory ends with a message
+    // and kExitNoMemory, once what it was doing has been undone (temporary files removed).
+    ExitCode Run();
     ExitCode Mirror();
     ExitCode List();
     ExitCode RunSaved();

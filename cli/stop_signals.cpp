@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <system_error>
 
 namespace zd::cli {
 
@@ -42,8 +43,12 @@ StopSignals::StopSignals(RunState& run, std::function<void()> onStop)
     signalFd_ = ::signalfd(-1, &set_, SFD_CLOEXEC);
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC);
     if (signalFd_ >= 0 && wakeFd_ >= 0) {
-        watcher_ = std::thread([this] { Watch(); });
-        return;
+        try {
+            watcher_ = std::thread([this] { Watch(); });
+            return;
+        } catch (const std::system_error&) {
+            // no thread to be had: as without a descriptor
+        }
     }
     // Without a watcher the signals keep their default action: the program just ends.
     ::pthread_sigmask(SIG_UNBLOCK, &set_, nullptr);

@@ -53,6 +53,7 @@ void ReportCollector::Analysed(const AListZadan& task, const std::string& result
     r->extra = {task.kud, task.kudRzm};
     r->fresh = {task.kei, task.keiRzm};
     r->changed = {task.kzm, task.kzmRzm};
+    r->leftOut = {task.leftOut, task.leftOutBytes};
 }
 
 void ReportCollector::Finished(const AListZadan& task, const AListZadany& entry) {

@@ -29,6 +29,7 @@ struct TaskReport {
     bool otherDrive = false;         // the copy would land on another drive than last time
     std::string analysisResult;      // what the analysis said ("folders are identical", ...)
     Tally extra, fresh, changed;     // found by the analysis
+    Tally leftOut;                   // differing files the size limit kept out of the run
     Tally deleted, added, replaced;  // done by the run
     SpisokSboev failed;
     double seconds = 0;

@@ -13,6 +13,7 @@
 
 #include "core/datetime.h"
 #include "core/fs_traits.h"
+#include "core/hard_links.h"
 
 namespace zd {
 
@@ -61,6 +62,10 @@ struct CopyOptions {
     std::function<bool()> cancel;
     // Told the bytes copied so far after every chunk.
     std::function<void(std::int64_t)> progress;
+    // The run's copies of files with several names: a file whose other name was copied already
+    // becomes a link to that copy, and a copy of such a file is noted here. None: every file
+    // is copied on its own.
+    HardLinks* links = nullptr;
 };
 
 class FileSystem {

@@ -154,6 +154,7 @@ class PlanZadan {
 struct AListZadan;
 using PLisZadan = AListZadan*;
 class FolderLock;
+class HardLinks;
 class TreeAnchor;
 
 // One synchronisation task: a configured task or a queued copy of one.
@@ -178,6 +179,10 @@ struct AListZadan {
     std::int32_t kzm = 0;
     std::int64_t kzmRzm = 0;
     std::int32_t kpap = 0;  // folders the current run created or removed (also in kud or kei)
+    // Files the size limit kept out of the run although they differ from their copies (or
+    // have none, or are extras of the copy), as the analysis counted them.
+    std::int32_t leftOut = 0;
+    std::int64_t leftOutBytes = 0;
     bool pshl = false;
     bool BilZadan = false;
     bool RedTimZ = false;
@@ -188,6 +193,9 @@ struct AListZadan {
     PlanZadan Plan;
     // The lock on the destination copy, held from the analysis to the end of the run.
     std::shared_ptr<FolderLock> Zamok;
+    // The copies made of source files with several names, from the start to the end of the
+    // run (shared with the helpers that copy new folders).
+    std::shared_ptr<HardLinks> Links;
     // The source and the folder the run writes into (the copy; Kuda in copy-only-files mode),
     // held open over the same time: the scans and walks reach everything below them from these,
     // never through a symlink, so a folder swapped for one mid-run sends nothing elsewhere.

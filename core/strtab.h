@@ -43,7 +43,9 @@ inline constexpr int kMsgDrugoiDisk = 195;           // the copy would land on a
 inline constexpr int kMsgDiskNeSmontirovan = 196;    // the destination's drive is not mounted
 inline constexpr int kStrNovyiDisk = 197;            // the question that accepts the new drive
 inline constexpr int kStrPravaNeHranyatsya = 198;    // the copy's file system keeps no modes
-inline constexpr int kStrTabSize = 199;
+inline constexpr int kStrPropushcheno = 199;  // "left out = N": files the size limit kept out
+inline constexpr int kMsgNetPamyati = 200;    // zelvo-sync: a run ran out of memory
+inline constexpr int kStrTabSize = 201;
 
 // One of the three built-in tables (0 Russian, 1 Belarusian, 2 Ukrainian), kStrTabSize entries
 // each.

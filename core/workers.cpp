@@ -1,5 +1,8 @@
 #include "core/workers.h"
 
+#include <system_error>
+#include <utility>
+
 namespace zd {
 
 void Workers::Start(std::function<void()> work) {
@@ -8,12 +11,30 @@ void Workers::Start(std::function<void()> work) {
     ++running_;
     threads_.emplace_front();
     const auto self = threads_.begin();
-    *self = std::thread([this, self, work = std::move(work)] {
-        work();
-        std::lock_guard done(mutex_);
-        endedThreads_.push_back(self);
-        if (--running_ == 0) ended_.notify_all();
-    });
+    try {
+        *self = std::thread([this, self, work] {
+            std::exception_ptr failed;
+            try {
+                work();
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            std::lock_guard done(mutex_);
+            if (failed && !error_) error_ = failed;
+            endedThreads_.push_back(self);
+            if (--running_ == 0) ended_.notify_all();
+        });
+    } catch (const std::system_error&) {
+        threads_.erase(self);
+        --running_;
+        lock.unlock();
+        work();  // no thread to be had: on this one
+    }
+}
+
+std::exception_ptr Workers::TakeError() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(error_, nullptr);
 }
 
 int Workers::Running() const {

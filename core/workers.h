@@ -4,6 +4,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -19,12 +20,14 @@ class Workers {
     Workers& operator=(const Workers&) = delete;
     ~Workers() { Wait(); }
 
-    // Runs work in a thread of its own.
+    // Runs work in a thread of its own; here and now when the system gives no thread.
     void Start(std::function<void()> work);
     // How many have not ended yet.
     int Running() const;
     // Returns when none runs any more.
     void Wait();
+    // What the first work that failed threw (out of memory), taken once; null when none did.
+    std::exception_ptr TakeError();
 
   private:
     // Joins the threads that have ended (under mutex_).
@@ -35,6 +38,7 @@ class Workers {
     std::list<std::thread> threads_;
     std::vector<std::list<std::thread>::iterator> endedThreads_;
     int running_ = 0;
+    std::exception_ptr error_;
 };
 
 }  // namespace zd

@@ -8,13 +8,14 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
-#include <vector>
 
 #include "platform/at_path.h"
 #include "platform/fs_traits.h"
 #include "platform/linux_filesystem.h"
 #include "platform/posix_util.h"
+#include "platform/sparse_copy.h"
 #include "platform/temp_names.h"
+#include "platform/xattr_copy.h"
 
 namespace zd {
 namespace {
@@ -22,56 +23,7 @@ namespace {
 using posix::UniqueFd;
 
 constexpr std::int64_t kChunk = 4 << 20;
-constexpr std::size_t kBufferSize = 256 << 10;
 constexpr int kTempAttempts = 16;
-
-// Moves bytes from one descriptor to another: inside the kernel while it is willing, by read
-// and write once it is not.
-class ChunkMover {
-  public:
-    // Bytes moved (0 at the end of the source), or -1 with errno.
-    ssize_t Move(int in, int out, std::size_t want) {
-        if (inKernel_) {
-            ssize_t n;
-            do {
-                n = ::copy_file_range(in, nullptr, out, nullptr, want, 0);
-            } while (n < 0 && errno == EINTR);
-            if (n > 0) return n;
-            if (n < 0 && !KernelRefused(errno)) return -1;
-            // Refused, or 0 before the end (virtual file systems): carry on by hand.
-            inKernel_ = false;
-        }
-        return ReadWrite(in, out, want);
-    }
-
-  private:
-    static bool KernelRefused(int err) {
-        return err == EXDEV || err == EOPNOTSUPP || err == ENOSYS || err == EINVAL;
-    }
-
-    static ssize_t ReadWrite(int in, int out, std::size_t want) {
-        thread_local std::vector<char> buffer(kBufferSize);
-        ssize_t got;
-        do {
-            got = ::read(in, buffer.data(), std::min(want, buffer.size()));
-        } while (got < 0 && errno == EINTR);
-        for (ssize_t put = 0; put < got;) {
-            const ssize_t n =
-                ::write(out, buffer.data() + put, static_cast<std::size_t>(got - put));
-            if (n > 0) {
-                put += n;
-            } else if (n == 0) {
-                errno = ENOSPC;
-                return -1;
-            } else if (errno != EINTR) {
-                return -1;
-            }
-        }
-        return got;
-    }
-
-    bool inKernel_ = true;
-};
 
 // A temporary entry that is removed again unless it was renamed over its target.
 class PendingTemp {
@@ -133,6 +85,11 @@ bool ReadLink(const std::string& path, std::int64_t sizeHint, std::string& text)
     }
 }
 
+// Whether a failed copy of bytes failed on the copy's side (the source reads fine).
+bool WriteError(int err) {
+    return err == ENOSPC || err == EDQUOT || err == EFBIG;
+}
+
 bool SameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
@@ -164,27 +121,34 @@ OpResult LinuxFileSystem::CopyRegular(int in, const std::string& target,
     // Made with the source's permission bits as far as the umask lets them (so that most
     // copies need no chmod: a round trip on a slow mount), never with more, and writable by its
     // owner alone until it is whole: nobody else can put bytes into it meanwhile.
-    const mode_t mode = st.st_mode & 07777;
+    mode_t mode = st.st_mode & 07777;  // narrowed where an ACL cannot be kept
     const mode_t created = mode & 0755 & ~posix::Umask();
     const auto makeFile = [created](int dir, const char* name) {
         return ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, created);
     };
+    const bool severalNames = options.links && st.st_nlink > 1;
+    if (severalNames) {
+        if (const auto copy = options.links->Find(st.st_dev, st.st_ino)) {
+            if (auto linked = LinkToCopy(*copy, target)) return *linked;
+        }
+    }
     PendingTemp temp;
     UniqueFd out(CreateTemp(target, temp, makeFile));
     if (!out) return Fail("create", errno);
 
-    ChunkMover mover;
     const std::int64_t size = st.st_size;
+    ExtentMover mover(in, out.get(), size, st.st_blocks * 512 < size);
     for (std::int64_t done = 0; done < size;) {
         if (done > 0 && options.cancel && options.cancel()) return OpResult::Cancelled();
         const auto want = static_cast<std::size_t>(std::min(size - done, kChunk));
-        const ssize_t n = mover.Move(in, out.get(), want);
-        if (n < 0) return Fail("copy", errno);
+        const ssize_t n = mover.Move(want);
+        if (n < 0) return Fail(WriteError(errno) ? "write" : "copy", errno);
         if (n == 0) break;  // the source shrank meanwhile: what was there is the copy
         done += n;
         if (const int err = OnCopyChunk(target, done)) return Fail("write", err);
         if (options.progress) options.progress(done);
     }
+    if (const int err = mover.Finish()) return Fail("write", err);
 
     // A file rewritten meanwhile would give a copy of old and new parts that a later run,
     // seeing its time, takes for whole.
@@ -193,17 +157,44 @@ OpResult LinuxFileSystem::CopyRegular(int in, const std::string& target,
     if (after.st_size != st.st_size || !SameTime(after.st_mtim, st.st_mtim) ||
         !SameTime(after.st_ctim, st.st_ctim))
         return OpResult::Failure("copy", EAGAIN, "the file changed while it was copied");
+    if (const int err = CopyExtendedAttributes(in, out.get(), false, mode))
+        return Fail("xattr", err);
     // Where the file system keeps no permission bits the content is still the copy.
     if (mode != created && ::fchmod(out.get(), mode) != 0 && !posix::ModesNotKept(out.get(), errno))
         return Fail("chmod", errno);
     const timespec times[2] = {st.st_atim, st.st_mtim};
     const bool fuse = posix::OnFuse(out.get());  // gets its times after the rename
     if (!fuse && ::futimens(out.get(), times) != 0) return Fail("utime", errno);
+    struct stat made {};
+    if (severalNames && ::fstat(out.get(), &made) != 0) return Fail("copy", errno);
     if (const int err = out.Close()) return Fail("close", err);
     OpResult done = CommitTemp(temp.path(), target);
     if (const int err = done.ok && fuse ? posix::SetTimes(target, times) : 0)
         return Fail("utime", err);
+    if (done.ok && severalNames)
+        options.links->Remember(st.st_dev, st.st_ino, {target, made.st_dev, made.st_ino});
     return done;
+}
+
+std::optional<OpResult> LinuxFileSystem::LinkToCopy(const HardLinks::Copy& copy,
+                                                    const std::string& target) {
+    const posix::AtPath existing(copy.path);
+    const auto makeLink = [&](int dir, const char* name) {
+        return ::linkat(existing.dir(), existing.name(), dir, name, 0);
+    };
+    PendingTemp temp;
+    if (CreateTemp(target, temp, makeLink) < 0) return std::nullopt;
+    struct stat st {};
+    const posix::AtPath made(temp.path()), old(target);
+    if (::fstatat(made.dir(), made.name(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        st.st_dev != copy.dev || st.st_ino != copy.ino)
+        return std::nullopt;  // not the copy the run made any more
+    // A rename onto another name of the same file would leave the temporary name behind.
+    struct stat there {};
+    if (::fstatat(old.dir(), old.name(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        there.st_dev == st.st_dev && there.st_ino == st.st_ino)
+        return OpResult::Success();
+    return CommitTemp(temp.path(), target);
 }
 
 OpResult LinuxFileSystem::CopySymlink(const std::string& source, const std::string& target) {

@@ -10,6 +10,7 @@
 #include "platform/fs_traits.h"
 #include "platform/linux_filesystem.h"
 #include "platform/posix_util.h"
+#include "platform/xattr_copy.h"
 
 namespace zd {
 namespace {
@@ -25,6 +26,17 @@ int MakeFolder(const std::string& path) {
     if (err == EEXIST && ::fstatat(at.dir(), at.name(), &st, follow) == 0 && S_ISDIR(st.st_mode))
         return 0;
     return err == EEXIST && at.Held() ? ENOTDIR : err;
+}
+
+// The extended attributes and ACLs of one folder given to another (see
+// CopyExtendedAttributes); 0 or the errno. A folder the process may not read (only enter) has
+// its mode copied alone.
+int CopyFolderXattrs(const posix::AtPath& from, const posix::AtPath& to, mode_t& mode) {
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    const posix::UniqueFd in(::openat(from.dir(), from.name(), kFlags));
+    const posix::UniqueFd out(in ? ::openat(to.dir(), to.name(), kFlags) : -1);
+    if (!out) return errno == EACCES ? 0 : errno;
+    return CopyExtendedAttributes(in.get(), out.get(), true, mode);
 }
 
 }  // namespace
@@ -61,14 +73,18 @@ OpResult LinuxFileSystem::CopyAttributes(const std::string& from, const std::str
     if (::fstatat(source.dir(), source.name(), &src, AT_SYMLINK_NOFOLLOW) != 0 ||
         ::fstatat(target.dir(), target.name(), &dst, AT_SYMLINK_NOFOLLOW) != 0)
         return OpResult::Failure("stat", source.Unreached() ? source.Errno() : target.Errno());
-    const mode_t mode = src.st_mode & 07777;
+    mode_t mode = src.st_mode & 07777;
     if (S_ISLNK(src.st_mode) || S_ISLNK(dst.st_mode)) return OpResult::Success();
+    const bool folders = S_ISDIR(src.st_mode) && S_ISDIR(dst.st_mode);
+    if (folders) {
+        if (const int err = CopyFolderXattrs(source, target, mode))
+            return OpResult::Failure("xattr", err);
+    }
     // Not followed: a symlink that took the folder's place meanwhile is refused, not changed.
     if ((dst.st_mode & 07777) != mode &&
         ::fchmodat(target.dir(), target.name(), mode, AT_SYMLINK_NOFOLLOW) != 0 &&
         !posix::ModesNotKeptAt(target, errno))
         return OpResult::Failure("chmod", errno);
-    const bool folders = S_ISDIR(src.st_mode) && S_ISDIR(dst.st_mode);
     if (folders &&
         (src.st_mtim.tv_sec != dst.st_mtim.tv_sec || src.st_mtim.tv_nsec != dst.st_mtim.tv_nsec)) {
         const timespec times[2] = {{0, UTIME_OMIT}, src.st_mtim};

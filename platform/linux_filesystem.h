@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,9 @@ class LinuxFileSystem : public FileSystem {
   private:
     OpResult CopyRegular(int sourceFd, const std::string& target, const CopyOptions& options);
     OpResult CopySymlink(const std::string& source, const std::string& target);
+    // Makes target another name of the run's copy of the same source file; nothing when that
+    // copy is not there as it was made, or no link can be made (the file is then copied).
+    std::optional<OpResult> LinkToCopy(const HardLinks::Copy& copy, const std::string& target);
     // Renames the temporary over the target; tempPath is emptied once it is gone.
     OpResult CommitTemp(std::string& tempPath, const std::string& target);
 };

@@ -17,10 +17,10 @@ std::string WithoutSlash(const std::string& path) {
 }
 
 // Copies source to target, recording a failure; true on success.
-bool Copy(App& app, AListZadan* task, const std::string& source, const std::string& target,
-          const CopyOptions& options = {}) {
+bool Copy(App& app, AListZadan& task, const std::string& source, const std::string& target) {
+    const CopyOptions options = RunCopyOptions(task);
     const OpResult r = app.fs.CopyFile(source, target, options);
-    ZapisatSboi(task, source, r);
+    RecordCopyFailure(&task, source, target, r);
     return r.ok;
 }
 
@@ -31,12 +31,25 @@ void ZapisatSboi(AListZadan* task, const std::string& path, const OpResult& r) {
     task->Sboi.push_back({path, r.operation, r.text});
 }
 
+void RecordCopyFailure(AListZadan* task, const std::string& source, const std::string& target,
+                       const OpResult& r) {
+    const bool reading =
+        r.operation == "open" || r.operation == "readlink" || r.operation == "copy";
+    ZapisatSboi(task, reading ? source : target, r);
+}
+
+CopyOptions RunCopyOptions(const AListZadan& task) {
+    CopyOptions options;
+    options.links = task.Links.get();
+    return options;
+}
+
 bool CopyFail(App& app, AListZadan& task, const std::string& s, const std::string& f,
               const AListFiles& e) {
     const std::string t = f + e.Name;
-    if (!app.Opt().CopyOnlyFiles) return Copy(app, &task, s + e.Name, t);
+    if (!app.Opt().CopyOnlyFiles) return Copy(app, task, s + e.Name, t);
     const auto target = app.fs.Stat(t);
-    if (!target) return Copy(app, &task, e.Path(), t);
+    if (!target) return Copy(app, task, e.Path(), t);
     const auto source = app.fs.Stat(e.Path());
     if (!source) return false;
     if (source->MtimeKey() == target->MtimeKey() && source->size == target->size) return false;
@@ -44,7 +57,7 @@ bool CopyFail(App& app, AListZadan& task, const std::string& s, const std::strin
     RazdelitImya(PoslKomponent(e.Path()), base, ext);
     for (unsigned n = 1;; ++n) {
         const std::string numbered = f + base + "_" + std::to_string(n) + ext;
-        if (!app.fs.Exists(numbered)) return Copy(app, &task, e.Path(), numbered);
+        if (!app.fs.Exists(numbered)) return Copy(app, task, e.Path(), numbered);
     }
 }
 
@@ -110,12 +123,10 @@ TThread_CopyFile::TThread_CopyFile(App& app, std::string otcfz, std::string kdcf
       azzadanz_(azzadanz),
       ctscz_(ctscz) {
     app_.run.CopyFileGotov = false;
-    thread_ = std::thread(InRun(app_, [this] { Run(); }));
+    if (!thread_.Start(InRun(app_, [this] { Copy(); }))) Copy();
 }
 
-TThread_CopyFile::~TThread_CopyFile() {
-    if (thread_.joinable()) thread_.join();
-}
+TThread_CopyFile::~TThread_CopyFile() = default;
 
 void TThread_CopyFile::Wait() {
     // Not ZhdatMs: its 50 ms steps, spun through, would hold every big file up to 50 ms
@@ -129,9 +140,9 @@ void TThread_CopyFile::Wait() {
         lock.lock();
     }
     lock.unlock();
-    thread_.join();
     // The walk counts the whole file once it has ended: the part reported meanwhile goes back.
     app_.run.RazmerSdelano -= reported_;
+    thread_.Join();
 }
 
 // The bytes copied so far reach the gauge, at most about 20 times a second.
@@ -145,20 +156,31 @@ void TThread_CopyFile::ReportBytes(std::chrono::steady_clock::time_point& last) 
     reported_ = copied;
 }
 
+void TThread_CopyFile::Copy() {
+    // The copy ends, and the walk stops waiting, however Run ends.
+    struct Ender {
+        TThread_CopyFile& copy;
+        ~Ender() { copy.End(); }
+    };
+    const Ender ender{*this};
+    Run();
+}
+
 void TThread_CopyFile::Run() {
     SozdatPapku(app_, kdcfz_, true, otcfz_, &azzadanz_);
     const std::string source = app_.Opt().CopyOnlyFiles ? azfoz_.Path() : otcfz_ + azfoz_.Name;
-    CopyOptions options;
+    CopyOptions options = RunCopyOptions(azzadanz_);
     options.cancel = [this] { return !app_.run.SyncIdet || app_.run.PrervatVse; };
     options.progress = [this](std::int64_t done) {
         copied_.store(done, std::memory_order_relaxed);
     };
-    const OpResult r = app_.fs.CopyFile(source, kdcfz_ + azfoz_.Name, options);
+    const std::string target = kdcfz_ + azfoz_.Name;
+    const OpResult r = app_.fs.CopyFile(source, target, options);
     if (r.cancelled) {
         app_.run.RazmerVsego -= azfoz_.Size;
         ObnovProgress(app_, 0);
     } else {
-        ZapisatSboi(&azzadanz_, source, r);
+        RecordCopyFailure(&azzadanz_, source, target, r);
         if (r.ok && ctscz_ == CopyKind::New) {
             azzadanz_.kei += 1;
             azzadanz_.keiRzm += azfoz_.Size;
@@ -167,6 +189,9 @@ void TThread_CopyFile::Run() {
             azzadanz_.kzmRzm += azfoz_.Size;
         }
     }
+}
+
+void TThread_CopyFile::End() {
     app_.run.CopyFileGotov = true;
     {
         std::lock_guard lock(doneMutex_);

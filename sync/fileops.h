@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "core/app.h"
 #include "core/filesystem.h"
+#include "core/run_thread.h"
 
 namespace zd {
 
@@ -19,6 +19,12 @@ inline constexpr std::int64_t kBigFile = 10000000;
 
 // Keeps a failed operation in the task's failure list (when a task is given).
 void ZapisatSboi(AListZadan* task, const std::string& path, const OpResult& r);
+// Keeps a failed copy in the task's failure list under the path its failed step acted on: the
+// source when it could not be read, the target otherwise.
+void RecordCopyFailure(AListZadan* task, const std::string& source, const std::string& target,
+                       const OpResult& r);
+// How the run copies a file: another name of a file it copied already becomes a link.
+CopyOptions RunCopyOptions(const AListZadan& task);
 
 // Copies a new file below the big-file size from S to F (both ending in '/'); true when a
 // copy was made. In copy-only-files mode a name already taken in F by another file is
@@ -50,11 +56,14 @@ class TThread_CopyFile {
 
     bool Done() const { return done_.load(std::memory_order_acquire); }
     // Waits for the end while the interface keeps running (its messages handled every
-    // 20 ms); returns as soon as the copy ends.
+    // 20 ms); returns as soon as the copy ends, and throws what the copy threw.
     void Wait();
 
   private:
+    // The copy, on the thread (or, when the system gives none, on the walk's own).
+    void Copy();
     void Run();
+    void End();
     void ReportBytes(std::chrono::steady_clock::time_point& last);
 
     App& app_;
@@ -68,7 +77,7 @@ class TThread_CopyFile {
     std::int64_t reported_ = 0;            // of those, added to the progress already
     std::mutex doneMutex_;
     std::condition_variable doneCv_;
-    std::thread thread_;
+    RunThread thread_;  // last: it goes (and is waited for) before the rest
 };
 
 }  // namespace zd

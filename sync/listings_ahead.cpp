@@ -12,8 +12,13 @@ constexpr std::size_t kWakeAt = 4;
 
 ListingsAhead::ListingsAhead(App& app, std::uint64_t device, int threads)
     : app_(app), device_(device) {
+    // Threads the system will not give are done without: the taker lists what none took.
     for (int i = 0; i < threads; ++i) {
-        threads_.emplace_back(InRun(app, [this] { Work(); }));
+        auto& t = threads_.emplace_back(std::make_unique<RunThread>());
+        if (!t->Start(InRun(app, [this] { Work(); }))) {
+            threads_.pop_back();
+            break;
+        }
     }
 }
 
@@ -23,8 +28,7 @@ ListingsAhead::~ListingsAhead() {
         ending_ = true;
     }
     asked_.notify_all();
-    for (std::thread& t : threads_)
-        t.join();
+    threads_.clear();  // each is waited for
 }
 
 ListingsAhead::Ticket ListingsAhead::Ask(std::string folder) {
@@ -46,13 +50,18 @@ ListedFolder ListingsAhead::Take(const Ticket& ticket) {
         ticket->state = State::Running;  // the threads pass it by now
         lock.unlock();
         Run(*ticket);
-        return std::move(ticket->result);
+        return Result(*ticket);
     }
     // A thread lists it: rather than wait, help with the listings asked for after it.
     while (ticket->state != State::Done) {
         if (!RunNext(lock)) done_.wait(lock, [&] { return ticket->state == State::Done; });
     }
-    return std::move(ticket->result);
+    return Result(*ticket);
+}
+
+ListedFolder ListingsAhead::Result(Job& job) {
+    if (job.error) std::rethrow_exception(std::exchange(job.error, nullptr));
+    return std::move(job.result);
 }
 
 void ListingsAhead::Work() {
@@ -81,7 +90,11 @@ bool ListingsAhead::RunNext(std::unique_lock<std::mutex>& lock) {
 }
 
 void ListingsAhead::Run(Job& job) {
-    job.result = ListEntries(app_, job.folder, true, device_);
+    try {
+        job.result = ListEntries(app_, job.folder, true, device_);
+    } catch (...) {
+        job.error = std::current_exception();  // thrown again to the taker
+    }
 }
 
 }  // namespace zd

@@ -5,13 +5,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/app.h"
+#include "core/run_thread.h"
 #include "sync/scan.h"
 
 namespace zd {
@@ -34,7 +35,7 @@ class ListingsAhead {
     ListingsAhead& operator=(const ListingsAhead&) = delete;
 
     Ticket Ask(std::string folder);
-    // Each ticket is taken once.
+    // Each ticket is taken once. What making its listing threw (out of memory) is thrown here.
     ListedFolder Take(const Ticket& ticket);
 
   private:
@@ -43,6 +44,7 @@ class ListingsAhead {
         std::string folder;
         State state = State::Waiting;
         ListedFolder result;
+        std::exception_ptr error;  // what making the listing threw
     };
 
     void Work();
@@ -50,6 +52,7 @@ class ListingsAhead {
     // Called with the lock held, which it lets go meanwhile.
     bool RunNext(std::unique_lock<std::mutex>& lock);
     void Run(Job& job);
+    static ListedFolder Result(Job& job);
 
     App& app_;
     const std::uint64_t device_;
@@ -58,7 +61,7 @@ class ListingsAhead {
     std::condition_variable done_;   // a job was done
     std::deque<Ticket> queue_;
     bool ending_ = false;
-    std::vector<std::thread> threads_;
+    std::vector<std::unique_ptr<RunThread>> threads_;
 };
 
 }  // namespace zd

@@ -21,19 +21,33 @@ bool NewFolderCopies::TakeHelper() {
 
 void NewFolderCopies::Run(Job job) {
     auto& p = *pending_.emplace_back(std::make_unique<Pending>());
+    p.part.Links = task_.Links;
     if (!TakeHelper()) {
         job(p.part);
         return;
     }
-    p.helper = std::thread(InRun(app_, [this, &p, job = std::move(job)] {
+    // The helper is given back however the job ends.
+    struct GiveBack {
+        std::atomic<int>& helpers;
+        ~GiveBack() { helpers -= 1; }
+    };
+    const bool started = p.helper.Start(InRun(app_, [this, &p, job] {
+        const GiveBack back{app_.run.CopyHelpers};
         job(p.part);
-        app_.run.CopyHelpers -= 1;
     }));
+    if (started) return;
+    app_.run.CopyHelpers -= 1;
+    job(p.part);
 }
 
 void NewFolderCopies::Finish() {
+    std::exception_ptr error;
     for (const auto& p : pending_) {
-        if (p->helper.joinable()) p->helper.join();
+        try {
+            p->helper.Join();
+        } catch (...) {
+            if (!error) error = std::current_exception();
+        }
         const AListZadan& part = p->part;
         task_.kud += part.kud;
         task_.kudRzm += part.kudRzm;
@@ -45,6 +59,7 @@ void NewFolderCopies::Finish() {
         task_.Sboi.insert(task_.Sboi.end(), part.Sboi.begin(), part.Sboi.end());
     }
     pending_.clear();
+    if (error) std::rethrow_exception(error);
 }
 
 }  // namespace zd

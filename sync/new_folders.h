@@ -5,12 +5,13 @@
 // (Finish), in the order the jobs came, so the run reads as if one thread had done it all.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "core/app.h"
+#include "core/run_thread.h"
 
 namespace zd {
 
@@ -23,22 +24,26 @@ class NewFolderCopies {
     using Job = std::function<void(AListZadan& part)>;
 
     NewFolderCopies(App& app, AListZadan& task) : app_(app), task_(task) {}
-    ~NewFolderCopies() { Finish(); }
+    // Finishes, unless the walk is ending by an exception (the helpers are then only waited for).
+    ~NewFolderCopies() noexcept(false) {
+        if (std::uncaught_exceptions() == 0) Finish();
+    }
     NewFolderCopies(const NewFolderCopies&) = delete;
     NewFolderCopies& operator=(const NewFolderCopies&) = delete;
 
     // Whether helpers may take folders: the front end allows more than one copy at a time, and
     // the run is not on the interface's thread (a run there keeps to that one thread).
     static bool Allowed(const App& app);
-    // Runs job on a helper thread when one is free, else here and now.
+    // Runs job on a helper thread when one is free (and the system gives one), else here and now.
     void Run(Job job);
-    // Waits for every job and adds what each did to the task.
+    // Waits for every job and adds what each did to the task; throws what a job threw (out of
+    // memory) once all have ended.
     void Finish();
 
   private:
     struct Pending {
         AListZadan part;
-        std::thread helper;
+        RunThread helper;
     };
     bool TakeHelper();
 

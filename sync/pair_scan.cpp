@@ -129,8 +129,9 @@ std::vector<Pair> PairScan::Subfolders(const Pair& p, const Names* names) const 
 }
 
 bool PairScan::Idle(const AListFiles& s, const AListFiles& d) const {
-    if (!s.IsFolder() && !d.IsFolder())
-        return (s.Mtime == d.Mtime && s.Size == d.Size) || LeftOut(app_.Opt(), s);
+    // Files the size limit leaves out stay when they differ: the walks count them, so that the
+    // run never calls such folders identical.
+    if (!s.IsFolder() && !d.IsFolder()) return s.Mtime == d.Mtime && s.Size == d.Size;
     return s.IsFolder() && d.IsFolder() && !s.Netronuta() && !d.Netronuta() && s.Papka->empty() &&
            d.Papka->empty() && s.Mtime == d.Mtime;
 }
@@ -138,19 +139,10 @@ bool PairScan::Idle(const AListFiles& s, const AListFiles& d) const {
 // Leaves out of a folder's two lists what no walk acts on (see SkanParu), keeping the order.
 void PairScan::Prune(SpisokFiles& sl, SpisokFiles& dl, const Names& names) const {
     std::vector<char> dropFrom(sl.size()), dropTo(dl.size());
-    const auto leftOutFile = [&](const AListFiles& e) {
-        return !e.IsFolder() && LeftOut(app_.Opt(), e);
-    };
     for (const auto& [name, at] : names.All()) {
+        if (at.from < 0 || at.to < 0) continue;  // found on one side only, or more than once
         const auto from = static_cast<std::size_t>(at.from), to = static_cast<std::size_t>(at.to);
-        if (at.from == Names::kMany || at.to == Names::kMany) continue;
-        if (at.to == Names::kNone) {
-            dropFrom[from] = leftOutFile(sl[from]);
-        } else if (at.from == Names::kNone) {
-            dropTo[to] = leftOutFile(dl[to]);
-        } else if (Idle(sl[from], dl[to])) {
-            dropFrom[from] = dropTo[to] = 1;
-        }
+        if (Idle(sl[from], dl[to])) dropFrom[from] = dropTo[to] = 1;
     }
     const auto compact = [](SpisokFiles& list, const std::vector<char>& drop) {
         const auto kept = std::count(drop.begin(), drop.end(), 0);

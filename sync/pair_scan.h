@@ -14,19 +14,18 @@ namespace zd {
 // the copy's folders are listed ahead by a thread of their own meanwhile. Of a name found once
 // on each side of a folder, it then leaves out what no comparison walk acts on:
 // - two files of equal time and size;
-// - a source file that the size limit leaves out, with its file counterpart;
-// - two folders of equal time, neither left alone, whose contents all went;
-// and a file that the size limit leaves out and that has no counterpart. Everything else stays,
-// in scan order: extra, new and changed entries, a file and a folder of one name, left-alone
-// folders with their counterparts, whole new and extra subtrees. The walks so count, plan and
-// apply on the two trees exactly what they would on whole ones, and a run that finds nothing to
-// do holds nothing. The folders left out keep the attributes they have (KopirAtributyPapok does
-// not visit them): their times equal their sources' already, and a permission change alone
-// waits for a run that changes something inside.
-// Failures are appended, the source's first, each side's in its scan order. RazmerSkan ends as
-// the bytes listed in the copy (in the source when there is no copy). False when either top
-// folder cannot be listed. With copyFs, what the copy's file system cannot hold is taken out of
-// each source folder first (FitToCopy).
+// - two folders of equal time, neither left alone, whose contents all went.
+// Everything else stays, in scan order: extra, new and changed entries (also those the size
+// limit leaves out, which the walks count as left out), a file and a folder of one name,
+// left-alone folders with their counterparts, whole new and extra subtrees. The walks so count,
+// plan and apply on the two trees exactly what they would on whole ones, and a run that finds
+// nothing to do holds nothing. The folders left out keep the attributes they have
+// (KopirAtributyPapok does not visit them): their times equal their sources' already, and a
+// permission change alone waits for a run that changes something inside. Failures are appended,
+// the source's first, each side's in its scan order. RazmerSkan ends as the bytes listed in the
+// copy (in the source when there is no copy). False when either top folder cannot be listed.
+// With copyFs, what the copy's file system cannot hold is taken out of each source folder first
+// (FitToCopy).
 bool SkanParu(App& app, const std::string& source, const std::string* dest, SpisokFiles& sl,
               SpisokFiles& dl, SpisokSboev& failures, const FsTraits* copyFs = nullptr);
 

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "core/filesystem.h"
 #include "core/formatting.h"
+#include "core/hard_links.h"
 #include "core/history.h"
 #include "core/notifications.h"
+#include "core/run_thread.h"
 #include "platform/folder_guards.h"
 #include "platform/tree_anchor.h"
 #include "sync/copy_fit.h"
@@ -64,11 +65,20 @@ void CountingWalks(App& app, const AListZadan& task, Rezhim mode, AListZadan& co
     ZamenIzmen(app, counts, {}, {}, mode, task.LisK.get(), sl);
 }
 
+// "left out by size = N (bytes)": the files the size limit kept out although they differ.
+std::string LeftOutText(const App& app, const AListZadan& t) {
+    return app.strtab(kStrPropushcheno) + " = " + std::to_string(t.leftOut) +
+           FormatRazmerSkob(app, t.leftOutBytes);
+}
+
 std::string Counts(const App& app, const AListZadan& t) {
-    return "  -  " + app.strtab(142) + " = " + std::to_string(t.kud) +
-           FormatRazmerSkob(app, t.kudRzm) + ", " + app.strtab(143) + " = " +
-           std::to_string(t.kei) + FormatRazmerSkob(app, t.keiRzm) + ", " + app.strtab(144) +
-           " = " + std::to_string(t.kzm) + FormatRazmerSkob(app, t.kzmRzm);
+    std::string text = "  -  " + app.strtab(142) + " = " + std::to_string(t.kud) +
+                       FormatRazmerSkob(app, t.kudRzm) + ", " + app.strtab(143) + " = " +
+                       std::to_string(t.kei) + FormatRazmerSkob(app, t.keiRzm) + ", " +
+                       app.strtab(144) + " = " + std::to_string(t.kzm) +
+                       FormatRazmerSkob(app, t.kzmRzm);
+    if (t.leftOut > 0) text += ", " + LeftOutText(app, t);
+    return text;
 }
 
 // Lists both trees whole, the source into its flat list as well, each by its own thread; the
@@ -79,21 +89,19 @@ bool ScanWhole(App& app, AListZadan& task, const std::string& source, const std:
     std::int64_t destBytes = 0;
     SpisokSboev destFailures;
     bool destWhole = true;
-    std::thread destScan;
-    if (dest) {
-        destScan = std::thread(InRun(app, [a, &task, dest, &destBytes, &destFailures, &destWhole] {
-            destWhole = SkanPapki(*a, *dest, *task.LisK, nullptr, true, &destFailures);
-            destBytes = a->run.RazmerSkan;
-        }));
-    }
+    const auto scanDest = [a, &task, dest, &destBytes, &destFailures, &destWhole] {
+        destWhole = SkanPapki(*a, *dest, *task.LisK, nullptr, true, &destFailures);
+        destBytes = a->run.RazmerSkan;
+    };
+    RunThread destScan;
+    const bool destAside = dest && destScan.Start(InRun(app, scanDest));
     const bool sourceWhole =
         SkanPapki(app, source, *task.LisO, task.LisOnlyF.get(), false, &task.Sboi);
     FitToCopy(app.fs, task.copyFs, source, *task.LisOnlyF, nullptr, task.Sboi);
     if (app.Opt().CopyRandonFiles && app.Opt().CopyRandonFilesPap) PeremeshatSpisok(*task.LisOnlyF);
-    if (destScan.joinable()) {
-        destScan.join();
-        app.run.RazmerSkan = destBytes;
-    }
+    if (destAside) destScan.Join();
+    if (dest && !destAside) scanDest();  // no thread to be had: one after the other
+    if (dest) app.run.RazmerSkan = destBytes;
     task.Sboi.insert(task.Sboi.end(), destFailures.begin(), destFailures.end());
     return sourceWhole && destWhole;
 }
@@ -233,6 +241,8 @@ PutiZadachi HeldPaths(const App& app, const AListZadan& task) {
 // AnalizZadan without the observer; false when the task failed its pre-checks.
 bool Analyse(App& app, AListZadan& task, const std::string& display, std::string& result) {
     task.Sboi.clear();
+    task.leftOut = 0;
+    task.leftOutBytes = 0;
     const bool checked = ProverkaZadan(app, task, false, result);
     const PutiZadachi p = RealnyePuti(task);
     if (!checked || !HoldCopy(app, task, p, result)) {
@@ -252,7 +262,11 @@ bool Analyse(App& app, AListZadan& task, const std::string& display, std::string
     if (task.kud + task.kei + task.kzm != 0) return true;
     RememberDrive(app, task);
     RemeasureOrigin(app, task);
-    if (task.SizeO == task.SizeK && task.Sboi.empty()) result = app.strtab(131);
+    if (task.leftOut > 0) {
+        result = LeftOutText(app, task);
+    } else if (task.SizeO == task.SizeK && task.Sboi.empty()) {
+        result = app.strtab(131);
+    }
     return true;
 }
 
@@ -287,6 +301,7 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
     std::string r;
     if (nud + nei + nzm > 0) {
         app.run.SyncIdet = true;
+        task.Links = std::make_shared<HardLinks>();
         const PutiZadachi p = HeldPaths(app, task);
         const std::string s = DobavSlash(p.otkuda);
         std::string f = p.kopiya;
@@ -325,9 +340,10 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
     }
     if (deleted + copied == 0) {
         RemeasureOrigin(app, task);
-        // A run that was interrupted, failed somewhere, or made or removed a folder never
-        // claims the folders are identical.
-        const bool clean = app.run.SyncIdet && task.Sboi.empty() && task.kpap == 0;
+        // A run that was interrupted, failed somewhere, made or removed a folder, or left out
+        // files that differ never claims the folders are identical.
+        const bool clean =
+            app.run.SyncIdet && task.Sboi.empty() && task.kpap == 0 && task.leftOut == 0;
         if (task.SizeO == task.SizeK && clean) r = d + "  -  " + app.strtab(131);
     }
     r += Counts(app, task);
@@ -344,6 +360,7 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
     OsvoboditSpisok(task.LisOnlyF);
     OsvoboditSpisok(task.LisK);
     LetGo(task);
+    task.Links.reset();
     if (task.OsnZadan && app.bridge.ShowsTaskSizes()) MeasureForOrigin(app, task);
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/app_state.h"
 #include "core/formatting.h"
@@ -92,6 +93,13 @@ void Count(App& app, AListZadan& task, Rezhim mode, Deistvie act, const AListFil
     } else {
         app.run.RazmerVsego += e.Size;
     }
+}
+
+// Counts a file the size limit keeps out of the run although it differs from its copy: the run
+// must not call the folders identical.
+void CountLeftOut(AListZadan& task, const AListFiles& e) {
+    task.leftOut += 1;
+    task.leftOutBytes += e.Size;
 }
 
 // The destination folder that one walk call changes. Before its first change it is opened
@@ -247,7 +255,11 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
         // A file stays when the source has a file of its name. (A source folder of the same
         // name does not keep it: the folder could never be created over it.)
         // Nor one that the size limit leaves out.
-        if (source.File(d.Name) || source.LeftAlone(d.Name) || LeftOut(app.Opt(), d)) continue;
+        if (source.File(d.Name) || source.LeftAlone(d.Name)) continue;
+        if (LeftOut(app.Opt(), d)) {
+            if (!apply) CountLeftOut(task, d);
+            continue;
+        }
         if (!apply) {
             Count(app, task, mode, Deistvie::Udalit, d, f);
             continue;
@@ -283,6 +295,7 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
         folderMade = true;
         return folder.Ready();
     };
+    std::unordered_set<std::string_view> flatNames;  // in copy-only-files mode
     // Declared after folder: its jobs end before the folder's mode comes back.
     NewFolderCopies helpers(app, task);
     const bool parallel = apply && !onlyFiles && NewFolderCopies::Allowed(app);
@@ -298,7 +311,7 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
                 task.Plan.Add(Deistvie::Dobavit, f, e);
             if (apply && !onlyFiles && !match) {
                 if (!ready()) {
-                    folder.Skipped(from);
+                    folder.Skipped(to);
                 } else if (parallel) {
                     helpers.Run([&app, from, to, &e](AListZadan& part) {
                         CopyNewFolder(app, part, from, to, e);
@@ -313,7 +326,12 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
             if (!apply && !onlyFiles && !match) task.kei += 1;
             continue;
         }
-        if (dest.Any(e.Name) || LeftOut(app.Opt(), e)) continue;
+        // Identical files of one name in the flat list go into Kuda once.
+        if (dest.Any(e.Name) || (onlyFiles && !flatNames.insert(e.Name).second)) continue;
+        if (LeftOut(app.Opt(), e)) {
+            if (!apply) CountLeftOut(task, e);
+            continue;
+        }
         if (!apply) {
             Count(app, task, mode, Deistvie::Dobavit, e, f);
             continue;
@@ -321,7 +339,7 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
         if (!Pause(app)) return;
         app.bridge.SetProgressLabels(TekstPuti(s, f, true), std::string(e.Name));
         if (!ready()) {
-            folder.Skipped(onlyFiles ? e.Path() : Join(s, e.Name));
+            folder.Skipped(Join(f, e.Name));
             ObnovProgress(app, e.Size);
             continue;
         }
@@ -359,7 +377,11 @@ void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::str
             continue;
         }
         const AListFiles* d = dest.Any(e.Name);
-        if (!d || (d->Mtime == e.Mtime && d->Size == e.Size) || LeftOut(app.Opt(), e)) continue;
+        if (!d || (d->Mtime == e.Mtime && d->Size == e.Size)) continue;
+        if (LeftOut(app.Opt(), e)) {
+            if (!apply) CountLeftOut(task, e);
+            continue;
+        }
         if (!apply) {
             Count(app, task, mode, Deistvie::Zamenit, e, f, d);
             continue;
@@ -367,14 +389,15 @@ void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::str
         if (!Pause(app)) return;
         app.bridge.SetProgressLabels(std::nullopt, std::string(e.Name));
         if (!folder.Ready()) {
-            folder.Skipped(onlyFiles ? e.Path() : Join(s, e.Name));
+            folder.Skipped(Join(f, e.Name));
             ObnovProgress(app, e.Size);
             continue;
         }
         if (e.Size < kBigFile) {
             const std::string source = onlyFiles ? e.Path() : Join(s, e.Name);
-            const OpResult r = app.fs.CopyFile(source, Join(f, e.Name), {});
-            ZapisatSboi(&task, source, r);
+            const std::string target = Join(f, e.Name);
+            const OpResult r = app.fs.CopyFile(source, target, RunCopyOptions(task));
+            RecordCopyFailure(&task, source, target, r);
             if (r.ok) {
                 task.kzm += 1;
                 task.kzmRzm += e.Size;

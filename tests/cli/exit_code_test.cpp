@@ -1,14 +1,17 @@
 // The exit status for each way a run can end, and what goes to stderr with it.
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "core/strtab.h"
+#include "platform/temp_names.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/test_mounts.h"
 
@@ -157,11 +160,12 @@ TEST_F(ExitCodeTest, FailedOperationsGiveFourAndAreListed) {
     ASSERT_EQ(out.size(), 1u);
     const Json& failed = out[0].at("failed");
     ASSERT_FALSE(failed.empty());
+    // Named by the path in the copy that could not be written, as every failure of the copy is.
     bool innerListed = false;
     for (const Json& f : failed) {
         EXPECT_NE(f.at("op").get<std::string>(), "");
         EXPECT_NE(f.at("error").get<std::string>(), "");
-        innerListed = innerListed || f.at("path").get<std::string>() == src + "/sub/inner.txt";
+        innerListed = innerListed || f.at("path").get<std::string>() == copy + "/sub/inner.txt";
     }
     EXPECT_TRUE(innerListed);
     EXPECT_EQ(ReadFile(copy + "/top.txt"), "y");
@@ -169,7 +173,14 @@ TEST_F(ExitCodeTest, FailedOperationsGiveFourAndAreListed) {
     std::filesystem::remove(copy + "/top.txt");
     const CliResult r = Run({"--no-delete", src, dst});
     EXPECT_EQ(r.exitCode, 4);
-    EXPECT_NE(r.err.find(src + "/sub/inner.txt: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(copy + "/sub/inner.txt: "), std::string::npos) << r.err;
+}
+
+bool HasTempFile(const std::string& folder) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        if (IsTempName(e.path().filename().string())) return true;
+    return false;
 }
 
 TEST_F(ExitCodeTest, SignalStopsABigCopyCleanly) {
@@ -201,6 +212,51 @@ TEST_F(ExitCodeTest, SignalStopsABigCopyCleanly) {
             EXPECT_TRUE((*lines)[0].at("interrupted").get<bool>());
         }
     }
+}
+
+// zelvo-sync in a shell that limits its address space to kib KiB; the exit status, stderr in err.
+int RunLimited(long kib, const std::string& args, const std::string& errFile) {
+    const std::string command = "ulimit -v " + std::to_string(kib) +
+                                " && exec '" ZELVO_SYNC_BIN "' -q " + args + " >/dev/null 2>'" +
+                                errFile + "'";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool HasTempFileBelow(const std::string& root) {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+        if (e.path().filename().string().starts_with(".zelvo-tmp-")) return true;
+    return false;
+}
+
+// With little memory: threads the system will not give are done without, and a run that cannot
+// hold its trees ends with its own status and message, its temporary files gone.
+TEST_F(ExitCodeTest, OutOfMemoryIsExitFiveAndNoThreadIsNoFailure) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+#else
+    constexpr long kLimit = 12000;  // KiB: enough to start, not for a thread's stack
+    tmp.Write("src/a/f", "f");
+    tmp.Write("src/b/g", "g");
+    tmp.Write("src/big", std::string(12000000, 'b'));  // a big file: copied by a thread of its own
+    const std::string err = tmp / "err";
+    EXPECT_EQ(RunLimited(kLimit, src + " " + dst, err), 0) << ReadFile(err);
+    EXPECT_EQ(ReadFile(copy + "/b/g"), "g");
+    EXPECT_EQ(std::filesystem::file_size(copy + "/big"), 12000000u);
+
+    // Many files with long names: more than the limit can hold.
+    const std::string name(200, 'n');
+    for (int d = 0; d < 40; ++d) {
+        const std::string folder = tmp / "many/" + std::to_string(d) + "/";
+        std::filesystem::create_directories(folder);
+        for (int f = 0; f < 500; ++f)
+            std::ofstream(folder + name + std::to_string(f)) << 'x';
+    }
+    EXPECT_EQ(RunLimited(kLimit, tmp / "many" + " " + dst, err), 5);
+    EXPECT_NE(ReadFile(err).find(BuiltinTable(0)[kMsgNetPamyati]), std::string::npos)
+        << ReadFile(err);
+    EXPECT_FALSE(HasTempFileBelow(dst));
+#endif
 }
 
 }  // namespace

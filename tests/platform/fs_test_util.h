@@ -44,13 +44,15 @@ inline int TempCount(const std::string& folder) {
     return count;
 }
 
-// A tmpfs mounted on an existing folder for the lifetime of the object. Declare it after the
-// TempDir that holds the folder, so that it is unmounted first.
+// A tmpfs (or another file system kept in memory, such as ramfs) mounted on an existing folder
+// for the lifetime of the object. Declare it after the TempDir that holds the folder, so that
+// it is unmounted first.
 class TmpfsMount {
   public:
-    explicit TmpfsMount(std::string folder, const char* options = "size=4m")
+    explicit TmpfsMount(std::string folder, const char* options = "size=4m",
+                        const char* type = "tmpfs")
         : folder_(std::move(folder)) {
-        if (::mount("tmpfs", folder_.c_str(), "tmpfs", 0, options) != 0) error_ = errno;
+        if (::mount(type, folder_.c_str(), type, 0, options) != 0) error_ = errno;
     }
     ~TmpfsMount() {
         if (!error_) ::umount2(folder_.c_str(), MNT_DETACH);

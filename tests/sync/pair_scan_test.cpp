@@ -39,15 +39,15 @@ class FailingListings : public LinuxFileSystem {
 struct Outcome {
     std::vector<std::string> plan;  // act, path, sizes and time of each entry, in walk order
     std::vector<std::string> failures;
-    std::int64_t counts[6] = {};
-    std::int64_t total = 0;   // RazmerVsego
-    std::int64_t listed = 0;  // RazmerSkan
+    std::int64_t counts[8] = {};  // kud, kei, kzm, their bytes, the files left out and bytes
+    std::int64_t total = 0;       // RazmerVsego
+    std::int64_t listed = 0;      // RazmerSkan
     bool whole = false;
     std::size_t held = 0;  // entries of both trees at every depth
 
     bool operator==(const Outcome& o) const {
         return plan == o.plan && failures == o.failures &&
-               std::equal(counts, counts + 6, o.counts) && total == o.total && listed == o.listed &&
+               std::equal(counts, counts + 8, o.counts) && total == o.total && listed == o.listed &&
                whole == o.whole;
     }
 };
@@ -110,7 +110,8 @@ class PairScan : public test::SyncFixture {
         }
         for (const FailedOp& f : failures)
             out.failures.push_back(f.path + " | " + f.op + " | " + f.error);
-        const std::int64_t counts[] = {t.kud, t.kei, t.kzm, t.kudRzm, t.keiRzm, t.kzmRzm};
+        const std::int64_t counts[] = {t.kud,    t.kei,    t.kzm,     t.kudRzm,
+                                       t.keiRzm, t.kzmRzm, t.leftOut, t.leftOutBytes};
         std::copy(std::begin(counts), std::end(counts), out.counts);
         out.total = app.run.RazmerVsego;
         return out;
@@ -187,7 +188,7 @@ TEST_F(PairScan, WalksFindOnThePrunedTreesWhatTheyFindOnWholeOnes) {
              w.File("d/big-under-a-folder", mib);
              w.dir.Mkdir("s/big-under-a-folder");
          },
-         4},
+         8},  // the ones left out stay, to be counted as such
         {"folders of equal contents and different times",
          [&](PairScan& w) {
              same(w, "a/1", "1");

@@ -249,6 +249,8 @@ TEST_F(Safety, NothingIsWrittenThroughASymlinkInsideTheCopy) {
     EXPECT_TRUE(std::filesystem::is_empty(dir / "outside")) << h.Puti;
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "K/Data/sub"));
     EXPECT_NE(Failures(h).find(dir / "K/Data/sub"), std::string::npos) << Failures(h);
+    // Each failure names the entry of the copy that could not be written, not its source.
+    EXPECT_EQ(Failures(h).find(dir / "src/"), std::string::npos) << Failures(h);
 }
 
 TEST_F(Safety, NestedSourceAndCopyAreRefused) {

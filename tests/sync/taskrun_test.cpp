@@ -1,6 +1,7 @@
 #include "sync/taskrun.h"
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/linux_filesystem.h"
 #include "sync/runqueue.h"
@@ -189,6 +190,70 @@ TEST(NormalPathTest, ResolvesDotsAndSlashes) {
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(NormalPath(in), out) << in;
+}
+
+// Files the size limit keeps out of a run, but that differ from their copies, keep the run from
+// calling the folders identical; the result says how many there were.
+TEST_F(TaskRun, SizeLimitLeftOutDifferencesAreNamedNotIdentical) {
+    app.opt.NoCopyZamen = true;
+    app.opt.NoCopyZamenI = 1;  // 1 MiB
+    const std::string big(2 << 20, 'b');
+    struct Case {
+        const char* what;
+        std::function<void(test::TempDir&)> setup;
+    };
+    const Case cases[] = {
+        {"the source grew past the limit",
+         [&](test::TempDir& d) {
+             d.Write("s/f", big);
+             d.Write("d/s/f", "small");
+         }},
+        {"same size past the limit, another time",
+         [&](test::TempDir& d) {
+             d.Write("s/f", big);
+             d.Write("d/s/f", big);
+             d.SetMtime("d/s/f", 1600000000);
+         }},
+        {"an extra past the limit in the copy", [&](test::TempDir& d) { d.Write("d/s/f", big); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir / "s");
+        std::filesystem::remove_all(dir / "d");
+        dir.Write("s/same", "1");
+        dir.Write("d/s/same", "1");
+        dir.SetMtime("s/same", 1600000000);
+        dir.SetMtime("d/s/same", 1600000000);
+        c.setup(dir);
+        AListZadan& t = Queue("s", "d");
+        std::string result;
+        AnalizZadan(app, t, "", result);
+        EXPECT_EQ(result, "пропущено по размеру = 1  ( 2 Мб )");
+        SyncZadan(app, t, false, false);
+        const std::string& puti = app.LisZadany.back()->Puti;
+        EXPECT_EQ(puti.find("Папки идентичны"), std::string::npos) << puti;
+        EXPECT_TRUE(puti.ends_with(", пропущено по размеру = 1  ( 2 Мб )")) << puti;
+    }
+}
+
+// In copy-only-files mode identical files of one name go into Kuda once, and count once.
+TEST_F(TaskRun, CopyOnlyFilesCountsIdenticalDuplicatesOnce) {
+    app.opt.CopyOnlyFiles = true;
+    for (const char* rel : {"s/a/x", "s/b/x", "s/c/x"}) {
+        dir.Write(rel, "same");
+        dir.SetMtime(rel, 1600000000);
+    }
+    dir.Mkdir("d");
+    AListZadan& t = Queue("s", "d");
+    std::string result;
+    AnalizZadan(app, t, "", result);
+    EXPECT_EQ(t.kei, 1);
+    EXPECT_EQ(t.keiRzm, 4);
+    SyncZadan(app, t, false, false);
+    EXPECT_NE(app.LisZadany.back()->Puti.find("добавлено = 1  ( 4 байт )"), std::string::npos)
+        << app.LisZadany.back()->Puti;
+    EXPECT_EQ(Read("d/x"), "same");
+    EXPECT_FALSE(Exists("d/x_1"));
 }
 
 }  // namespace

@@ -283,6 +283,13 @@ TEST_F(Walks, FailuresAreRecordedAndLeaveTargetsWhole) {
     EXPECT_NE(errors.find(strerror(EACCES)), std::string::npos) << errors;
     EXPECT_NE(errors.find(strerror(ENOENT)), std::string::npos) << errors;
     EXPECT_NE(errors.find(strerror(EIO)), std::string::npos) << errors;
+    // Each names the path its step acted on: the source it could not read, otherwise the copy.
+    std::set<std::string> paths;
+    for (const auto& f : h.Sboi)
+        paths.insert(f.op + " " + f.path);
+    EXPECT_EQ(paths, (std::set<std::string>{"open " + dir / "s/gone", "write " + dir / "d/s/full",
+                                            "rename " + dir / "d/s/renamed",
+                                            "unlink " + dir / "d/s/locked"}));
     // Neither the refused deletion nor the failed copies count.
     EXPECT_NE(h.Puti.find("удалено = 0"), std::string::npos) << h.Puti;
     EXPECT_NE(h.Puti.find("добавлено = 0, заменено = 0"), std::string::npos) << h.Puti;
