@@ -122,7 +122,7 @@ OpResult LinuxFileSystem::CopyRegular(int in, const std::string& target,
     // copies need no chmod: a round trip on a slow mount), never with more, and writable by its
     // owner alone until it is whole: nobody else can put bytes into it meanwhile.
     mode_t mode = st.st_mode & 07777;  // narrowed where an ACL cannot be kept
-    const mode_t created = mode & 0755 & ~posix::Umask();
+    const mode_t created = mode & 0755;
     const auto makeFile = [created](int dir, const char* name) {
         return ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, created);
     };
@@ -159,8 +159,11 @@ OpResult LinuxFileSystem::CopyRegular(int in, const std::string& target,
         return OpResult::Failure("copy", EAGAIN, "the file changed while it was copied");
     if (const int err = CopyExtendedAttributes(in, out.get(), false, mode))
         return Fail("xattr", err);
-    // Where the file system keeps no permission bits the content is still the copy.
-    if (mode != created && ::fchmod(out.get(), mode) != 0 && !posix::ModesNotKept(out.get(), errno))
+    // The bits it was made with, as the umask or a folder's default ACL left them (the file
+    // system's cache answers); where the file system keeps none the content is still the copy.
+    struct stat now {};
+    if ((::fstat(out.get(), &now) != 0 || (now.st_mode & 07777) != mode) &&
+        ::fchmod(out.get(), mode) != 0 && !posix::ModesNotKept(out.get(), errno))
         return Fail("chmod", errno);
     const timespec times[2] = {st.st_atim, st.st_mtim};
     const bool fuse = posix::OnFuse(out.get());  // gets its times after the rename

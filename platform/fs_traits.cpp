@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cctype>
-#include <fstream>
 #include <optional>
 
 #include "platform/drive_memory.h"
@@ -161,17 +160,6 @@ bool OnFuse(int fd) {
         lastDev = dev;
     }
     return lastFuse;
-}
-
-mode_t Umask() {
-    static const mode_t mask = [] {
-        std::ifstream status("/proc/self/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.starts_with("Umask:"))
-                return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-        return static_cast<mode_t>(022);
-    }();
-    return mask;
 }
 
 int SetTimes(const std::string& path, const timespec times[2]) {

@@ -30,8 +30,6 @@ bool ModesNotKeptAt(const AtPath& path, int err);
 // on the file renamed (fusefat), while the kernel still shows the time it had: a copy there
 // sets its time again after the rename.
 bool OnFuse(int fd);
-// The process's umask, read once.
-mode_t Umask();
 // Sets the access and last-write times of `path` (never following a symlink; both given:
 // fusefat takes a time left out for "now"); 0, or the errno.
 int SetTimes(const std::string& path, const timespec times[2]);
