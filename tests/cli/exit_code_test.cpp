@@ -215,7 +215,8 @@ TEST_F(ExitCodeTest, SignalStopsABigCopyCleanly) {
 }
 
 // zelvo-sync in a shell that limits its address space to kib KiB; the exit status, stderr in err.
-int RunLimited(long kib, const std::string& args, const std::string& errFile) {
+// (It and the next are unused under the sanitizers, whose builds skip the test that needs them.)
+[[maybe_unused]] int RunLimited(long kib, const std::string& args, const std::string& errFile) {
     const std::string command = "ulimit -v " + std::to_string(kib) +
                                 " && exec '" ZELVO_SYNC_BIN "' -q " + args + " >/dev/null 2>'" +
                                 errFile + "'";
@@ -223,7 +224,7 @@ int RunLimited(long kib, const std::string& args, const std::string& errFile) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool HasTempFileBelow(const std::string& root) {
+[[maybe_unused]] bool HasTempFileBelow(const std::string& root) {
     for (const auto& e : std::filesystem::recursive_directory_iterator(root))
         if (e.path().filename().string().starts_with(".zelvo-tmp-")) return true;
     return false;
