@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "cli/data_file_load.h"
+#include "platform/data_file_load.h"
 #include "cli/history_print.h"
 #include "cli/itemize.h"
 #include "cli/run_pass.h"
