@@ -121,7 +121,7 @@ TEST_F(ScheduleTest, SigtermDuringARunCancelsTheCopyAndLeavesNoTemporary) {
     }
 }
 
-TEST_F(ScheduleTest, ARunThatCrashesEndsThatRunOnlyAndTheServiceGoesOn) {
+TEST_F(ScheduleTest, ARunThatDiesEndsThatRunOnlyAndTheServiceGoesOn) {
     tmp.Mkdir("big");
     WriteBigFile(tmp / "big/big.bin", 400 << 20);
     const std::string data = Data({DueIn("big", 2), DueIn("late", 8)});
@@ -135,13 +135,13 @@ TEST_F(ScheduleTest, ARunThatCrashesEndsThatRunOnlyAndTheServiceGoesOn) {
     while (run <= 0 && std::chrono::steady_clock::now() < end)
         std::ifstream(children) >> run;
     ASSERT_GT(run, 0);
-    kill(run, SIGSEGV);
+    kill(run, SIGKILL);  // as a crash ends it, whatever a sanitizer makes of one
     ASSERT_TRUE(WaitFor([&] { return Runs() == 1; }));
     EXPECT_TRUE(Exists(dst + "/late/f.txt"));
     service.Signal(SIGTERM);
     const CliResult r = service.Wait();
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("a run ended by signal Segmentation fault"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("a run ended by signal Killed"), std::string::npos) << r.out;
     EXPECT_EQ(journal.ReadAll().entries[0].entry.Otkuda, tmp / "late");
 }
 
