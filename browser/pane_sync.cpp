@@ -72,6 +72,7 @@ void PaneSync::VibratPapku(QLineEdit* edit) {
 void PaneSync::SyncPaneley(QLineEdit* source, QLineEdit* dest) {
     const std::string s = PathText(source), d = PathText(dest);
     if (!MozhnoZapuskat() || !RealFolder(s) || !RealFolder(d)) return;
+    emit directionChosen(dest == panes_.TreeView2->Edit());
     // The left pane's path comes first: TekstPuti turns the arrow for a run to the left.
     const std::string text = TekstPuti(s, d, dest == panes_.TreeView2->Edit());
     if (Refused(s, d, text)) return;
@@ -84,6 +85,7 @@ void PaneSync::BrositPapki(FolderPane* source, const QPoint& pos, FolderPane* ta
     QTreeWidgetItem* targetNode = target->itemAt(pos);
     const QList<QTreeWidgetItem*> selected = source->selectedItems();
     if (!targetNode || selected.isEmpty()) return;
+    emit directionChosen(target == panes_.TreeView2);
     const std::string dest = PutUzla(targetNode);
     SetPathText(target->Edit(), dest);
     std::vector<std::string> sources;

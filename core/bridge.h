@@ -56,9 +56,11 @@ class Bridge {
     virtual void ReportQueued() {}
     virtual void ShowProgress() {}  // opens the display the options ask for
     virtual void HideProgressWindow() {}
-    // Labels of the file being worked on; the pair stays as it is when absent. Frequent:
-    // a display may show only the latest of them, but the last one always.
-    virtual void SetProgressLabels(std::optional<std::string> /*pair*/, std::string /*file*/) {}
+    // Labels of the file being worked on by the run whose history row is run; the pair stays as
+    // it is when absent. Frequent: a display may show only the latest of each run, but the
+    // last one always.
+    virtual void SetProgressLabels(const AListZadany* /*run*/, std::optional<std::string> /*pair*/,
+                                   std::string /*file*/) {}
     // The percent into every visible display and the taskbar; as frequent as the labels.
     virtual void SetProgressPercent(int /*percent*/) {}
     // A folder was created; folder trees showing its parent refresh.

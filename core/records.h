@@ -152,6 +152,7 @@ class PlanZadan {
 };
 
 struct AListZadan;
+struct AListZadany;
 using PLisZadan = AListZadan*;
 class FolderLock;
 class HardLinks;
@@ -178,7 +179,10 @@ struct AListZadan {
     std::int64_t keiRzm = 0;
     std::int32_t kzm = 0;
     std::int64_t kzmRzm = 0;
-    std::int32_t kpap = 0;  // folders the current run created or removed (also in kud or kei)
+    // Folders the current run removed (also counted in kud) and created (also in kei): the
+    // report counts files apart from them.
+    std::int32_t kudPap = 0;
+    std::int32_t keiPap = 0;
     // Files the size limit kept out of the run although they differ from their copies (or
     // have none, or are extras of the copy), as the analysis counted them.
     std::int32_t leftOut = 0;
@@ -201,6 +205,9 @@ struct AListZadan {
     // never through a symlink, so a folder swapped for one mid-run sends nothing elsewhere.
     std::shared_ptr<TreeAnchor> HeldSource;
     std::shared_ptr<TreeAnchor> HeldCopy;
+    // The history row of the run in progress (shared with the helpers' parts): the progress
+    // labels name the run by it, so that a display tells runs going on at once apart.
+    const AListZadany* historyRow = nullptr;
     // The pre-checks refused the copy because it would land on another drive than last time.
     bool otherDrive = false;
     // What the copy's file system keeps, found out by the analysis.

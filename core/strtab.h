@@ -45,7 +45,8 @@ inline constexpr int kStrNovyiDisk = 197;            // the question that accept
 inline constexpr int kStrPravaNeHranyatsya = 198;    // the copy's file system keeps no modes
 inline constexpr int kStrPropushcheno = 199;  // "left out = N": files the size limit kept out
 inline constexpr int kMsgNetPamyati = 200;    // zelvo-sync: a run ran out of memory
-inline constexpr int kStrTabSize = 201;
+inline constexpr int kStrPapokSozdanoUdaleno = 201;  // folders a run made / removed
+inline constexpr int kStrTabSize = 202;
 
 // One of the three built-in tables (0 Russian, 1 Belarusian, 2 Ukrainian), kStrTabSize entries
 // each.

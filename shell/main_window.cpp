@@ -201,6 +201,7 @@ void TAAForm1::TakeLocale() {
 
 void TAAForm1::PrimenitYazik() {
     zd::PrimenitYazik(app_, this, *langTargets_);
+    syncPage_->ShowRoles();
     qtTexts_.Follow(app_.opt);
     if (auto* boxes = dynamic_cast<MessageBoxDialogs*>(&bridge_.dialogs())) {
         boxes->russianButtons = app_.opt.LangFile.empty();

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
@@ -21,14 +22,18 @@ namespace zd {
 
 namespace {
 
-QWidget* Pane(const char* name, QLineEdit*& edit, const char* editName) {
+QWidget* Pane(const char* name, QLabel*& role, const char* roleName, QLineEdit*& edit,
+              const char* editName) {
     auto* pane = new QWidget;
     pane->setObjectName(name);
     auto* layout = new QVBoxLayout(pane);
     layout->setContentsMargins(2, 2, 2, 2);
+    role = new QLabel;
+    role->setObjectName(roleName);
     edit = new QLineEdit;
     edit->setObjectName(editName);
     auto* bar = new QHBoxLayout;
+    bar->addWidget(role);
     bar->addWidget(edit);
     layout->addLayout(bar);
     return pane;
@@ -52,11 +57,11 @@ void BarButtons(App& app, QWidget* pane, QToolButton*& choose, const char* choos
 
 SyncPage::SyncPage(App& app, IFileSystemMonitor& monitor, DialogService& dialogs, RunControl& run,
                    RootSources sources, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), app_(app) {
     SplitterEx_Copy = new QSplitter(Qt::Horizontal, this);
     SplitterEx_Copy->setObjectName("SplitterEx_Copy");
-    Panel_Copy1 = Pane("Panel_Copy1", Edit_CopyBtn1, "Edit_CopyBtn1");
-    Panel_Copy2 = Pane("Panel_Copy2", Edit_CopyBtn2, "Edit_CopyBtn2");
+    Panel_Copy1 = Pane("Panel_Copy1", Label_Copy1, "Label_Copy1", Edit_CopyBtn1, "Edit_CopyBtn1");
+    Panel_Copy2 = Pane("Panel_Copy2", Label_Copy2, "Label_Copy2", Edit_CopyBtn2, "Edit_CopyBtn2");
     BarButtons(app, Panel_Copy1, Button_CopyBtn1, "Button_CopyBtn1", Button_Copy1, "Button_Copy1");
     BarButtons(app, Panel_Copy2, Button_CopyBtn2, "Button_CopyBtn2", Button_Copy2, "Button_Copy2");
     SplitterEx_Copy->addWidget(Panel_Copy1);
@@ -73,6 +78,11 @@ SyncPage::SyncPage(App& app, IFileSystemMonitor& monitor, DialogService& dialogs
     commands = new FolderCommands(app, dialogs, *panes, this);
     BuildMenu(app, run);
     sync = new PaneSync(app, dialogs, *panes, PMT_ZapomnSync, this);
+    ShowRoles();
+    connect(sync, &PaneSync::directionChosen, this, [this](bool toRight) {
+        leftIsSource_ = toRight;
+        ShowRoles();
+    });
     connect(Button_CopyBtn1, &QToolButton::clicked, this,
             [this] { sync->VibratPapku(Edit_CopyBtn1); });
     connect(Button_CopyBtn2, &QToolButton::clicked, this,
@@ -152,6 +162,12 @@ QString SyncPage::CopyHint(const QToolButton* button) const {
     const std::string pair =
         button == Button_Copy1 ? TekstPuti(left, right, true) : TekstPuti(right, left, false);
     return button->toolTip() + QStringLiteral("\n ") + Q(pair) + QStringLiteral(" ");
+}
+
+// The task editor's words for the two sides of a pair.
+void SyncPage::ShowRoles() {
+    Label_Copy1->setText(Q(app_.strtab(leftIsSource_ ? 78 : 79)));
+    Label_Copy2->setText(Q(app_.strtab(leftIsSource_ ? 79 : 78)));
 }
 
 bool SyncPage::eventFilter(QObject* watched, QEvent* event) {

@@ -22,6 +22,7 @@ bool NewFolderCopies::TakeHelper() {
 void NewFolderCopies::Run(Job job) {
     auto& p = *pending_.emplace_back(std::make_unique<Pending>());
     p.part.Links = task_.Links;
+    p.part.historyRow = task_.historyRow;
     if (!TakeHelper()) {
         job(p.part);
         return;
@@ -55,7 +56,8 @@ void NewFolderCopies::Finish() {
         task_.keiRzm += part.keiRzm;
         task_.kzm += part.kzm;
         task_.kzmRzm += part.kzmRzm;
-        task_.kpap += part.kpap;
+        task_.kudPap += part.kudPap;
+        task_.keiPap += part.keiPap;
         task_.Sboi.insert(task_.Sboi.end(), part.Sboi.begin(), part.Sboi.end());
     }
     pending_.clear();

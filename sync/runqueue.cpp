@@ -72,7 +72,7 @@ void NothingToDo(App& app, AListZadan* t, const std::string& d, const std::strin
     }
     ZapisatZadany(app, h);
     if (app.observer.finished) app.observer.finished(*t, *h);
-    if (app.Opt().VspOknEdintich) OtchetSync(app, t, d, result, 0, -1, -1.0, false);
+    if (app.Opt().VspOknEdintich) OtchetSync(app, t, passStart, d, result, 0, -1, -1.0, false);
     if (ruch && n0 == 1) {
         if (app.Opt().PokPreduprOkn && app.Opt().PreduprOknEdintich) {
             OknoPredupr(app, d + "\n\n" + kPad15 + result, true, 0);

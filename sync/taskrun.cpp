@@ -290,12 +290,13 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
     if (app.run.PrervatVse) return;
     const std::string d = TekstPuti(task.Otkuda, task.Kuda, true);
     const PLisZadany h = DobavZadany(app, d, task.Otkuda, task.Kuda, fromHistory, -1, -1.0, start);
+    task.historyRow = h.get();
     const SpisokFiles* sl = SourceList(app, task);
     const SpisokFiles* dl = task.LisK.get();
     const std::int32_t nud = task.kud, nei = task.kei, nzm = task.kzm;
     task.kud = task.kei = task.kzm = 0;
     task.kudRzm = task.keiRzm = task.kzmRzm = 0;
-    task.kpap = 0;
+    task.kudPap = task.keiPap = 0;
     std::int64_t deleted = 0, copied = 0;
     TDateTime duration = 0;
     std::string r;
@@ -333,7 +334,7 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
         duration = app.clock.Now() - start;
         deleted = task.kudRzm;
         copied = task.keiRzm + task.kzmRzm;
-        OtchetSync(app, &task, d, {}, deleted, copied, duration,
+        OtchetSync(app, &task, start, d, {}, deleted, copied, duration,
                    app.run.SyncOstanovlena || app.run.PrervatVse);
         r = app.run.SyncIdet ? d : d + "  -  " + app.strtab(130);
         if (app.run.SyncIdet && !app.run.PrervatVse) RememberDrive(app, task);
@@ -342,8 +343,8 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
         RemeasureOrigin(app, task);
         // A run that was interrupted, failed somewhere, made or removed a folder, or left out
         // files that differ never claims the folders are identical.
-        const bool clean =
-            app.run.SyncIdet && task.Sboi.empty() && task.kpap == 0 && task.leftOut == 0;
+        const bool clean = app.run.SyncIdet && task.Sboi.empty() &&
+                           task.kudPap + task.keiPap == 0 && task.leftOut == 0;
         if (task.SizeO == task.SizeK && clean) r = d + "  -  " + app.strtab(131);
     }
     r += Counts(app, task);
@@ -364,17 +365,17 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
     if (task.OsnZadan && app.bridge.ShowsTaskSizes()) MeasureForOrigin(app, task);
 }
 
-void OtchetSync(App& app, const AListZadan* task, const std::string& display,
+void OtchetSync(App& app, const AListZadan* task, TDateTime when, const std::string& display,
                 const std::string& result, std::int64_t deleted, std::int64_t copied,
                 TDateTime duration, bool interrupted) {
     if (!app.Opt().PokVspOkn) return;
     std::string header;
     if (task && task->HasDate()) {
-        header = TekstDataVremyaPolnyi(app, task->Date + task->Time);
+        header = TekstDataVremyaPolnyi(app, when);
     } else if (task) {
-        const int wd = DayOfWeekIso(app.clock.Now());
-        header = app.strtab(55) + " " + app.strtab(55 + wd) + " " +
-                 FormatHhNnSs(task->Time, app.fmt.timeSep);
+        // A weekly task's report names the day and the time of day it ran.
+        header = app.strtab(55) + " " + app.strtab(55 + DayOfWeekIso(when)) + " " +
+                 FormatHhNnSs(when, app.fmt.timeSep);
     }
     if (interrupted) header += "  -  " + app.strtab(126);
     std::string text = "<b>" + header + "<br>" + display + "</b>" + "<br>";
@@ -385,13 +386,18 @@ void OtchetSync(App& app, const AListZadan* task, const std::string& display,
     }
     if (deleted + copied > 0 && task) {
         text += "<br>" + app.strtab(127) + ": " + FormatHhNnSs(duration, app.fmt.timeSep);
+        // The lines name files: the folders made or removed are counted on a line of their own.
         if (deleted > 0) {
-            text += "<br>" + app.strtab(128) + " = " + std::to_string(task->kud) + "  ( " +
-                    FormatRazmer(app, deleted) + " )";
+            text += "<br>" + app.strtab(128) + " = " + std::to_string(task->kud - task->kudPap) +
+                    "  ( " + FormatRazmer(app, deleted) + " )";
         }
         if (copied > 0) {
-            text += "<br>" + app.strtab(129) + " = " + std::to_string(task->kei) + " / " +
-                    std::to_string(task->kzm) + "  ( " + FormatRazmer(app, copied) + " )";
+            text += "<br>" + app.strtab(129) + " = " + std::to_string(task->kei - task->keiPap) +
+                    " / " + std::to_string(task->kzm) + "  ( " + FormatRazmer(app, copied) + " )";
+        }
+        if (task->keiPap + task->kudPap > 0) {
+            text += "<br>" + app.strtab(kStrPapokSozdanoUdaleno) + " = " +
+                    std::to_string(task->keiPap) + " / " + std::to_string(task->kudPap);
         }
     } else {
         text = "<b>" + text + "</b>" + "<br>" + result;

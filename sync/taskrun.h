@@ -32,8 +32,9 @@ bool AnalizZadan(App& app, AListZadan& task, const std::string& display, std::st
 // keeps until it ends, and it points into them.
 PlanZadan PlanZadachi(App& app, const AListZadan& task);
 void SyncZadan(App& app, AListZadan& task, bool manual, bool fromHistory);
-// Queues a popup report; task may be null.
-void OtchetSync(App& app, const AListZadan* task, const std::string& display,
+// Queues a popup report; task may be null. when is the moment of the run, the one its history
+// row shows: the report's header names it too.
+void OtchetSync(App& app, const AListZadan* task, TDateTime when, const std::string& display,
                 const std::string& result, std::int64_t deleted, std::int64_t copied,
                 TDateTime duration, bool interrupted);
 void ObnovRazmery(App& app, AListZadan& task, std::int64_t& sourceTotal, std::int64_t& destTotal);

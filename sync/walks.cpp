@@ -137,11 +137,13 @@ bool HoldsLeftAlone(const SpisokFiles& list) {
 }
 
 // Counts an extra folder's entries as the delete walk counts them one by one.
-void CountExtra(const SpisokFiles& list, std::int32_t& entries, std::int64_t& fileBytes) {
+void CountExtra(const SpisokFiles& list, std::int32_t& entries, std::int32_t& folders,
+                std::int64_t& fileBytes) {
     for (const AListFiles& e : list) {
         entries += 1;
         if (e.IsFolder()) {
-            CountExtra(*e.Papka, entries, fileBytes);
+            folders += 1;
+            CountExtra(*e.Papka, entries, folders, fileBytes);
         } else {
             fileBytes += e.Size;
         }
@@ -152,13 +154,13 @@ void CountExtra(const SpisokFiles& list, std::int32_t& entries, std::int64_t& fi
 // held when it went.
 void TrashExtraFolder(App& app, AListZadan& task, const std::string& path,
                       const SpisokFiles& children) {
-    std::int32_t entries = 0;
+    std::int32_t entries = 0, folders = 0;
     std::int64_t bytes = 0;
-    CountExtra(children, entries, bytes);
+    CountExtra(children, entries, folders, bytes);
     if (UdalvKorzinu(app, path, &task)) {
         task.kud += 1 + entries;
         task.kudRzm += bytes;
-        task.kpap += 1;
+        task.kudPap += 1 + folders;
     }
     ObnovProgress(app, bytes);
 }
@@ -185,7 +187,7 @@ void DeleteExtraFolder(App& app, AListZadan& task, const std::string& path) {
     task.kud += ForgetGoneFailures(app, task, path);
     if (!gone) return;
     task.kud += 1;
-    task.kpap += 1;
+    task.kudPap += 1;
 }
 
 // Copies a file of any size into f under e.Name, the big ones in their own thread.
@@ -211,7 +213,7 @@ void CopyNewFolder(App& app, AListZadan& task, const std::string& from, const st
     SozdatPapku(app, to, true, {}, &task);
     if (!app.fs.IsFolder(to)) return;
     task.kei += 1;
-    task.kpap += 1;
+    task.keiPap += 1;
 }
 
 }  // namespace
@@ -271,7 +273,7 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
             folder.Skipped(path);
             continue;
         }
-        app.bridge.SetProgressLabels(f, std::string(d.Name));
+        app.bridge.SetProgressLabels(task.historyRow, f, std::string(d.Name));
         if (UdalitFail(app, path, task)) {
             task.kud += 1;
             task.kudRzm += d.Size;
@@ -337,7 +339,7 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
             continue;
         }
         if (!Pause(app)) return;
-        app.bridge.SetProgressLabels(TekstPuti(s, f, true), std::string(e.Name));
+        app.bridge.SetProgressLabels(task.historyRow, TekstPuti(s, f, true), std::string(e.Name));
         if (!ready()) {
             folder.Skipped(Join(f, e.Name));
             ObnovProgress(app, e.Size);
@@ -387,7 +389,7 @@ void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::str
             continue;
         }
         if (!Pause(app)) return;
-        app.bridge.SetProgressLabels(std::nullopt, std::string(e.Name));
+        app.bridge.SetProgressLabels(task.historyRow, std::nullopt, std::string(e.Name));
         if (!folder.Ready()) {
             folder.Skipped(Join(f, e.Name));
             ObnovProgress(app, e.Size);

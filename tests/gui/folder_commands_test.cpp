@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
@@ -492,22 +493,28 @@ class FolderCommandsTest : public QObject {
 
     // The question and the closing message put the left pane's path first, the arrow pointing
     // the way the run copies; the history row names the source first, as every run's row does.
+    // The labels before the path edits say which side is the source of the pair chosen last.
     void bothSynchroniseButtonsNameTheirDirection() {
         dir_->Write("home/L/l", "left");
         dir_->Write("home/R/r", "right");
         page_->Edit_CopyBtn1->setText(Q(Home() + "/L"));
         page_->Edit_CopyBtn2->setText(Q(Home() + "/R"));
+        const QString from = QStringLiteral("Откуда"), to = QStringLiteral("Куда");
+        QCOMPARE(page_->Label_Copy1->text(), from);
+        QCOMPARE(page_->Label_Copy2->text(), to);
         const QString leftward = Q(Home() + "/L  <-  " + Home() + "/R");
         const QString rightward = Q(Home() + "/L  ->  " + Home() + "/R");
-        for (auto [button, pair, row] :
-             {std::tuple{page_->Button_Copy2, leftward, Q(Home() + "/R  ->  " + Home() + "/L")},
-              {page_->Button_Copy1, rightward, rightward}}) {
+        for (auto [button, pair, row, leftLabel] :
+             {std::tuple{page_->Button_Copy2, leftward, Q(Home() + "/R  ->  " + Home() + "/L"), to},
+              {page_->Button_Copy1, rightward, rightward, from}}) {
             dialogs_->shown.clear();
             button->click();
             QVERIFY(Shown().first().contains(pair));
             QVERIFY(Shown().last().contains(pair));
             QVERIFY2(Q(app_->LisZadany.back()->Puti).startsWith(row),
                      app_->LisZadany.back()->Puti.c_str());
+            QCOMPARE(page_->Label_Copy1->text(), leftLabel);
+            QCOMPARE(page_->Label_Copy2->text(), leftLabel == from ? to : from);
         }
         // Each button's hint says the way it copies.
         QCOMPARE(page_->CopyHint(page_->Button_Copy1),
@@ -528,6 +535,9 @@ class FolderCommandsTest : public QObject {
         page_->sync->BrositPapki(Right(), Left()->visualItemRect(root).center(), Left());
         QVERIFY(!ShownWith(122));
         QCOMPARE(ReadAll(Home() + "/Work/f"), std::string("w"));
+        // Dragged from the right pane: the right side is the source now.
+        QCOMPARE(page_->Label_Copy2->text(), QStringLiteral("Откуда"));
+        QCOMPARE(page_->Label_Copy1->text(), QStringLiteral("Куда"));
         QVERIFY(
             Shown().first().contains(Q(TekstPuti(Home() + "/Docs/Work", PutUzla(root), false))));
         // Dropped onto its own subfolder it is refused, with the run's reason.

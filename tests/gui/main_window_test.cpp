@@ -191,7 +191,7 @@ class MainWindowTest : public QObject {
     }
 
     // Qt's own dialogs follow the interface: Russian, Ukrainian, and Qt's English under a
-    // language file.
+    // language file; so do the labels that name the panes' sides.
     void qtsOwnTextsFollowTheLanguage() {
         const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
         auto w = Open();
@@ -204,6 +204,8 @@ class MainWindowTest : public QObject {
         w->app().opt.LangFile = "English.lng";
         w->PrimenitYazik();
         QCOMPARE(cancel(), QStringLiteral("Cancel"));
+        QCOMPARE(w->findChild<QLabel*>("Label_Copy1")->text(), QStringLiteral("Source"));
+        QCOMPARE(w->findChild<QLabel*>("Label_Copy2")->text(), QStringLiteral("Destination"));
     }
 
     // The window opens as it was left, 1180 x 720 the first time.

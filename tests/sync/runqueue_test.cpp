@@ -68,13 +68,22 @@ TEST_F(Queue, OnlyTasksWithWorkAreAskedAboutAndRun) {
 }
 
 TEST_F(Queue, EachTaskWithNothingToDoShowsItsOwnPaths) {
-    Queue::SyncFixture::Queue("same", "d");
+    app.opt.PokVspOkn = app.opt.VspOknEdintich = true;
+    AListZadan& dated = Queue::SyncFixture::Queue("same", "d");
+    dated.Date = 44000;  // due long before the pass began
+    dated.Time = 0.25;
     Queue::SyncFixture::Queue("nope", "d");
     ZapuskOcheredi(app, false, false, "");
     ASSERT_EQ(app.LisZadany.size(), 2u);
     EXPECT_EQ(app.LisZadany[0]->Puti.rfind(Display("same") + "  -  ", 0), 0u);
     EXPECT_EQ(app.LisZadany[1]->Puti.rfind(Display("nope") + "  -  ", 0), 0u)
         << app.LisZadany[1]->Puti;
+    // Each report names the moment its history row gives.
+    ASSERT_EQ(app.LisVspOkn.size(), 2u);
+    EXPECT_EQ(app.LisVspOkn[0].rfind(
+                  "<b><b>" + TekstDataVremyaPolnyi(app, app.LisZadany[0]->DT) + "<br>", 0),
+              0u)
+        << app.LisVspOkn[0];
 }
 
 TEST_F(Queue, ATaskThatFailedItsChecksCreatesNothing) {

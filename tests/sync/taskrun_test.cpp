@@ -99,10 +99,11 @@ TEST_F(TaskRun, ResultTextsAndReports) {
     dir.Write("s/a", "12345");
     dir.Write("d/s/old", "xy");
     AListZadan& t = Queue("s", "d");
-    t.Time = 0.5;
+    t.Time = 0.5;  // queued at noon; the run starts two seconds later
     std::string result;
     AnalizZadan(app, t, "", result);
     EXPECT_EQ(result, "");
+    clock.Set(clock.Now() + 2.0 / 86400);
     EXPECT_EQ(app.run.PutiZapuska(), "   ");
     SyncZadan(app, t, false, false);
     const std::string d = TekstPuti(dir / "s", dir / "d", true);
@@ -111,9 +112,11 @@ TEST_F(TaskRun, ResultTextsAndReports) {
               d + "  -  удалено = 1  ( 2 байт ), добавлено = 1  ( 5 байт ), заменено = 0");
     EXPECT_EQ(app.LisZadany[0]->Size, 7);
     ASSERT_EQ(app.LisVspOkn.size(), 1u);
+    // The report names the moment the run began, as its history row does.
+    EXPECT_EQ(app.LisZadany[0]->DT, clock.Now());
     const std::string weekday = app.strtab(55 + DayOfWeekIso(clock.Now()));
     EXPECT_EQ(app.LisVspOkn[0].rfind(
-                  "<b>Сегодня " + weekday + " 12:00:00<br>" + d +
+                  "<b>Сегодня " + weekday + " 12:00:02<br>" + d +
                       "</b><br><br>Синхронизация длилась: 00:00:00<br>Удалено файлов = 1  ( 2 байт "
                       ")<br>Скопировано / заменено файлов = 1 / 0  ( 5 байт )",
                   0),
@@ -129,9 +132,10 @@ TEST_F(TaskRun, IdenticalAfterOnlyEmptyFilesAndDatedHeader) {
     AListZadan& t = Queue("s", "d");
     t.OsnZadan = &configured;
     t.Date = static_cast<std::int32_t>(DaysFromCivil(2024, 1, 5));
-    t.Time = (14 * 3600 + 3 * 60 + 27) / 86400.0;
+    t.Time = (14 * 3600 + 3 * 60 + 20) / 86400.0;  // its time; the run begins 7 s later
     std::string result;
     AnalizZadan(app, t, "", result);
+    clock.Set(t.Date + (14 * 3600 + 3 * 60 + 27) / 86400.0);
     SyncZadan(app, t, false, false);
     const std::string d = TekstPuti(dir / "s", dir / "d", true);
     EXPECT_EQ(app.LisZadany[0]->Puti,
