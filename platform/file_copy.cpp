@@ -137,6 +137,8 @@ OpResult LinuxFileSystem::CopyRegular(int in, const std::string& target,
     if (!out) return Fail("create", errno);
 
     const std::int64_t size = st.st_size;
+    // A large file is read front to back: the kernel may read further ahead (as cp asks).
+    if (size > kChunk) ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
     ExtentMover mover(in, out.get(), size, st.st_blocks * 512 < size);
     for (std::int64_t done = 0; done < size;) {
         if (done > 0 && options.cancel && options.cancel()) return OpResult::Cancelled();
@@ -162,7 +164,7 @@ OpResult LinuxFileSystem::CopyRegular(int in, const std::string& target,
     // The bits it was made with, as the umask or a folder's default ACL left them (the file
     // system's cache answers); where the file system keeps none the content is still the copy.
     struct stat now {};
-    if ((::fstat(out.get(), &now) != 0 || (now.st_mode & 07777) != mode) &&
+    if (options.setModes && (::fstat(out.get(), &now) != 0 || (now.st_mode & 07777) != mode) &&
         ::fchmod(out.get(), mode) != 0 && !posix::ModesNotKept(out.get(), errno))
         return Fail("chmod", errno);
     const timespec times[2] = {st.st_atim, st.st_mtim};

@@ -9,7 +9,10 @@
 namespace zd {
 namespace {
 
-constexpr std::size_t kBufferSize = 256 << 10;
+// Where the kernel cannot copy, the bytes pass through this buffer: 128 KiB, as cp uses, so
+// that the buffer and the page-cache pages it moves between stay in the processor's cache (256
+// KiB measured slower for a 1 GB file onto a loop-mounted ext4).
+constexpr std::size_t kBufferSize = 128 << 10;
 
 bool KernelRefused(int err) {
     return err == EXDEV || err == EOPNOTSUPP || err == ENOSYS || err == EINVAL;

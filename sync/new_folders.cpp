@@ -22,6 +22,7 @@ bool NewFolderCopies::TakeHelper() {
 void NewFolderCopies::Run(Job job) {
     auto& p = *pending_.emplace_back(std::make_unique<Pending>());
     p.part.Links = task_.Links;
+    p.part.copyFs = task_.copyFs;
     if (!TakeHelper()) {
         job(p.part);
         return;
