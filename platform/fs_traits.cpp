@@ -164,7 +164,9 @@ bool OnFuse(int fd) {
 
 int SetTimes(const std::string& path, const timespec times[2]) {
     const AtPath at(path);
-    return ::utimensat(at.dir(), at.name(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : at.Errno();
+    const int rc =
+        RetryBusy([&] { return ::utimensat(at.dir(), at.name(), times, AT_SYMLINK_NOFOLLOW); });
+    return rc == 0 ? 0 : at.Errno();
 }
 
 }  // namespace posix
