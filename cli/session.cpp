@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <iostream>
 
-#include "cli/data_file_load.h"
 #include "cli/history_print.h"
 #include "cli/itemize.h"
 #include "cli/run_pass.h"
 #include "cli/task_listing.h"
 #include "core/formatting.h"
+#include "platform/data_file_load.h"
 #include "sync/new_folders.h"
 #include "sync/taskrun.h"
 

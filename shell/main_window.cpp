@@ -29,6 +29,7 @@
 #include "sync/runqueue.h"
 #include "sync/scheduler.h"
 #include "sync/window_schedule.h"
+#include "tasks/data_file_link.h"
 #include "tasks/history_journal_link.h"
 #include "tasks/popup_queue.h"
 #include "tasks/popup_window.h"
@@ -209,6 +210,9 @@ void TAAForm1::PrimenitYazik() {
 void TAAForm1::UseUnattended(const std::string& stateFolder, const std::string& lockFolder) {
     journal_ = std::make_unique<HistoryJournalLink>(app_, stateFolder);
     schedule_ = std::make_unique<WindowSchedule>(app_, DataFilePath(app_), lockFolder);
+    dataFile_ = std::make_unique<DataFileLink>(
+        app_, DataFilePath(app_),
+        [this](const std::function<void()>& change) { tasksPage_->FollowTasks(change); });
 }
 
 void TAAForm1::Start() {

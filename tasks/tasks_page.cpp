@@ -4,6 +4,7 @@
 
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
@@ -169,6 +170,22 @@ void TasksPage::RepaintTasks() {
 
 void TasksPage::TasksReset() {
     model_->Reset();
+}
+
+void TasksPage::FollowTasks(const std::function<void()>& change) {
+    const std::vector<PZadacha> selected = Zadachi(Vybrannye());
+    change();
+    PereschetOstal(app_);
+    model_->Reset();
+    QItemSelectionModel* sel = view_->selectionModel();
+    sel->clearSelection();
+    for (const PZadacha& t : selected) {
+        const int row = StrokaZadachi(t.get());
+        if (row >= 0)
+            sel->select(model_->index(row, 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    model_->Repaint();
 }
 
 void TasksPage::EnableRunControls(bool enable) {

@@ -1,4 +1,4 @@
-#include "cli/data_file_load.h"
+#include "platform/data_file_load.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include "core/image_io.h"
 #include "core/small_file.h"
 
-namespace zd::cli {
+namespace zd {
 
 namespace {
 
@@ -52,4 +52,4 @@ bool LoadDataFile(App& app, const std::string& path, std::string& error) {
     return true;
 }
 
-}  // namespace zd::cli
+}  // namespace zd
