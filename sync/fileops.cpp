@@ -41,6 +41,7 @@ void RecordCopyFailure(AListZadan* task, const std::string& source, const std::s
 CopyOptions RunCopyOptions(const AListZadan& task) {
     CopyOptions options;
     options.links = task.Links.get();
+    options.setModes = task.copyFs.keepsModes;
     return options;
 }
 

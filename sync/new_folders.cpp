@@ -23,6 +23,7 @@ void NewFolderCopies::Run(Job job) {
     auto& p = *pending_.emplace_back(std::make_unique<Pending>());
     p.part.Links = task_.Links;
     p.part.historyRow = task_.historyRow;
+    p.part.copyFs = task_.copyFs;
     if (!TakeHelper()) {
         job(p.part);
         return;

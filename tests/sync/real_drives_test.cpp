@@ -1,6 +1,6 @@
 // Mirrors onto the drives users back up to, each made on a loop image with the driver Debian
-// ships (or bindfs standing for a network share): what each file system keeps, what a run does
-// there, and that a second run after it is quiet.
+// ships (or bindfs and sshfs standing for network shares): what each file system keeps, what a
+// run does there, and that a second run after it is quiet.
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -27,6 +27,8 @@ const Drive kDrives[] = {
     {DriveKind::Fat32, false, false, false, true, true, 4294967295},
     {DriveKind::Ntfs, false, false, true, false, false, INT64_MAX},
     {DriveKind::Bindfs, true, true, true, false, false, INT64_MAX},
+    // Times to the second; a link's time would be set on what it points at.
+    {DriveKind::Sshfs, true, true, false, false, false, INT64_MAX},
 };
 
 class RealDrives : public test::SyncFixture, public ::testing::WithParamInterface<Drive> {
