@@ -62,8 +62,7 @@ int main(int argc, char** argv) {
         window.show();
         zd::App& app = window.app();
         app.opt.OsnPotok = std::string(argv[1]) == "main";
-        auto task = std::make_unique<zd::AListZadan>();
-        zd::InitZadan(*task, false);
+        auto task = std::make_unique<zd::QueuedRun>();
         task->Otkuda = argv[2];
         task->Kuda = argv[3];
         app.LisZapusk.push_back(std::move(task));

@@ -57,8 +57,7 @@ int main(int argc, char** argv) {
     SystemClock clock;
     LinuxFileSystem fs;
     App app(bridge, clock, fs);
-    AListZadan task;
-    InitZadan(task, false);
+    QueuedRun task;
     task.Otkuda = root + "/src";
     task.Kuda = root + "/dst";
     std::string result;

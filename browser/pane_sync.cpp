@@ -12,8 +12,8 @@
 #include "core/schedule.h"
 #include "platform/folder_guards.h"
 #include "platform/folder_move.h"
+#include "sync/queue.h"
 #include "sync/runqueue.h"
-#include "sync/scheduler.h"
 #include "sync/taskrun.h"
 #include "ui/qstr.h"
 
@@ -32,17 +32,11 @@ std::string CopyName(const std::string& source) {
 bool PodtverditZapusk(App& app, const std::string& source, const std::string& dest,
                       const std::string& text) {
     if (!OknoVopros(app, VoprosZapuska(app, text), true)) return false;
-    AListZadan& entry = NovyZapusk(app);
-    entry.Otkuda = source;
-    entry.Kuda = dest;
-    return true;
+    return VOchered(app, PairTask(source, dest), RunOrigin::Panes);
 }
 
 bool ZapretnayaPara(const std::string& source, const std::string& dest) {
-    AListZadan pair;
-    pair.Otkuda = source;
-    pair.Kuda = dest;
-    return CopyNests(RealnyePuti(pair));
+    return CopyNests(RealnyePuti(PairTask(source, dest)));
 }
 
 PaneSync::PaneSync(App& app, DialogService& dialogs, FolderPanes& panes, QAction* zapomnSync,
@@ -103,9 +97,7 @@ void PaneSync::BrositPapki(FolderPane* source, const QPoint& pos, FolderPane* ta
         for (const std::string& s : sources) {
             SetPathText(source->Edit(), s);
             if (ZapretnayaPara(s, dest) || !RealFolder(s) || !RealFolder(dest)) continue;
-            AListZadan& entry = NovyZapusk(app_);
-            entry.Otkuda = s;
-            entry.Kuda = dest;
+            if (!VOchered(app_, PairTask(s, dest), RunOrigin::Panes)) continue;
             queued = true;
             ZapomnitSync(s, dest);
         }

@@ -6,12 +6,11 @@
 
 namespace zd {
 
-std::string DriveFolder(const App& app, const AListZadan& task) {
-    const PutiZadachi p = RealnyePuti(task);
-    return app.Opt().CopyOnlyFiles ? p.kuda : p.kopiya;
+std::string DriveFolder(const App& app, const PutiZadachi& paths) {
+    return app.Opt().CopyOnlyFiles ? paths.kuda : paths.kopiya;
 }
 
-std::string DriveRefusal(App& app, AListZadan& task, const std::string& folder) {
+std::string DriveRefusal(App& app, QueuedRun& task, const std::string& folder) {
     task.otherDrive = false;
     if (!app.drives) return {};
     std::string where;
@@ -28,18 +27,18 @@ std::string DriveRefusal(App& app, AListZadan& task, const std::string& folder) 
     return {};
 }
 
-void RememberDrive(App& app, const AListZadan& task) {
-    if (app.drives) app.drives->Remember(DriveFolder(app, task));
+void RememberDrive(App& app, const QueuedRun& task) {
+    if (app.drives) app.drives->Remember(DriveFolder(app, task.Puti));
 }
 
-bool AcceptNewDrive(App& app, const AListZadan& task, const std::string& refusal) {
+bool AcceptNewDrive(App& app, const QueuedRun& task, const std::string& refusal) {
     if (!app.drives || !app.drives->askForNewDrive || !task.otherDrive) return false;
     const std::string text = TekstPuti(task.Otkuda, task.Kuda, true) + "\n\n" + kPad15 + refusal +
                              "\n\n" + kPad15 + app.strtab(kStrNovyiDisk);
     app.bridge.Beep(Sound::Exclamation);
     if (!app.bridge.MessageBox(kPad15 + text + kPad15, app.MsgCaption, 1, Buttons::YesNo))
         return false;
-    app.drives->Forget(DriveFolder(app, task));
+    app.drives->Forget(DriveFolder(app, task.Puti));
     return true;
 }
 

@@ -11,7 +11,7 @@ namespace zd {
 
 void ZapuskOcheredi(App& app, bool ruch, bool zapLy, const std::string& text);
 void VklElementy(App& app, bool enable);
-void ZapuskZadan(App& app, AListZadan* task, bool ruch, bool zapLy);
+void ZapuskZadan(App& app, QueuedRun* task, bool ruch, bool zapLy);
 void PokazProgress(App& app);
 // No pass of the queue in progress and no worker thread left: every run has ended.
 bool ProgonyZakoncheny(const App& app);

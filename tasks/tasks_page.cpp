@@ -15,6 +15,7 @@
 #include "core/formatting.h"
 #include "core/notifications.h"
 #include "core/schedule.h"
+#include "sync/queue.h"
 #include "sync/runqueue.h"
 #include "sync/scheduler.h"
 #include "sync/taskrun.h"
@@ -335,7 +336,7 @@ void TasksPage::Button_RazmerPapokVseClick() {
 }
 
 bool TasksPage::Vochered(AListZadan& task) {
-    return zapusk_->isEnabled() && VOchered(app_, task, false);
+    return zapusk_->isEnabled() && VOchered(app_, task, RunOrigin::TaskList, &task);
 }
 
 void TasksPage::Button_ZapuskZadanClick() {

@@ -61,8 +61,7 @@ class BridgeRunTest : public QObject {
             windowShown = windowShown || app.run.ProgressWindowShown;
         });
         for (int t = 0; t < kTasks; ++t) {
-            auto q = std::make_unique<AListZadan>();
-            InitZadan(*q, false);
+            auto q = std::make_unique<QueuedRun>();
             q->Otkuda = dir / ("t" + std::to_string(t));
             q->Kuda = dir / "d";
             std::lock_guard lock(app.listMutex);

@@ -456,8 +456,7 @@ class MainWindowTest : public QObject {
                 dir_->Write(std::string(t) + "/" + std::to_string(i), "x");
         App& app = w->app();
         for (const char* t : {"t1", "t2", "t3"}) {
-            auto q = std::make_unique<AListZadan>();
-            InitZadan(*q, false);
+            auto q = std::make_unique<QueuedRun>();
             q->Otkuda = *dir_ / t;
             q->Kuda = *dir_ / "d";
             app.LisZapusk.push_back(std::move(q));

@@ -102,7 +102,7 @@ TEST_F(Drives, AFirstSeenCopyIsRememberedOnlyAfterACompleteRun) {
     EXPECT_EQ(memory.Check(copy, where), DriveVerdict::FirstSeen);
     app.run.PrervatVse = true;  // a stopped pass runs nothing
     Queue("src", "usb/backup");
-    AListZadan* t = app.LisZapusk.back().get();
+    QueuedRun* t = app.LisZapusk.back().get();
     std::string result;
     ASSERT_TRUE(AnalizZadan(app, *t, "", result));
     SyncZadan(app, *t, false, false);

@@ -43,7 +43,7 @@ class RealDrives : public test::SyncFixture, public ::testing::WithParamInterfac
     }
     // A scheduled run of src into usb/: its history entry; `found` what its analysis counted.
     const AListZadany& Run() {
-        app.observer.analysed = [this](const AListZadan& t, const std::string&, bool) {
+        app.observer.analysed = [this](const QueuedRun& t, const std::string&, bool) {
             found = t.kud + t.kei + t.kzm;
         };
         Queue("src", "usb");
@@ -125,8 +125,7 @@ TEST(FatDrive, AFileTooLargeForFat32FailsBeforeAByteIsCopied) {
     test::FakeClock clock;
     LinuxFileSystem fs;
     App app(bridge, clock, fs);
-    auto t = std::make_unique<AListZadan>();
-    InitZadan(*t, false);
+    auto t = std::make_unique<QueuedRun>();
     t->Otkuda = dir / "src";
     t->Kuda = dir / "usb";
     app.LisZapusk.push_back(std::move(t));

@@ -193,7 +193,7 @@ TEST_F(Queue, ThreadedModeRunsEveryTaskInAWorker) {
     configured.Otkuda = dir / "t0";
     configured.Kuda = dir / "d";
     for (int i = 0; i < 4; ++i) {
-        AListZadan& t = Queue::SyncFixture::Queue("t" + std::to_string(i), "d");
+        QueuedRun& t = Queue::SyncFixture::Queue("t" + std::to_string(i), "d");
         if (i == 0) t.OsnZadan = &configured;
     }
     ZapuskOcheredi(app, true, false, "");

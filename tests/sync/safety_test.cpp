@@ -40,8 +40,7 @@ class Safety : public test::SyncFixture {
     Safety() { app.opt.PokPreduprOkn = false; }
     // Analyses and runs one task as a scheduled pass would; the history entry of the run.
     AListZadany& Run(const std::string& from, const std::string& to) {
-        auto t = std::make_unique<AListZadan>();
-        InitZadan(*t, false);
+        auto t = std::make_unique<QueuedRun>();
         t->Otkuda = from;
         t->Kuda = to;
         {
@@ -204,10 +203,10 @@ TEST_F(Safety, DottedTaskPathsAreResolvedBeforeTheCopyIsNamed) {
     EXPECT_EQ(Read("K/b/Docs/f"), "f");
     EXPECT_FALSE(Exists("K/b/stale"));
 
-    AListZadan t;
-    InitZadan(t, false);
+    QueuedRun t;
     t.Otkuda = "/usr/..";
     t.Kuda = dir / "K";
+    t.Puti = RealnyePuti(t);
     std::string msg;
     EXPECT_FALSE(ProverkaZadan(app, t, false, msg));
     EXPECT_EQ(msg, app.strtab(122));
@@ -265,10 +264,10 @@ TEST_F(Safety, NestedSourceAndCopyAreRefused) {
         {dir / "data/small", dir / "data/small/./b/../backup/"},
     };
     for (const Case& c : cases) {
-        AListZadan t;
-        InitZadan(t, false);
+        QueuedRun t;
         t.Otkuda = c.from;
         t.Kuda = c.to;
+        t.Puti = RealnyePuti(t);
         std::string msg;
         EXPECT_FALSE(ProverkaZadan(app, t, false, msg)) << c.from << " -> " << c.to;
         EXPECT_EQ(msg, app.strtab(122));
@@ -332,8 +331,7 @@ TEST_F(Safety, ASecondRunOfTheSameCopyIsRefusedWhileOneRuns) {
     // Two queued copies of one task in the same pass: the first runs, the second is refused.
     dir.Write("src/Data/g", "g");
     for (int i = 0; i < 2; ++i) {
-        auto t = std::make_unique<AListZadan>();
-        InitZadan(*t, false);
+        auto t = std::make_unique<QueuedRun>();
         t->Otkuda = dir / "src/Data";
         t->Kuda = dir / "K";
         std::lock_guard lock(app.listMutex);
@@ -360,8 +358,7 @@ TEST_F(Safety, TaskSizesAreMeasuredAfterARunOnlyWhereTheyAreShown) {
         dir.Write("src/Data/f" + std::to_string(a == &app), "12345");
         AListZadan configured;
         InitZadan(configured, false);
-        auto t = std::make_unique<AListZadan>();
-        InitZadan(*t, false);
+        auto t = std::make_unique<QueuedRun>();
         t->Otkuda = configured.Otkuda = dir / "src/Data";
         t->Kuda = configured.Kuda = dir / "K";
         t->OsnZadan = &configured;

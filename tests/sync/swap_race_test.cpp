@@ -94,8 +94,7 @@ class SwapRace : public test::SyncFixture {
         ::chmod((dir / "src/T3/ro").c_str(), 0555);  // the copy's folder gets opened up
     }
     void Mirror() {
-        auto t = std::make_unique<AListZadan>();
-        InitZadan(*t, false);
+        auto t = std::make_unique<QueuedRun>();
         t->Otkuda = dir / "src";
         t->Kuda = dir / "K";
         {

@@ -29,6 +29,13 @@ class TaskRun : public test::SyncFixture {
         t.Kuda = to;
         return t;
     }
+    // A run of the task with its folders resolved, as its analysis starts.
+    static QueuedRun RunOf(const AListZadan& task) {
+        QueuedRun run;
+        static_cast<TaskSettings&>(run) = task;
+        run.Puti = RealnyePuti(task);
+        return run;
+    }
     FreeSpaceFs fs;
 };
 
@@ -68,7 +75,7 @@ TEST_F(TaskRun, PreChecksInOrder) {
     for (const Case& c : cases) {
         fs.free = c.free;
         app.run.RazmerSkan = 0;
-        AListZadan t = Task(c.from, c.to);
+        QueuedRun t = RunOf(Task(c.from, c.to));
         t.SizeO = t.SizeK = 7;
         std::string msg;
         EXPECT_FALSE(ProverkaZadan(app, t, false, msg)) << c.what;
@@ -78,7 +85,7 @@ TEST_F(TaskRun, PreChecksInOrder) {
     }
     // The free-space message names the volume's mount point.
     fs.free = 50000;
-    AListZadan t = Task(src, dir / "dst");
+    QueuedRun t = RunOf(Task(src, dir / "dst"));
     std::string msg;
     ProverkaZadan(app, t, false, msg);
     EXPECT_EQ(msg,
@@ -86,10 +93,10 @@ TEST_F(TaskRun, PreChecksInOrder) {
 
     fs.free = 100000;
     app.opt.PokCopySkrytiPap = true;  // now the hidden folder is mirrored
-    t = Task(dir / "ignored", dir / "full");
+    t = RunOf(Task(dir / "ignored", dir / "full"));
     EXPECT_TRUE(ProverkaZadan(app, t, false, msg)) << msg;
     app.opt.PokCopySkrytiPap = false;
-    t = Task(src, dir / "new/sub");
+    t = RunOf(Task(src, dir / "new/sub"));
     EXPECT_TRUE(ProverkaZadan(app, t, false, msg)) << msg;
     EXPECT_FALSE(Exists("new/sub/src"));  // made and removed again
     EXPECT_TRUE(Exists("new/sub"));       // parents stay
@@ -98,7 +105,7 @@ TEST_F(TaskRun, PreChecksInOrder) {
 TEST_F(TaskRun, ResultTextsAndReports) {
     dir.Write("s/a", "12345");
     dir.Write("d/s/old", "xy");
-    AListZadan& t = Queue("s", "d");
+    QueuedRun& t = Queue("s", "d");
     t.Time = 0.5;
     std::string result;
     AnalizZadan(app, t, "", result);
@@ -126,7 +133,7 @@ TEST_F(TaskRun, IdenticalAfterOnlyEmptyFilesAndDatedHeader) {
     dir.Write("s/empty", "");
     dir.Mkdir("d/s");
     AListZadan configured = Task(dir / "s", dir / "d");
-    AListZadan& t = Queue("s", "d");
+    QueuedRun& t = Queue("s", "d");
     t.OsnZadan = &configured;
     t.Date = static_cast<std::int32_t>(DaysFromCivil(2024, 1, 5));
     t.Time = (14 * 3600 + 3 * 60 + 27) / 86400.0;
@@ -146,7 +153,7 @@ TEST_F(TaskRun, InterruptedRunSkipsLaterPhases) {
     dir.Write("s/b", "2");
     dir.Write("s/changed", "new!");
     dir.Write("d/s/changed", "old");
-    AListZadan& t = Queue("s", "d");
+    QueuedRun& t = Queue("s", "d");
     std::string result;
     AnalizZadan(app, t, "", result);
     // The progress window is closed while the first new file is handled.
@@ -225,7 +232,7 @@ TEST_F(TaskRun, SizeLimitLeftOutDifferencesAreNamedNotIdentical) {
         dir.SetMtime("s/same", 1600000000);
         dir.SetMtime("d/s/same", 1600000000);
         c.setup(dir);
-        AListZadan& t = Queue("s", "d");
+        QueuedRun& t = Queue("s", "d");
         std::string result;
         AnalizZadan(app, t, "", result);
         EXPECT_EQ(result, "пропущено по размеру = 1  ( 2 Мб )");
@@ -244,7 +251,7 @@ TEST_F(TaskRun, CopyOnlyFilesCountsIdenticalDuplicatesOnce) {
         dir.SetMtime(rel, 1600000000);
     }
     dir.Mkdir("d");
-    AListZadan& t = Queue("s", "d");
+    QueuedRun& t = Queue("s", "d");
     std::string result;
     AnalizZadan(app, t, "", result);
     EXPECT_EQ(t.kei, 1);
