@@ -48,7 +48,7 @@ void ReportCollector::Analysed(const QueuedRun& task, const std::string& result,
     if (passed && showPlan_) showPlan_(task, r->copy);
     r->analysed = true;
     r->passedChecks = passed;
-    r->otherDrive = task.otherDrive;
+    r->otherDrive = task.Proverka.failure == CheckFailure::OtherDrive;
     (passed ? r->analysisResult : r->checkMessage) = result;
     r->extra = {task.kud, task.kudRzm};
     r->fresh = {task.kei, task.keiRzm};

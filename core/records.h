@@ -198,6 +198,37 @@ struct PutiZadachi {
     std::string kopiya;  // the destination copy
 };
 
+// Why the pre-checks, or the start of an analysis, refuse a run.
+enum class CheckFailure : std::uint8_t {
+    None,
+    SourceNotAbsolute,  // Otkuda is no absolute path
+    DestNotAbsolute,    // Kuda is no absolute path
+    NoFreeSpace,        // Kuda's volume has no free space at all
+    SourceMissing,      // the source is no folder, or cannot be listed or held open
+    CopyNests,          // the copy is the source, lies inside it or holds it
+    SourceEmpty,        // the source is empty while its copy is not (a drive not mounted?)
+    DriveNotMounted,    // the drive the copy was written to last time is not there
+    OtherDrive,         // the copy would land on another drive than last time
+    NotEnoughSpace,     // less free space than the source holds, with a margin
+    CopyNotMade,        // the destination copy could not be made or held open
+    CopyBusy,           // another run holds the destination copy
+};
+
+// What the pre-checks found, with the path the message names (the drive or mount point for the
+// drive and space reasons, the copy for CopyNotMade) and the system's reason where there is one.
+struct CheckResult {
+    CheckFailure failure = CheckFailure::None;
+    std::string path;
+    std::string detail;
+
+    bool Passed() const { return failure == CheckFailure::None; }
+    // Whether the reason lies with the source (else with the destination).
+    bool OnSourceSide() const {
+        return failure == CheckFailure::SourceNotAbsolute ||
+               failure == CheckFailure::SourceMissing || failure == CheckFailure::SourceEmpty;
+    }
+};
+
 // Who asked for a run. A run the scheduler starts (on its own or at start-up) keeps the task's
 // date and time, which its report names; any other is stamped with the moment it was queued.
 enum class RunOrigin : std::uint8_t { Scheduler, TaskList, Panes, History, CommandLine };
@@ -246,8 +277,8 @@ struct QueuedRun : TaskSettings {
     // never through a symlink, so a folder swapped for one mid-run sends nothing elsewhere.
     std::shared_ptr<TreeAnchor> HeldSource;
     std::shared_ptr<TreeAnchor> HeldCopy;
-    // The pre-checks refused the copy because it would land on another drive than last time.
-    bool otherDrive = false;
+    // Why the pre-checks or the start of the analysis refused the run; None when they passed.
+    CheckResult Proverka;
     // What the copy's file system keeps, found out by the analysis.
     FsTraits copyFs;
 };

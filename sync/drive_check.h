@@ -11,9 +11,9 @@ namespace zd {
 // The folder a run on paths writes into: the destination copy, or Kuda itself in
 // copy-only-files mode.
 std::string DriveFolder(const App& app, const PutiZadachi& paths);
-// Why a run must not write into `folder` now, or empty when it may; sets task.otherDrive when
-// the reason is another drive than last time.
-std::string DriveRefusal(App& app, QueuedRun& task, const std::string& folder);
+// Why a run must not write into `folder` now (the drive is not mounted, or another drive than
+// last time, with where it looked), or a passed result when it may.
+CheckResult DriveRefusal(App& app, const std::string& folder);
 // The task's run was complete: its folder's drive is the one to expect from now on.
 void RememberDrive(App& app, const QueuedRun& task);
 // For a task its pre-checks refused because of another drive, in a run the user started: asks

@@ -24,10 +24,17 @@ namespace zd {
 
 namespace {
 
-bool Fail(std::string& msg, std::string text, std::int64_t& size) {
-    msg = std::move(text);
-    size = -1;
-    return false;
+CheckResult Refuse(CheckFailure failure, std::string path = {}, std::string detail = {}) {
+    CheckResult r;
+    r.failure = failure;
+    r.path = std::move(path);
+    r.detail = std::move(detail);
+    return r;
+}
+
+// A side that failed the pre-checks has no size to show.
+void MarkFailedSide(QueuedRun& task, const CheckResult& check) {
+    if (!check.Passed()) (check.OnSourceSide() ? task.SizeO : task.SizeK) = -1;
 }
 
 // Whether the folder holds an entry that a run mirrors (what the scan lists and the size
@@ -166,35 +173,62 @@ bool CopyNests(const PutiZadachi& p) {
     return p.kopiya == p.otkuda || Below(p.kopiya, p.otkuda) || Below(p.otkuda, p.kopiya);
 }
 
-bool ProverkaZadan(App& app, QueuedRun& task, bool keep, std::string& msg) {
-    if (task.Otkuda.empty() || task.Otkuda[0] != '/') return Fail(msg, app.strtab(118), task.SizeO);
-    if (task.Kuda.empty() || task.Kuda[0] != '/') return Fail(msg, app.strtab(119), task.SizeK);
-    const PutiZadachi& p = task.Puti;
+CheckResult ProverkaZadan(App& app, const TaskSettings& task, const PutiZadachi& p, bool keep) {
+    using enum CheckFailure;
+    if (task.Otkuda.empty() || task.Otkuda[0] != '/') return Refuse(SourceNotAbsolute);
+    if (task.Kuda.empty() || task.Kuda[0] != '/') return Refuse(DestNotAbsolute);
     const std::int64_t free = app.fs.FreeSpace(p.kuda);
-    if (free < 1) return Fail(msg, app.strtab(120), task.SizeK);
-    if (!app.fs.IsFolder(p.otkuda)) return Fail(msg, app.strtab(121), task.SizeO);
+    if (free < 1) return Refuse(NoFreeSpace);
+    if (!app.fs.IsFolder(p.otkuda)) return Refuse(SourceMissing);
     const std::string& dest = p.kopiya;
-    if (CopyNests(p)) return Fail(msg, app.strtab(122), task.SizeK);
+    if (zd::CopyNests(p)) return Refuse(CheckFailure::CopyNests);
     // An empty source beside a filled copy is most likely a drive that is not mounted:
     // mirroring it would wipe the whole copy. Entries the run ignores do not count; a source
     // that cannot be listed is named as missing.
     if (!MirrorsSomething(app, p.otkuda) && MirrorsSomething(app, dest)) {
         const bool unreadable = !app.fs.ListFolder(p.otkuda).ok();
-        return Fail(msg, app.strtab(unreadable ? 121 : kMsgIstochnikPust), task.SizeO);
+        return Refuse(unreadable ? SourceMissing : SourceEmpty);
     }
-    if (std::string refusal = DriveRefusal(app, task, DriveFolder(app, p)); !refusal.empty())
-        return Fail(msg, std::move(refusal), task.SizeK);
-    if (app.run.RazmerSkan + 99999 >= free) {
-        return Fail(
-            msg, app.strtab(123) + "  " + app.fs.MountPointOf(task.Kuda) + "  " + app.strtab(124),
-            task.SizeK);
-    }
-    if (app.fs.IsFolder(dest)) return true;
+    if (CheckResult drive = DriveRefusal(app, DriveFolder(app, p)); !drive.Passed()) return drive;
+    if (app.run.RazmerSkan + 99999 >= free)
+        return Refuse(NotEnoughSpace, app.fs.MountPointOf(task.Kuda));
+    if (app.fs.IsFolder(dest)) return {};
     const OpResult r = app.fs.CreateFolders(dest);
     // The system's reason goes with it (a folder the user may not write, a full disk).
-    if (!r.ok) return Fail(msg, app.strtab(125) + "  " + dest + ": " + r.text, task.SizeK);
+    if (!r.ok) return Refuse(CopyNotMade, dest, r.text);
     if (!keep) UdalPapku(app, dest);
-    return true;
+    return {};
+}
+
+std::string TekstProverki(const App& app, const CheckResult& check) {
+    switch (check.failure) {
+        case CheckFailure::None:
+            return {};
+        case CheckFailure::SourceNotAbsolute:
+            return app.strtab(118);
+        case CheckFailure::DestNotAbsolute:
+            return app.strtab(119);
+        case CheckFailure::NoFreeSpace:
+            return app.strtab(120);
+        case CheckFailure::SourceMissing:
+            return app.strtab(121);
+        case CheckFailure::CopyNests:
+            return app.strtab(122);
+        case CheckFailure::SourceEmpty:
+            return app.strtab(kMsgIstochnikPust);
+        case CheckFailure::DriveNotMounted:
+            return app.strtab(kMsgDiskNeSmontirovan) + "  " + check.path;
+        case CheckFailure::OtherDrive:
+            return app.strtab(kMsgDrugoiDisk) + "  " + check.path;
+        case CheckFailure::NotEnoughSpace:
+            return app.strtab(123) + "  " + check.path + "  " + app.strtab(124);
+        case CheckFailure::CopyNotMade:
+            return app.strtab(125) + "  " + check.path +
+                   (check.detail.empty() ? "" : ": " + check.detail);
+        case CheckFailure::CopyBusy:
+            return app.strtab(kMsgZanyataKopiya);
+    }
+    return {};
 }
 
 namespace {
@@ -207,21 +241,18 @@ std::string& WrittenFolder(const App& app, PutiZadachi& p) {
 // writes into, for the whole run, and holds that folder and the source open for it; false when
 // another run holds the lock. A missing copy is made for the lock and goes again with it unless
 // the run keeps it.
-bool HoldCopy(App& app, QueuedRun& task, PutiZadachi p, std::string& result) {
+CheckResult HoldCopy(App& app, QueuedRun& task, PutiZadachi p) {
     const std::string& folder = WrittenFolder(app, p);
     const bool made = !app.fs.IsFolder(folder) && app.fs.CreateFolders(folder).ok;
     task.Zamok = LockFolder(folder, made);
-    if (!task.Zamok) {
-        result = app.strtab(kMsgZanyataKopiya);
-        return false;
-    }
+    if (!task.Zamok) return Refuse(CheckFailure::CopyBusy);
     task.HeldSource = TreeAnchor::Hold(p.otkuda);
     task.HeldCopy = TreeAnchor::Hold(folder);
     // A copy that is not there (a dry run makes none) is not held: nothing is written into it.
     const bool copyHeld = task.HeldCopy || !app.fs.IsFolder(folder);
-    if (!task.HeldSource) result = app.strtab(121);
-    if (task.HeldSource && !copyHeld) result = app.strtab(125) + "  " + folder;
-    return task.HeldSource && copyHeld;
+    if (!task.HeldSource) return Refuse(CheckFailure::SourceMissing);
+    if (!copyHeld) return Refuse(CheckFailure::CopyNotMade, folder);
+    return {};
 }
 
 void LetGo(QueuedRun& task) {
@@ -244,9 +275,12 @@ bool Analyse(App& app, QueuedRun& task, const std::string& display, std::string&
     task.leftOut = 0;
     task.leftOutBytes = 0;
     task.Puti = RealnyePuti(task);
-    const bool checked = ProverkaZadan(app, task, false, result);
     const PutiZadachi& p = task.Puti;
-    if (!checked || !HoldCopy(app, task, p, result)) {
+    task.Proverka = ProverkaZadan(app, task, p, false);
+    MarkFailedSide(task, task.Proverka);
+    if (task.Proverka.Passed()) task.Proverka = HoldCopy(app, task, p);
+    if (!task.Proverka.Passed()) {
+        result = TekstProverki(app, task.Proverka);
         LetGo(task);
         task.kud = task.kei = task.kzm = 0;
         task.kudRzm = task.keiRzm = task.kzmRzm = 0;
@@ -403,9 +437,8 @@ void OtchetSync(App& app, const QueuedRun* task, const std::string& display,
 void ObnovRazmery(App& app, QueuedRun& task, std::int64_t& sourceTotal, std::int64_t& destTotal) {
     task.SizeO = 0;
     task.SizeK = 0;
-    std::string ignored;
-    ProverkaZadan(app, task, false, ignored);
     const PutiZadachi& p = task.Puti;
+    MarkFailedSide(task, ProverkaZadan(app, task, p, false));
     if (task.SizeO >= 0 && app.fs.IsFolder(p.otkuda)) {
         task.SizeO = RazmerPapki(app, p.otkuda);
         sourceTotal += task.SizeO;

@@ -15,9 +15,11 @@ PutiZadachi RealnyePuti(const TaskSettings& task);
 // the copy into itself at every run, or delete the source's own files as extra.
 bool CopyNests(const PutiZadachi& paths);
 
-// Whether the run can be analysed, on the folders in task.Puti; on failure msg holds the
-// reason. keep leaves a destination copy that the check created.
-bool ProverkaZadan(App& app, QueuedRun& task, bool keep, std::string& msg);
+// Whether a task can be analysed on paths (its folders as RealnyePuti resolves them), or why
+// not. keep leaves a destination copy that the check created.
+CheckResult ProverkaZadan(App& app, const TaskSettings& task, const PutiZadachi& paths, bool keep);
+// The message for a refused run, in the current language ("" when it passed).
+std::string TekstProverki(const App& app, const CheckResult& check);
 // Analyses a queued task (its folders resolved into task.Puti first); false when it failed its
 // pre-checks or another run holds its copy.
 bool AnalizZadan(App& app, QueuedRun& task, const std::string& display, std::string& result);

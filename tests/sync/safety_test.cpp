@@ -203,13 +203,11 @@ TEST_F(Safety, DottedTaskPathsAreResolvedBeforeTheCopyIsNamed) {
     EXPECT_EQ(Read("K/b/Docs/f"), "f");
     EXPECT_FALSE(Exists("K/b/stale"));
 
-    QueuedRun t;
+    AListZadan t;
     t.Otkuda = "/usr/..";
     t.Kuda = dir / "K";
-    t.Puti = RealnyePuti(t);
-    std::string msg;
-    EXPECT_FALSE(ProverkaZadan(app, t, false, msg));
-    EXPECT_EQ(msg, app.strtab(122));
+    const CheckResult r = ProverkaZadan(app, t, RealnyePuti(t), false);
+    EXPECT_EQ(TekstProverki(app, r), app.strtab(122));
 }
 
 TEST_F(Safety, SymlinkedTaskFoldersAreFollowedAndKept) {
@@ -264,14 +262,12 @@ TEST_F(Safety, NestedSourceAndCopyAreRefused) {
         {dir / "data/small", dir / "data/small/./b/../backup/"},
     };
     for (const Case& c : cases) {
-        QueuedRun t;
+        AListZadan t;
         t.Otkuda = c.from;
         t.Kuda = c.to;
-        t.Puti = RealnyePuti(t);
-        std::string msg;
-        EXPECT_FALSE(ProverkaZadan(app, t, false, msg)) << c.from << " -> " << c.to;
-        EXPECT_EQ(msg, app.strtab(122));
-        EXPECT_EQ(t.SizeK, -1);
+        const CheckResult r = ProverkaZadan(app, t, RealnyePuti(t), false);
+        EXPECT_EQ(TekstProverki(app, r), app.strtab(122)) << c.from << " -> " << c.to;
+        EXPECT_FALSE(r.OnSourceSide());
     }
     EXPECT_FALSE(Exists("data/small/backup"));
     EXPECT_EQ(Read("k/data/x/data/f"), "f");

@@ -29,12 +29,9 @@ class TaskRun : public test::SyncFixture {
         t.Kuda = to;
         return t;
     }
-    // A run of the task with its folders resolved, as its analysis starts.
-    static QueuedRun RunOf(const AListZadan& task) {
-        QueuedRun run;
-        static_cast<TaskSettings&>(run) = task;
-        run.Puti = RealnyePuti(task);
-        return run;
+    // The pre-checks on the task's folders as they resolve now.
+    CheckResult Check(const AListZadan& task) {
+        return ProverkaZadan(app, task, RealnyePuti(task), false);
     }
     FreeSpaceFs fs;
 };
@@ -75,29 +72,22 @@ TEST_F(TaskRun, PreChecksInOrder) {
     for (const Case& c : cases) {
         fs.free = c.free;
         app.run.RazmerSkan = 0;
-        QueuedRun t = RunOf(Task(c.from, c.to));
-        t.SizeO = t.SizeK = 7;
-        std::string msg;
-        EXPECT_FALSE(ProverkaZadan(app, t, false, msg)) << c.what;
+        const CheckResult r = Check(Task(c.from, c.to));
+        const std::string msg = TekstProverki(app, r);
+        EXPECT_FALSE(r.Passed()) << c.what;
         EXPECT_EQ(msg.rfind(c.message, 0), 0u) << c.what << ": " << msg;
-        EXPECT_EQ(c.sourceSide ? t.SizeO : t.SizeK, -1) << c.what;
-        EXPECT_EQ(c.sourceSide ? t.SizeK : t.SizeO, 7) << c.what;
+        EXPECT_EQ(r.OnSourceSide(), c.sourceSide) << c.what;
     }
     // The free-space message names the volume's mount point.
     fs.free = 50000;
-    QueuedRun t = RunOf(Task(src, dir / "dst"));
-    std::string msg;
-    ProverkaZadan(app, t, false, msg);
-    EXPECT_EQ(msg,
+    EXPECT_EQ(TekstProverki(app, Check(Task(src, dir / "dst"))),
               "На диске  " + LinuxFileSystem().MountPointOf(dir.path()) + "  не хватает места");
 
     fs.free = 100000;
     app.opt.PokCopySkrytiPap = true;  // now the hidden folder is mirrored
-    t = RunOf(Task(dir / "ignored", dir / "full"));
-    EXPECT_TRUE(ProverkaZadan(app, t, false, msg)) << msg;
+    EXPECT_TRUE(Check(Task(dir / "ignored", dir / "full")).Passed());
     app.opt.PokCopySkrytiPap = false;
-    t = RunOf(Task(src, dir / "new/sub"));
-    EXPECT_TRUE(ProverkaZadan(app, t, false, msg)) << msg;
+    EXPECT_TRUE(Check(Task(src, dir / "new/sub")).Passed());
     EXPECT_FALSE(Exists("new/sub/src"));  // made and removed again
     EXPECT_TRUE(Exists("new/sub"));       // parents stay
 }
