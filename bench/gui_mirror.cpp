@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
         StallMeter stalls;
         QElapsedTimer took;
         took.start();
-        zd::ZapuskOcheredi(app, false, false, {});
+        zd::ZapuskOcheredi(app, zd::PassStart::Scheduled, {});
         // The event loop waits for its events, as the program's does, until the workers end.
         QEventLoop loop;
         QTimer poll;

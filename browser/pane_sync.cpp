@@ -70,7 +70,7 @@ void PaneSync::SyncPaneley(QLineEdit* source, QLineEdit* dest) {
     const std::string text = TekstPuti(s, d, dest == panes_.TreeView2->Edit());
     if (Refused(s, d, text)) return;
     app_.run.PrervatVse = false;
-    if (PodtverditZapusk(app_, s, d, text)) ZapuskOcheredi(app_, true, false, text);
+    if (PodtverditZapusk(app_, s, d, text)) ZapuskOcheredi(app_, PassStart::ByUser, text);
 }
 
 void PaneSync::BrositPapki(FolderPane* source, const QPoint& pos, FolderPane* target) {
@@ -103,7 +103,7 @@ void PaneSync::BrositPapki(FolderPane* source, const QPoint& pos, FolderPane* ta
         }
         ZvukSignal(app_);
     }
-    if (queued) ZapuskOcheredi(app_, true, false, text);
+    if (queued) ZapuskOcheredi(app_, PassStart::ByUser, text);
     if (app_.opt.CopyOnlyFiles || sources.size() != 1 || !queued) return;
     // The run may have taken long: the target node is looked for again.
     const std::string copy = CopyName(sources.front());

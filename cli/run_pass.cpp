@@ -19,7 +19,7 @@ void Run(App& app, std::vector<std::unique_ptr<QueuedRun>> tasks, const std::str
         OchistOchered(app);
         return;
     }
-    ZapuskOcheredi(app, true, false, display);
+    ZapuskOcheredi(app, PassStart::ByUser, display);
     if (app.opt.OsnPotok) return;
     app.workers.Wait();
     if (const std::exception_ptr error = app.workers.TakeError()) std::rethrow_exception(error);

@@ -280,7 +280,7 @@ void TAAForm1::TikStatusUi() {
 }
 
 void TAAForm1::ZapuskPlanovyi() {
-    ZapuskOcheredi(app_, false, false, {});
+    ZapuskOcheredi(app_, PassStart::Scheduled, {});
     OsvoboditUdalennye(app_);
 }
 

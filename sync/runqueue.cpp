@@ -174,7 +174,9 @@ bool Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
 
 }  // namespace
 
-void ZapuskOcheredi(App& app, bool ruch, bool zapLy, const std::string& text) {
+void ZapuskOcheredi(App& app, PassStart start, const std::string& text) {
+    const bool ruch = start != PassStart::Scheduled;
+    const bool zapLy = start == PassStart::FromHistory;
     const RunOptions run(app.opt);
     app.run.OcheredIdet = true;
     VklElementy(app, false);

@@ -55,7 +55,7 @@ TikResult ProhodStatusa(App& app) {
 
 TikResult TikStatus(App& app) {
     const TikResult r = ProhodStatusa(app);
-    if (r.queued) ZapuskOcheredi(app, false, false, {});
+    if (r.queued) ZapuskOcheredi(app, PassStart::Scheduled, {});
     OsvoboditUdalennye(app);
     return r;
 }
@@ -86,7 +86,7 @@ bool ZapuskVse(App& app) {
         if (app.run.PrervatVse) break;
         if (!t->NaPause) queued = VOchered(app, *t, RunOrigin::TaskList, t.get()) || queued;
     }
-    if (queued) ZapuskOcheredi(app, true, false, {});
+    if (queued) ZapuskOcheredi(app, PassStart::ByUser, {});
     return queued;
 }
 

@@ -96,7 +96,7 @@ void HistoryPanel::PMLy_PovtorZadanyClick() {
             app_, view_, [this] { return MozhnoZapuskat(); },
             [this](int row) { return Povtor(row); });
     }
-    if (queued) ZapuskOcheredi(app_, true, true, {});
+    if (queued) ZapuskOcheredi(app_, PassStart::FromHistory, {});
 }
 
 void HistoryPanel::PMLy_OchistLisZadanyClick() {

@@ -358,7 +358,7 @@ void TasksPage::Button_ZapuskZadanClick() {
             app_, view_, [this] { return zapusk_->isEnabled(); },
             [this](int row) { return Vochered(Zadacha(app_, row)); });
     }
-    if (queued) ZapuskOcheredi(app_, true, false, {});
+    if (queued) ZapuskOcheredi(app_, PassStart::ByUser, {});
 }
 
 }  // namespace zd

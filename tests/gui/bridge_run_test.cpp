@@ -68,7 +68,7 @@ class BridgeRunTest : public QObject {
             app.LisZapusk.push_back(std::move(q));
         }
         took.start();
-        ZapuskOcheredi(app, false, false, {});
+        ZapuskOcheredi(app, PassStart::Scheduled, {});
         QTRY_VERIFY_WITH_TIMEOUT(app.workers.Running() == 0, 120000);
         QTRY_COMPARE_WITH_TIMEOUT(w.popupWindow().Count(), kTasks, 10000);
         QTRY_COMPARE(lastPercent, 100);

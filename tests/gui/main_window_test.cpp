@@ -463,7 +463,7 @@ class MainWindowTest : public QObject {
         }
         CloseDuringFirstTaskFs fs(*w);
         files_.Use(&fs);
-        ZapuskOcheredi(app, true, false, {});
+        ZapuskOcheredi(app, PassStart::ByUser, {});
         QCOMPARE(app.LisZadany.size(), std::size_t{3});
         QVERIFY(app.LisZadany[0]->Puti.find("Синхронизация прервана") != std::string::npos);
         for (const char* t : {"t2", "t3"}) {

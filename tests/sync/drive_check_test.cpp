@@ -31,7 +31,7 @@ class Drives : public test::SyncFixture {
     // the text of its history entry.
     std::string Run(bool manual = false) {
         Queue("src", "usb/backup");
-        ZapuskOcheredi(app, manual, false, "");
+        ZapuskOcheredi(app, manual ? PassStart::ByUser : PassStart::Scheduled, "");
         return app.LisZadany.back()->Puti;
     }
     bool Says(const std::string& text, int message) {

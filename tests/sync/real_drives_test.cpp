@@ -47,7 +47,7 @@ class RealDrives : public test::SyncFixture, public ::testing::WithParamInterfac
             found = t.kud + t.kei + t.kzm;
         };
         Queue("src", "usb");
-        ZapuskOcheredi(app, false, false, "");
+        ZapuskOcheredi(app, PassStart::Scheduled, "");
         return *app.LisZadany.back();
     }
 
@@ -129,7 +129,7 @@ TEST(FatDrive, AFileTooLargeForFat32FailsBeforeAByteIsCopied) {
     t->Otkuda = dir / "src";
     t->Kuda = dir / "usb";
     app.LisZapusk.push_back(std::move(t));
-    ZapuskOcheredi(app, false, false, "");
+    ZapuskOcheredi(app, PassStart::Scheduled, "");
     const AListZadany& h = *app.LisZadany.back();
     ASSERT_EQ(h.Sboi.size(), 1u) << h.Puti;
     EXPECT_EQ(h.Sboi[0].path, dir / "src/big");

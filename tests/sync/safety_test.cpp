@@ -47,7 +47,7 @@ class Safety : public test::SyncFixture {
             std::lock_guard lock(app.listMutex);
             app.LisZapusk.push_back(std::move(t));
         }
-        ZapuskOcheredi(app, false, false, {});
+        ZapuskOcheredi(app, PassStart::Scheduled, {});
         return *app.LisZadany.back();
     }
     // The same, as an unprivileged user; the history text (and failures) come back.
@@ -333,7 +333,7 @@ TEST_F(Safety, ASecondRunOfTheSameCopyIsRefusedWhileOneRuns) {
         std::lock_guard lock(app.listMutex);
         app.LisZapusk.push_back(std::move(t));
     }
-    ZapuskOcheredi(app, false, false, {});
+    ZapuskOcheredi(app, PassStart::Scheduled, {});
     ASSERT_GE(app.LisZadany.size(), 2u);
     const std::string refused = app.LisZadany[app.LisZadany.size() - 2]->Puti;
     const std::string ran = app.LisZadany.back()->Puti;
@@ -359,7 +359,7 @@ TEST_F(Safety, TaskSizesAreMeasuredAfterARunOnlyWhereTheyAreShown) {
         t->Kuda = configured.Kuda = dir / "K";
         t->OsnZadan = &configured;
         a->LisZapusk.push_back(std::move(t));
-        ZapuskOcheredi(*a, false, false, {});
+        ZapuskOcheredi(*a, PassStart::Scheduled, {});
         EXPECT_EQ(configured.SizeO, a == &app ? 5 : -1);
     }
 }

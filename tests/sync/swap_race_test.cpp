@@ -101,7 +101,7 @@ class SwapRace : public test::SyncFixture {
             std::lock_guard lock(app.listMutex);
             app.LisZapusk.push_back(std::move(t));
         }
-        ZapuskOcheredi(app, false, false, {});
+        ZapuskOcheredi(app, PassStart::Scheduled, {});
     }
     // Another user swaps folder for a link to target, parked in the hidden folder park, in a
     // tight loop. When a run deleted the link in the folder's place (and made the folder anew),
