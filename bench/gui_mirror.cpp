@@ -16,7 +16,6 @@
 #include <string>
 
 #include "core/clock.h"
-#include "core/schedule.h"
 #include "platform/linux_filesystem.h"
 #include "shell/main_window.h"
 #include "sync/runqueue.h"

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <string>
 
-#include "core/schedule.h"
 #include "platform/linux_filesystem.h"
 #include "sync/taskrun.h"
 #include "tasks/run_preview.h"

@@ -6,7 +6,6 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "core/schedule.h"
 #include "platform/linux_filesystem.h"
 #include "shell/main_window.h"
 #include "sync/runqueue.h"

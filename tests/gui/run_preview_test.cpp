@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <set>
 
-#include "core/schedule.h"
 #include "sync/queue.h"
 #include "sync/runqueue.h"
 #include "sync/taskrun.h"
