@@ -242,7 +242,7 @@ void FolderCommands::Remove(const std::string& path, bool folder, Refusal& refus
     std::string error;
     if (app_.opt.UdalvKorzin) {
         // Where the volume has no trash the item stays: never a silent permanent delete.
-        AListZadan failures;
+        QueuedRun failures;
         if (!UdalvKorzinu(app_, path, &failures) && !failures.Sboi.empty())
             error = failures.Sboi.front().error;
     } else if (folder) {

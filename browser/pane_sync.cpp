@@ -12,8 +12,8 @@
 #include "core/schedule.h"
 #include "platform/folder_guards.h"
 #include "platform/folder_move.h"
+#include "sync/queue.h"
 #include "sync/runqueue.h"
-#include "sync/scheduler.h"
 #include "sync/taskrun.h"
 #include "ui/qstr.h"
 
@@ -32,17 +32,11 @@ std::string CopyName(const std::string& source) {
 bool PodtverditZapusk(App& app, const std::string& source, const std::string& dest,
                       const std::string& text) {
     if (!OknoVopros(app, VoprosZapuska(app, text), true)) return false;
-    AListZadan& entry = NovyZapusk(app);
-    entry.Otkuda = source;
-    entry.Kuda = dest;
-    return true;
+    return VOchered(app, PairTask(source, dest), RunOrigin::Panes);
 }
 
 bool ZapretnayaPara(const std::string& source, const std::string& dest) {
-    AListZadan pair;
-    pair.Otkuda = source;
-    pair.Kuda = dest;
-    return CopyNests(RealnyePuti(pair));
+    return CopyNests(RealnyePuti(PairTask(source, dest)));
 }
 
 PaneSync::PaneSync(App& app, DialogService& dialogs, FolderPanes& panes, QAction* zapomnSync,
@@ -77,7 +71,7 @@ void PaneSync::SyncPaneley(QLineEdit* source, QLineEdit* dest) {
     const std::string text = TekstPuti(s, d, dest == panes_.TreeView2->Edit());
     if (Refused(s, d, text)) return;
     app_.run.PrervatVse = false;
-    if (PodtverditZapusk(app_, s, d, text)) ZapuskOcheredi(app_, true, false, text);
+    if (PodtverditZapusk(app_, s, d, text)) ZapuskOcheredi(app_, PassStart::ByUser, text);
 }
 
 void PaneSync::BrositPapki(FolderPane* source, const QPoint& pos, FolderPane* target) {
@@ -105,15 +99,13 @@ void PaneSync::BrositPapki(FolderPane* source, const QPoint& pos, FolderPane* ta
         for (const std::string& s : sources) {
             SetPathText(source->Edit(), s);
             if (ZapretnayaPara(s, dest) || !RealFolder(s) || !RealFolder(dest)) continue;
-            AListZadan& entry = NovyZapusk(app_);
-            entry.Otkuda = s;
-            entry.Kuda = dest;
+            if (!VOchered(app_, PairTask(s, dest), RunOrigin::Panes)) continue;
             queued = true;
             ZapomnitSync(s, dest);
         }
         ZvukSignal(app_);
     }
-    if (queued) ZapuskOcheredi(app_, true, false, text);
+    if (queued) ZapuskOcheredi(app_, PassStart::ByUser, text);
     if (app_.opt.CopyOnlyFiles || sources.size() != 1 || !queued) return;
     // The run may have taken long: the target node is looked for again.
     const std::string copy = CopyName(sources.front());

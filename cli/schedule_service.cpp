@@ -127,12 +127,12 @@ void ScheduleService::StartRun() {
         handover_->lock.Forget();
         // Its own watcher: the service's thread is not in this process.
         new StopSignals(app_.run);  // lives until the process ends
-        ZapuskOcheredi(app_, false, false, {});
+        ZapuskOcheredi(app_, PassStart::Scheduled, {});
         app_.workers.Wait();
     });
     if (!started) {
         Log(std::string("zelvo-sync: the run goes on in the scheduler: ") + std::strerror(errno));
-        ZapuskOcheredi(app_, false, false, {});
+        ZapuskOcheredi(app_, PassStart::Scheduled, {});
         return;
     }
     OchistOchered(app_);

@@ -12,6 +12,7 @@
 #include "core/formatting.h"
 #include "platform/data_file_load.h"
 #include "sync/new_folders.h"
+#include "sync/queue.h"
 #include "sync/taskrun.h"
 
 namespace zd::cli {
@@ -65,11 +66,11 @@ bool Session::LoadData() {
     return false;
 }
 
-ExitCode Session::RunAndReport(std::vector<std::unique_ptr<AListZadan>> tasks,
+ExitCode Session::RunAndReport(std::vector<std::unique_ptr<QueuedRun>> tasks,
                                const std::string& display) {
     PlanShower itemize;
     if (args_.itemize) {
-        itemize = [this](const AListZadan& task, const std::string& copy) {
+        itemize = [this](const QueuedRun& task, const std::string& copy) {
             const PlanZadan plan = PlanZadachi(app_, task);
             const bool json = args_.json;
             for (const PunktPlana& p : plan) {
@@ -108,8 +109,8 @@ ExitCode Session::Mirror() {
     ApplyOptions();
     const std::string source = AbsolutePath(args_.source);
     const std::string dest = AbsolutePath(args_.dest);
-    std::vector<std::unique_ptr<AListZadan>> tasks;
-    tasks.push_back(QueuedCopy(app_, source, dest, nullptr));
+    std::vector<std::unique_ptr<QueuedRun>> tasks;
+    tasks.push_back(MakeRun(app_, PairTask(source, dest), RunOrigin::CommandLine));
     return RunAndReport(std::move(tasks), TekstPuti(source, dest, true));
 }
 
@@ -143,9 +144,9 @@ ExitCode Session::RunSaved() {
         for (const auto& t : app_.LisZadan)
             if (!t->NaPause) chosen.push_back(t.get());
     }
-    std::vector<std::unique_ptr<AListZadan>> tasks;
+    std::vector<std::unique_ptr<QueuedRun>> tasks;
     for (AListZadan* t : chosen)
-        tasks.push_back(QueuedCopy(app_, t->Otkuda, t->Kuda, t));
+        tasks.push_back(MakeRun(app_, *t, RunOrigin::CommandLine, t));
     return RunAndReport(std::move(tasks), {});
 }
 

@@ -42,7 +42,7 @@ class Bridge {
     // look at what each will do (their Plan) before answering. The tasks stay as they are
     // until the answer. Without a way to show them, the plain box.
     virtual bool AskRun(const std::string& text, const std::string& caption,
-                        const std::vector<const AListZadan*>& /*tasks*/) {
+                        const std::vector<const QueuedRun*>& /*tasks*/) {
         return MessageBox(text, caption, 0, Buttons::YesNo);
     }
 

@@ -154,7 +154,7 @@ void TAAForm1::WireBridge() {
                        [this] { return isVisible() && !isMinimized(); });
     bridge_.dialogParent = [this]() -> QWidget* { return isVisible() ? this : nullptr; };
     bridge_.askRun = [this](QWidget* parent, const QString& text, const QString& caption,
-                            const std::vector<const AListZadan*>& tasks, const Options* run) {
+                            const std::vector<const QueuedRun*>& tasks, const Options* run) {
         return SprositZapusk(app_, bridge_.dialogs(), parent, text, caption, tasks,
                              run ? *run : app_.opt);
     };
@@ -285,7 +285,7 @@ void TAAForm1::TikStatusUi() {
 }
 
 void TAAForm1::ZapuskPlanovyi() {
-    ZapuskOcheredi(app_, false, false, {});
+    ZapuskOcheredi(app_, PassStart::Scheduled, {});
     OsvoboditUdalennye(app_);
 }
 

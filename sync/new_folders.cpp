@@ -50,7 +50,7 @@ void NewFolderCopies::Finish() {
         } catch (...) {
             if (!error) error = std::current_exception();
         }
-        const AListZadan& part = p->part;
+        const QueuedRun& part = p->part;
         task_.kud += part.kud;
         task_.kudRzm += part.kudRzm;
         task_.kei += part.kei;

@@ -6,8 +6,8 @@
 
 #include "core/formatting.h"
 #include "core/notifications.h"
+#include "sync/queue.h"
 #include "sync/runqueue.h"
-#include "sync/scheduler.h"
 #include "tasks/failures_dialog.h"
 #include "tasks/history_model.h"
 #include "tasks/page_actions.h"
@@ -79,10 +79,7 @@ bool HistoryPanel::MozhnoZapuskat() const {
 bool HistoryPanel::Povtor(int row) {
     const auto e = model_->Entry(row);
     if (!e || !MozhnoZapuskat()) return false;
-    AListZadan& z = NovyZapusk(app_);
-    z.Otkuda = e->Otkuda;
-    z.Kuda = e->Kuda;
-    return true;
+    return VOchered(app_, PairTask(e->Otkuda, e->Kuda), RunOrigin::History);
 }
 
 void HistoryPanel::PMLy_PovtorZadanyClick() {
@@ -99,7 +96,7 @@ void HistoryPanel::PMLy_PovtorZadanyClick() {
             app_, view_, [this] { return MozhnoZapuskat(); },
             [this](int row) { return Povtor(row); });
     }
-    if (queued) ZapuskOcheredi(app_, true, true, {});
+    if (queued) ZapuskOcheredi(app_, PassStart::FromHistory, {});
 }
 
 void HistoryPanel::PMLy_OchistLisZadanyClick() {

@@ -126,7 +126,7 @@ void PlanModel::sort(int column, Qt::SortOrder order) {
     emit layoutChanged();
 }
 
-RunPreview::RunPreview(App& app, std::vector<const AListZadan*> tasks, const Options& options,
+RunPreview::RunPreview(App& app, std::vector<const QueuedRun*> tasks, const Options& options,
                        QWidget* parent)
     : QDialog(parent), app_(app), tasks_(std::move(tasks)), options_(options) {
     setObjectName("RunPreview");
@@ -134,7 +134,7 @@ RunPreview::RunPreview(App& app, std::vector<const AListZadan*> tasks, const Opt
     auto* layout = new QVBoxLayout(this);
     if (tasks_.size() > 1) {
         auto* choice = new QComboBox(this);
-        for (const AListZadan* t : tasks_)
+        for (const QueuedRun* t : tasks_)
             choice->addItem(Q(TekstPuti(t->Otkuda, t->Kuda, true)));
         connect(choice, &QComboBox::currentIndexChanged, this, &RunPreview::ShowTask);
         layout->addWidget(choice);
@@ -183,7 +183,7 @@ RunPreview::RunPreview(App& app, std::vector<const AListZadan*> tasks, const Opt
 
 void RunPreview::ShowTask(int i) {
     if (i < 0 || static_cast<std::size_t>(i) >= tasks_.size()) return;
-    const AListZadan& t = *tasks_[static_cast<std::size_t>(i)];
+    const QueuedRun& t = *tasks_[static_cast<std::size_t>(i)];
     otkuda_->setText(Q(app_.strtab(78)) + ": " + Q(t.Otkuda));
     kopiya_->setText(Q(app_.strtab(79)) + ": " + Q(PapkaRaboty(options_, t)));
     view_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -196,7 +196,7 @@ void RunPreview::ShowTask(int i) {
 }
 
 bool SprositZapusk(App& app, DialogService& dialogs, QWidget* parent, const QString& text,
-                   const QString& caption, const std::vector<const AListZadan*>& tasks,
+                   const QString& caption, const std::vector<const QueuedRun*>& tasks,
                    const Options& options) {
     const auto show = [&](QWidget* box) {
         RunPreview preview(app, tasks, options, box);

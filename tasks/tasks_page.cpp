@@ -16,6 +16,7 @@
 #include "core/formatting.h"
 #include "core/notifications.h"
 #include "core/schedule.h"
+#include "sync/queue.h"
 #include "sync/runqueue.h"
 #include "sync/scheduler.h"
 #include "sync/taskrun.h"
@@ -352,7 +353,7 @@ void TasksPage::Button_RazmerPapokVseClick() {
 }
 
 bool TasksPage::Vochered(AListZadan& task) {
-    return zapusk_->isEnabled() && VOchered(app_, task, false);
+    return zapusk_->isEnabled() && VOchered(app_, task, RunOrigin::TaskList, &task);
 }
 
 void TasksPage::Button_ZapuskZadanClick() {
@@ -374,7 +375,7 @@ void TasksPage::Button_ZapuskZadanClick() {
             app_, view_, [this] { return zapusk_->isEnabled(); },
             [this](int row) { return Vochered(Zadacha(app_, row)); });
     }
-    if (queued) ZapuskOcheredi(app_, true, false, {});
+    if (queued) ZapuskOcheredi(app_, PassStart::ByUser, {});
 }
 
 }  // namespace zd

@@ -92,7 +92,7 @@ bool QtBridge::MessageBox(const std::string& text, const std::string& caption, i
 }
 
 bool QtBridge::AskRun(const std::string& text, const std::string& caption,
-                      const std::vector<const AListZadan*>& tasks) {
+                      const std::vector<const QueuedRun*>& tasks) {
     if (!askRun) return MessageBox(text, caption, 0, Buttons::YesNo);
     bool yes = false;
     const Options* run = RunOptions::Current();  // this thread's run

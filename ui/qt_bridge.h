@@ -37,7 +37,7 @@ class QtBridge final : public QObject, public Bridge {
                     Buttons buttons) override;
     void RunOnUi(const std::function<void()>& fn) override;
     bool AskRun(const std::string& text, const std::string& caption,
-                const std::vector<const AListZadan*>& tasks) override;
+                const std::vector<const QueuedRun*>& tasks) override;
 
     void Beep(Sound sound) override;
     void HistoryAdded(const PLisZadany& entry, bool fromHistory) override;
@@ -59,7 +59,7 @@ class QtBridge final : public QObject, public Bridge {
     // The run question with what each task will do; unset, the plain Yes/No box. runOptions:
     // those of the run that asks, null outside a run.
     std::function<bool(QWidget* parent, const QString& text, const QString& caption,
-                       const std::vector<const AListZadan*>& tasks, const Options* runOptions)>
+                       const std::vector<const QueuedRun*>& tasks, const Options* runOptions)>
         askRun;
     DialogService& dialogs() { return dialogs_; }
     // The signals nobody is connected to (every one should be).

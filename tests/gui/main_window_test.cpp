@@ -458,15 +458,14 @@ class MainWindowTest : public QObject {
                 dir_->Write(std::string(t) + "/" + std::to_string(i), "x");
         App& app = w->app();
         for (const char* t : {"t1", "t2", "t3"}) {
-            auto q = std::make_unique<AListZadan>();
-            InitZadan(*q, false);
+            auto q = std::make_unique<QueuedRun>();
             q->Otkuda = *dir_ / t;
             q->Kuda = *dir_ / "d";
             app.LisZapusk.push_back(std::move(q));
         }
         CloseDuringFirstTaskFs fs(*w);
         files_.Use(&fs);
-        ZapuskOcheredi(app, true, false, {});
+        ZapuskOcheredi(app, PassStart::ByUser, {});
         QCOMPARE(app.LisZadany.size(), std::size_t{3});
         QVERIFY(app.LisZadany[0]->Puti.find("Синхронизация прервана") != std::string::npos);
         for (const char* t : {"t2", "t3"}) {

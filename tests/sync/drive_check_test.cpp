@@ -31,7 +31,7 @@ class Drives : public test::SyncFixture {
     // the text of its history entry.
     std::string Run(bool manual = false) {
         Queue("src", "usb/backup");
-        ZapuskOcheredi(app, manual, false, "");
+        ZapuskOcheredi(app, manual ? PassStart::ByUser : PassStart::Scheduled, "");
         return app.LisZadany.back()->Puti;
     }
     bool Says(const std::string& text, int message) {
@@ -102,7 +102,7 @@ TEST_F(Drives, AFirstSeenCopyIsRememberedOnlyAfterACompleteRun) {
     EXPECT_EQ(memory.Check(copy, where), DriveVerdict::FirstSeen);
     app.run.PrervatVse = true;  // a stopped pass runs nothing
     Queue("src", "usb/backup");
-    AListZadan* t = app.LisZapusk.back().get();
+    QueuedRun* t = app.LisZapusk.back().get();
     std::string result;
     ASSERT_TRUE(AnalizZadan(app, *t, "", result));
     SyncZadan(app, *t, false, false);

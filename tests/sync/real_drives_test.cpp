@@ -45,11 +45,11 @@ class RealDrives : public test::SyncFixture, public ::testing::WithParamInterfac
     }
     // A scheduled run of src into usb/: its history entry; `found` what its analysis counted.
     const AListZadany& Run() {
-        app.observer.analysed = [this](const AListZadan& t, const std::string&, bool) {
+        app.observer.analysed = [this](const QueuedRun& t, const std::string&, bool) {
             found = t.kud + t.kei + t.kzm;
         };
         Queue("src", "usb");
-        ZapuskOcheredi(app, false, false, "");
+        ZapuskOcheredi(app, PassStart::Scheduled, "");
         return *app.LisZadany.back();
     }
 
@@ -127,12 +127,11 @@ TEST(FatDrive, AFileTooLargeForFat32FailsBeforeAByteIsCopied) {
     test::FakeClock clock;
     LinuxFileSystem fs;
     App app(bridge, clock, fs);
-    auto t = std::make_unique<AListZadan>();
-    InitZadan(*t, false);
+    auto t = std::make_unique<QueuedRun>();
     t->Otkuda = dir / "src";
     t->Kuda = dir / "usb";
     app.LisZapusk.push_back(std::move(t));
-    ZapuskOcheredi(app, false, false, "");
+    ZapuskOcheredi(app, PassStart::Scheduled, "");
     const AListZadany& h = *app.LisZadany.back();
     ASSERT_EQ(h.Sboi.size(), 1u) << h.Puti;
     EXPECT_EQ(h.Sboi[0].path, dir / "src/big");

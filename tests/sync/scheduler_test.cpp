@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/schedule.h"
+#include "sync/queue.h"
 #include "sync/runqueue.h"
 #include "tests/sync/sync_fixture.h"
 
@@ -113,10 +114,10 @@ TEST_F(Scheduler, DatedTaskRunsInItsMinuteAndIsRemoved) {
 TEST_F(Scheduler, NothingIsQueuedWhileAPassRuns) {
     AListZadan& t = Configured(0, 0.5, static_cast<std::int32_t>(kMonday));
     app.run.OcheredIdet = true;
-    EXPECT_FALSE(VOchered(app, t, true));
+    EXPECT_FALSE(VOchered(app, t, RunOrigin::Scheduler, &t));
     EXPECT_TRUE(app.LisZapusk.empty());
     app.run.OcheredIdet = false;
-    EXPECT_TRUE(VOchered(app, t, true));
+    EXPECT_TRUE(VOchered(app, t, RunOrigin::Scheduler, &t));
     EXPECT_EQ(app.LisZapusk.back()->Date, t.Date);
     EXPECT_EQ(app.LisZapusk.back()->OsnZadan, &t);
 }

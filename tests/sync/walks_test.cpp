@@ -28,9 +28,8 @@ constexpr long long kT = 1700000000;  // an even second
 class Walks : public test::SyncFixture {
   public:
     // Scans s and d and runs the three walks in counting mode.
-    AListZadan Count() {
-        AListZadan t;
-        InitZadan(t, false);
+    QueuedRun Count() {
+        QueuedRun t;
         SpisokFiles src, dst;
         SkanPapki(app, dir / "s", src, nullptr);
         SkanPapki(app, dir / "d", dst, nullptr);
@@ -48,7 +47,7 @@ class Walks : public test::SyncFixture {
         app.opt.PokPreduprOkn = false;
         Queue("s", "d");
         std::string result;
-        AListZadan& t = *app.LisZapusk.back();
+        QueuedRun& t = *app.LisZapusk.back();
         AnalizZadan(app, t, "", result);
         SyncZadan(app, t, false, false);
         return *app.LisZadany.back();
@@ -112,7 +111,7 @@ TEST_F(Walks, CountingFindsExtraNewAndChanged) {
         std::filesystem::remove_all(dir / "d");
         c.setup(*this);
         app.run.RazmerVsego = 0;
-        const AListZadan t = Count();
+        const QueuedRun t = Count();
         EXPECT_EQ(t.kud, c.kud) << c.what;
         EXPECT_EQ(t.kei, c.kei) << c.what;
         EXPECT_EQ(t.kzm, c.kzm) << c.what;
@@ -240,7 +239,7 @@ TEST_F(Walks, PauseHoldsTheRunAndAbortEndsIt) {
     };
     Queue("s", "d");
     std::string result;
-    AListZadan& t = *app.LisZapusk.back();
+    QueuedRun& t = *app.LisZapusk.back();
     AnalizZadan(app, t, "", result);
     app.run.SyncIdet = true;
     CopyNovye(app, t, dir / "s", dir / "d/s", Rezhim::Primen, t.LisK.get(), t.LisO.get());
@@ -264,7 +263,7 @@ TEST_F(Walks, FailuresAreRecordedAndLeaveTargetsWhole) {
     app.opt.PokPreduprOkn = false;
     Queue("s", "d");
     std::string result;
-    AListZadan& t = *app.LisZapusk.back();
+    QueuedRun& t = *app.LisZapusk.back();
     AnalizZadan(app, t, "", result);
     // Copies run in list order: "gone" is new (copied first), then the two replacements.
     fs.FailCopy(2, FaultyFileSystem::CopyStep::Write, ENOSPC);
@@ -560,7 +559,7 @@ TEST_F(Walks, BigFileMovesThePercentWhileItIsCopied) {
     bridge.onProcess = [&] { seen.push_back(bridge.lastPercent); };
     Queue("s", "d");
     std::string result;
-    AListZadan& t = *app.LisZapusk.back();
+    QueuedRun& t = *app.LisZapusk.back();
     AnalizZadan(app, t, "", result);
     SyncZadan(app, t, false, false);
     bridge.onProcess = nullptr;
