@@ -51,12 +51,12 @@ bool PaneSync::Refused(const std::string& source, const std::string& dest,
                        const std::string& text) {
     if (!ZapretnayaPara(source, dest)) return false;
     ZvukSignal(app_);
-    OknoPredupr(app_, app_.strtab(122) + ": " + "\n\n" + kPad15 + text, true, 0);
+    OknoPredupr(app_, app_.strtab(kMsgCopyIntoItself) + ": " + "\n\n" + kPad15 + text, true, 0);
     return true;
 }
 
 void PaneSync::VibratPapku(QLineEdit* edit) {
-    const auto folder = dialogs_.ChooseFolder(edit->window(), Q(app_.strtab(29)));
+    const auto folder = dialogs_.ChooseFolder(edit->window(), Q(app_.strtab(kStrChooseFolder)));
     if (!folder) return;
     SetPathText(edit, *folder);
     OtmetitIzmen(app_);

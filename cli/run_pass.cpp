@@ -38,7 +38,7 @@ std::string Found(const App& app, const TaskReport& r) {
     const auto item = [&](int name, const Tally& t) {
         return app.strtab(name) + " = " + std::to_string(t.files) + FormatRazmerSkob(app, t.bytes);
     };
-    return app.strtab(133) + ": " + item(134, r.extra) + ", " + item(135, r.fresh) + ", " +
+    return app.strtab(kStrFound) + ": " + item(134, r.extra) + ", " + item(135, r.fresh) + ", " +
            item(136, r.changed);
 }
 
@@ -68,7 +68,7 @@ std::vector<TaskReport> RunTasks(App& app, std::vector<std::unique_ptr<QueuedRun
             r.result = DryRunLine(app, r);
         } else if (!r.finished) {
             // Stopped, or the question was answered no, before the task's turn came.
-            r.result = r.display + "  -  " + app.strtab(130);
+            r.result = r.display + "  -  " + app.strtab(kMsgRunAborted);
             r.interrupted = true;
         }
     }

@@ -82,7 +82,7 @@ void ScheduleService::Load() {
         app_.Udalennye.push_back(std::move(t));
     OsvoboditUdalennye(app_);
     app_.strtab.LoadBuiltin(app_.opt.LangIndex);
-    app_.MsgCaption = app_.strtab(1);
+    app_.MsgCaption = app_.strtab(kStrAttention);
     Log("zelvo-sync: " + dataFile_ + ": " + std::to_string(app_.LisZadan.size()) + " tasks");
 }
 

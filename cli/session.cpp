@@ -55,7 +55,7 @@ Session::Session(const CliArgs& args)
 void Session::ApplyOptions() {
     ApplyFlags(args_, app_.opt);
     app_.strtab.LoadBuiltin(app_.opt.LangIndex);
-    app_.MsgCaption = app_.strtab(1);
+    app_.MsgCaption = app_.strtab(kStrAttention);
 }
 
 bool Session::LoadData() {
@@ -100,7 +100,7 @@ ExitCode Session::Run() {
                 return Mirror();
         }
     } catch (const std::bad_alloc&) {
-        std::cerr << "zelvo-sync: " << app_.strtab(kMsgNetPamyati) << std::endl;
+        std::cerr << "zelvo-sync: " << app_.strtab(kMsgOutOfMemory) << std::endl;
         return kExitNoMemory;
     }
 }
@@ -134,8 +134,8 @@ ExitCode Session::RunSaved() {
     std::vector<AListZadan*> chosen;
     for (const int n : args_.runNumbers) {
         if (static_cast<std::size_t>(n) > count) {
-            std::cerr << "zelvo-sync: " << args_.dataFile << ": " << app_.strtab(kMsgNetZadaniya)
-                      << ' ' << n << " (" << app_.strtab(40) << ": " << count << ")\n";
+            std::cerr << "zelvo-sync: " << args_.dataFile << ": " << app_.strtab(kMsgNoSuchTask)
+                      << ' ' << n << " (" << app_.strtab(kStrTasks) << ": " << count << ")\n";
             return kExitUsage;
         }
         chosen.push_back(app_.LisZadan[static_cast<std::size_t>(n) - 1].get());

@@ -307,7 +307,7 @@ bool TAAForm1::FormCloseQuery() {
     app_.run.SyncIdet = false;
     if (!app_.run.DannyeIzmeneny) return true;
     QApplication::beep();
-    const QString text = Q(kPad15 + app_.strtab(117) + "?" + kPad15);
+    const QString text = Q(kPad15 + app_.strtab(kMsgSaveBeforeClosing) + "?" + kPad15);
     switch (bridge_.dialogs().Show(this, text, Q(app_.MsgCaption), 0, BoxButtons::YesNoCancel)) {
         case Answer::Yes:
             StoreFormState();

@@ -37,7 +37,7 @@ bool AcceptNewDrive(App& app, const QueuedRun& task, const std::string& refusal)
         task.Proverka.failure != CheckFailure::OtherDrive)
         return false;
     const std::string text = TekstPuti(task.Otkuda, task.Kuda, true) + "\n\n" + kPad15 + refusal +
-                             "\n\n" + kPad15 + app.strtab(kStrNovyiDisk);
+                             "\n\n" + kPad15 + app.strtab(kStrNewDrive);
     app.bridge.Beep(Sound::Exclamation);
     if (!app.bridge.MessageBox(kPad15 + text + kPad15, app.MsgCaption, 1, Buttons::YesNo))
         return false;

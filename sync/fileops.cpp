@@ -88,7 +88,8 @@ void SozdatPapku(App& app, const std::string& path, bool refresh, const std::str
     if (!r.ok) {
         ZapisatSboi(task, path, r);
         if (app.Opt().PokPreduprOkn) {
-            OknoPredupr(app, app.strtab(158) + ": " + "\n\n" + kPad15 + r.text, true, 0);
+            OknoPredupr(app, app.strtab(kMsgCouldNotCreate) + ": " + "\n\n" + kPad15 + r.text, true,
+                        0);
         }
         return;
     }

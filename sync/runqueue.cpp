@@ -87,8 +87,8 @@ std::string Question(const App& app, const Sums& s) {
         return std::to_string(n) + "  -  " + app.strtab(msg) + FormatRazmerSkob(app, bytes) +
                kPad15;
     };
-    return app.strtab(133) + ": " + "\n\n" + kPad15 + line(s.kud, 134, s.kudRzm) + "\n" + kPad15 +
-           line(s.kei, 135, s.keiRzm) + "\n" + kPad15 + line(s.kzm, 136, s.kzmRzm);
+    return app.strtab(kStrFound) + ": " + "\n\n" + kPad15 + line(s.kud, 134, s.kudRzm) + "\n" +
+           kPad15 + line(s.kei, 135, s.keiRzm) + "\n" + kPad15 + line(s.kzm, 136, s.kzmRzm);
 }
 
 // Analyses every queued task; false when the pass ends here.
@@ -164,9 +164,9 @@ bool Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
     if (app.run.ProgressWindowShown) app.bridge.HideProgressWindow();
     if (ruch && app.Opt().PokPreduprOkn) {
         if (app.run.SyncOstanovlena) {
-            OknoPredupr(app, d + "\n\n" + kPad15 + app.strtab(130), true, 1);
+            OknoPredupr(app, d + "\n\n" + kPad15 + app.strtab(kMsgRunAborted), true, 1);
         } else {
-            OknoPredupr(app, d + "\n\n" + kPad15 + app.strtab(137), false, 2);
+            OknoPredupr(app, d + "\n\n" + kPad15 + app.strtab(kMsgRunCompleted), false, 2);
         }
     }
     return true;

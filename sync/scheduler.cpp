@@ -105,8 +105,8 @@ std::string TekstStatus(const App& app) {
     std::snprintf(day, sizeof day, "%02d", c.day);
     const std::string date = std::string(day) + " " +
                              app.MonthNames[static_cast<std::size_t>(c.month - 1)] + " " +
-                             std::to_string(c.year) + " " + app.strtab(425);
-    return " " + app.strtab(55) + " " + " " +
+                             std::to_string(c.year) + " " + app.strtab(kStrYearSuffix);
+    return " " + app.strtab(kStrToday) + " " + " " +
            app.DayNames[static_cast<std::size_t>(DayOfWeekIso(now) - 1)] + "  " + date + "  " +
            FormatHhNnSs(now, app.fmt.timeSep);
 }

@@ -74,15 +74,15 @@ void CountingWalks(App& app, const QueuedRun& task, Rezhim mode, QueuedRun& coun
 
 // "left out by size = N (bytes)": the files the size limit kept out although they differ.
 std::string LeftOutText(const App& app, const QueuedRun& t) {
-    return app.strtab(kStrPropushcheno) + " = " + std::to_string(t.leftOut) +
+    return app.strtab(kStrLeftOut) + " = " + std::to_string(t.leftOut) +
            FormatRazmerSkob(app, t.leftOutBytes);
 }
 
 std::string Counts(const App& app, const QueuedRun& t) {
-    std::string text = "  -  " + app.strtab(142) + " = " + std::to_string(t.kud) +
-                       FormatRazmerSkob(app, t.kudRzm) + ", " + app.strtab(143) + " = " +
+    std::string text = "  -  " + app.strtab(kStrDeleted) + " = " + std::to_string(t.kud) +
+                       FormatRazmerSkob(app, t.kudRzm) + ", " + app.strtab(kStrAdded) + " = " +
                        std::to_string(t.kei) + FormatRazmerSkob(app, t.keiRzm) + ", " +
-                       app.strtab(144) + " = " + std::to_string(t.kzm) +
+                       app.strtab(kStrReplaced) + " = " + std::to_string(t.kzm) +
                        FormatRazmerSkob(app, t.kzmRzm);
     if (t.leftOut > 0) text += ", " + LeftOutText(app, t);
     return text;
@@ -205,28 +205,29 @@ std::string TekstProverki(const App& app, const CheckResult& check) {
         case CheckFailure::None:
             return {};
         case CheckFailure::SourceNotAbsolute:
-            return app.strtab(118);
+            return app.strtab(kMsgNoSourcePath);
         case CheckFailure::DestNotAbsolute:
-            return app.strtab(119);
+            return app.strtab(kMsgNoDestinationPath);
         case CheckFailure::NoFreeSpace:
-            return app.strtab(120);
+            return app.strtab(kMsgNoBackupDrive);
         case CheckFailure::SourceMissing:
-            return app.strtab(121);
+            return app.strtab(kMsgNoSourceFolder);
         case CheckFailure::CopyNests:
-            return app.strtab(122);
+            return app.strtab(kMsgCopyIntoItself);
         case CheckFailure::SourceEmpty:
-            return app.strtab(kMsgIstochnikPust);
+            return app.strtab(kMsgSourceEmpty);
         case CheckFailure::DriveNotMounted:
-            return app.strtab(kMsgDiskNeSmontirovan) + "  " + check.path;
+            return app.strtab(kMsgDriveNotMounted) + "  " + check.path;
         case CheckFailure::OtherDrive:
-            return app.strtab(kMsgDrugoiDisk) + "  " + check.path;
+            return app.strtab(kMsgOtherDrive) + "  " + check.path;
         case CheckFailure::NotEnoughSpace:
-            return app.strtab(123) + "  " + check.path + "  " + app.strtab(124);
+            return app.strtab(kMsgOnTheDrive) + "  " + check.path + "  " +
+                   app.strtab(kMsgNotEnoughSpace);
         case CheckFailure::CopyNotMade:
-            return app.strtab(125) + "  " + check.path +
+            return app.strtab(kMsgCannotCreateFolder) + "  " + check.path +
                    (check.detail.empty() ? "" : ": " + check.detail);
         case CheckFailure::CopyBusy:
-            return app.strtab(kMsgZanyataKopiya);
+            return app.strtab(kMsgCopyInUse);
     }
     return {};
 }
@@ -300,7 +301,7 @@ bool Analyse(App& app, QueuedRun& task, const std::string& display, std::string&
     if (task.leftOut > 0) {
         result = LeftOutText(app, task);
     } else if (task.SizeO == task.SizeK && task.Sboi.empty()) {
-        result = app.strtab(131);
+        result = app.strtab(kMsgFoldersIdentical);
     }
     return true;
 }
@@ -371,7 +372,7 @@ void SyncZadan(App& app, QueuedRun& task, bool /*manual*/, bool fromHistory) {
         copied = task.keiRzm + task.kzmRzm;
         OtchetSync(app, &task, start, d, {}, deleted, copied, duration,
                    app.run.SyncOstanovlena || app.run.PrervatVse);
-        r = app.run.SyncIdet ? d : d + "  -  " + app.strtab(130);
+        r = app.run.SyncIdet ? d : d + "  -  " + app.strtab(kMsgRunAborted);
         if (app.run.SyncIdet && !app.run.PrervatVse) RememberDrive(app, task);
     }
     if (deleted + copied == 0) {
@@ -380,12 +381,12 @@ void SyncZadan(App& app, QueuedRun& task, bool /*manual*/, bool fromHistory) {
         // files that differ never claims the folders are identical.
         const bool clean = app.run.SyncIdet && task.Sboi.empty() &&
                            task.kudPap + task.keiPap == 0 && task.leftOut == 0;
-        if (task.SizeO == task.SizeK && clean) r = d + "  -  " + app.strtab(131);
+        if (task.SizeO == task.SizeK && clean) r = d + "  -  " + app.strtab(kMsgFoldersIdentical);
     }
     r += Counts(app, task);
     // Said once per run: no file failed for the permission bits it could not keep.
     if (!task.copyFs.keepsModes && task.kei + task.kzm > 0)
-        r += "  -  " + app.strtab(kStrPravaNeHranyatsya) + " (" + task.copyFs.name + ")";
+        r += "  -  " + app.strtab(kStrModesNotKept) + " (" + task.copyFs.name + ")";
     {
         std::lock_guard lock(app.listMutex);
         h->Sboi = task.Sboi;
@@ -409,29 +410,31 @@ void OtchetSync(App& app, const QueuedRun* task, TDateTime when, const std::stri
         header = TekstDataVremyaPolnyi(app, when);
     } else if (task) {
         // A weekly task's report names the day and the time of day it ran.
-        header = app.strtab(55) + " " + app.strtab(55 + DayOfWeekIso(when)) + " " +
+        header = app.strtab(kStrToday) + " " + app.strtab(55 + DayOfWeekIso(when)) + " " +
                  FormatHhNnSs(when, app.fmt.timeSep);
     }
-    if (interrupted) header += "  -  " + app.strtab(126);
+    if (interrupted) header += "  -  " + app.strtab(kStrAborted);
     std::string text = "<b>" + header + "<br>" + display + "</b>" + "<br>";
     // Failed operations come first, so that the 255-character cut never hides them.
     if (task && !task->Sboi.empty()) {
-        text +=
-            "<b>" + app.strtab(kStrSboev) + ": " + std::to_string(task->Sboi.size()) + "</b><br>";
+        text += "<b>" + app.strtab(kStrErrorCount) + ": " + std::to_string(task->Sboi.size()) +
+                "</b><br>";
     }
     if (deleted + copied > 0 && task) {
-        text += "<br>" + app.strtab(127) + ": " + FormatHhNnSs(duration, app.fmt.timeSep);
+        text += "<br>" + app.strtab(kStrRunTook) + ": " + FormatHhNnSs(duration, app.fmt.timeSep);
         // The lines name files: the folders made or removed are counted on a line of their own.
         if (deleted > 0) {
-            text += "<br>" + app.strtab(128) + " = " + std::to_string(task->kud - task->kudPap) +
-                    "  ( " + FormatRazmer(app, deleted) + " )";
+            text += "<br>" + app.strtab(kStrFilesDeleted) + " = " +
+                    std::to_string(task->kud - task->kudPap) + "  ( " + FormatRazmer(app, deleted) +
+                    " )";
         }
         if (copied > 0) {
-            text += "<br>" + app.strtab(129) + " = " + std::to_string(task->kei - task->keiPap) +
-                    " / " + std::to_string(task->kzm) + "  ( " + FormatRazmer(app, copied) + " )";
+            text += "<br>" + app.strtab(kStrFilesCopied) + " = " +
+                    std::to_string(task->kei - task->keiPap) + " / " + std::to_string(task->kzm) +
+                    "  ( " + FormatRazmer(app, copied) + " )";
         }
         if (task->keiPap + task->kudPap > 0) {
-            text += "<br>" + app.strtab(kStrPapokSozdanoUdaleno) + " = " +
+            text += "<br>" + app.strtab(kStrFoldersMadeRemoved) + " = " +
                     std::to_string(task->keiPap) + " / " + std::to_string(task->kudPap);
         }
     } else {

@@ -14,9 +14,9 @@ void RunControl::RunAll() {
     // The moment as every other report and the history write it, whatever the system locale.
     // The moment as every other report and the history write it, whatever the system locale.
     const TDateTime now = app_.clock.Now();
-    OtchetSync(app_, nullptr, now, app_.strtab(138), TekstDataVremyaPolnyi(app_, now), 0, 0, 0,
-               false);
-    if (app_.run.MainWindowShown) OknoPredupr(app_, app_.strtab(138), true, 2);
+    OtchetSync(app_, nullptr, now, app_.strtab(kMsgAllRunsCompleted),
+               TekstDataVremyaPolnyi(app_, now), 0, 0, 0, false);
+    if (app_.run.MainWindowShown) OknoPredupr(app_, app_.strtab(kMsgAllRunsCompleted), true, 2);
 }
 
 void RunControl::PauzaVseSmena() {

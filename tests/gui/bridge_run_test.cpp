@@ -79,7 +79,7 @@ class BridgeRunTest : public QObject {
 
         std::lock_guard lock(app.listMutex);
         QCOMPARE(app.LisZadany.size(), std::size_t{kTasks});
-        const std::string added = app.strtab(143) + " = " + std::to_string(kFiles + kFolders);
+        const std::string added = app.strtab(kStrAdded) + " = " + std::to_string(kFiles + kFolders);
         for (const PLisZadany& h : app.LisZadany)
             QVERIFY2(h->Puti.find(added) != std::string::npos, h->Puti.c_str());
         for (int t = 0; t < kTasks; ++t)

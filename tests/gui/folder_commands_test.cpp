@@ -173,7 +173,8 @@ class FolderCommandsTest : public QObject {
         dialogs_->answers = {Answer::No};
         QTest::keyClick(Left(), Qt::Key_Delete);
         QCOMPARE(dialogs_->shown.size(), size_t{1});
-        QVERIFY(Shown().first().contains(Q(app_->strtab(150) + ": " + Home() + "/one ?")));
+        QVERIFY(
+            Shown().first().contains(Q(app_->strtab(kMsgDeleteFolder) + ": " + Home() + "/one ?")));
         // With the focus in a path edit, no pane acts.
         dialogs_->shown.clear();
         page_->Edit_CopyBtn1->setFocus();
@@ -213,7 +214,7 @@ class FolderCommandsTest : public QObject {
             dialogs_->shown.clear();
             dialogs_->texts = {name};
             Commands().NovayaPapka(Left());
-            QVERIFY2(ShownWith(158) && ShownWith(kMsgNedopustimoeImya), name);
+            QVERIFY2(ShownWith(158) && ShownWith(kMsgNameNotAllowed), name);
             QCOMPARE(work->childCount(), 0);
         }
         QVERIFY(!fs::exists(Home() + "/Work/a"));
@@ -222,7 +223,7 @@ class FolderCommandsTest : public QObject {
         Select(Left(), {work});
         dialogs_->texts = {"notes"};
         Commands().NovayaPapka(Left());
-        QVERIFY(Shown().last().contains(Q(app_->strtab(kMsgFailSTakimImenem) + ": notes")));
+        QVERIFY(Shown().last().contains(Q(app_->strtab(kMsgFileNameExists) + ": notes")));
         // Cancelled: nothing at all.
         dialogs_->texts = {QString()};
         dialogs_->shown.clear();
@@ -268,7 +269,7 @@ class FolderCommandsTest : public QObject {
         page_->Edit_CopyBtn2->setText(Q(Home() + "/dst"));
         Commands().PeremestitPapki(Left());
         QVERIFY(ShownWith(164));
-        QVERIFY(Shown().last().contains(Q(app_->strtab(154)) + ": B"));
+        QVERIFY(Shown().last().contains(Q(app_->strtab(kMsgFolderExists)) + ": B"));
         QVERIFY(fs::is_directory(Home() + "/dst/A/x"));
         QVERIFY(!fs::exists(Home() + "/src/A"));
         QVERIFY(fs::exists(Home() + "/src/B") && fs::exists(Home() + "/src/C"));
@@ -287,9 +288,9 @@ class FolderCommandsTest : public QObject {
             Commands().PeremestitPapki(Left());
             // Into itself is said as such; a missing destination as missing.
             const bool inside = dest.starts_with(Home() + "/src/A");
-            const std::string said = inside ? app_->strtab(kMsgPeremeshchenieVSebya) + ": " +
-                                                  Home() + "/src/A  ->  " + dest
-                                            : app_->strtab(163) + ": " + dest;
+            const std::string said =
+                inside ? app_->strtab(kMsgMoveIntoItself) + ": " + Home() + "/src/A  ->  " + dest
+                       : app_->strtab(kMsgNoDestinationFolder) + ": " + dest;
             QVERIFY2(Shown().last().contains(Q(said)), dest.c_str());
             QVERIFY(fs::is_directory(Home() + "/src/A/inner"));
         }
@@ -303,7 +304,7 @@ class FolderCommandsTest : public QObject {
         page_->Edit_CopyBtn1->setText("something");
         dialogs_->answers = {Answer::No};
         Commands().UdalitPapki(Left());
-        QVERIFY(Shown().last().contains(Q(app_->strtab(161)) + ": 2"));
+        QVERIFY(Shown().last().contains(Q(app_->strtab(kMsgDeleteFolders)) + ": 2"));
         QVERIFY(fs::exists(Home() + "/one") && fs::exists(Home() + "/two"));
         QVERIFY(Left()->selectedItems().isEmpty());
         QVERIFY(page_->Edit_CopyBtn1->text().isEmpty());
@@ -339,7 +340,7 @@ class FolderCommandsTest : public QObject {
                 (Commands().*command)(Left());
                 // Refused, saying which folder and why.
                 QCOMPARE(dialogs_->shown.size(), size_t{1});
-                QVERIFY(Shown().last().contains(Q(app_->strtab(kMsgPapkaZashchishchena) + ": " +
+                QVERIFY(Shown().last().contains(Q(app_->strtab(kMsgProtectedFolder) + ": " +
                                                   PutUzla(Left()->topLevelItem(root)))));
             }
         }
@@ -357,7 +358,7 @@ class FolderCommandsTest : public QObject {
         Select(Left(), {node});
         dialogs_->shown.clear();
         Commands().UdalitPapki(Left());
-        QVERIFY(ShownWith(kMsgPapkaZashchishchena));
+        QVERIFY(ShownWith(kMsgProtectedFolder));
         QVERIFY(!ShownWith(150));
         QVERIFY(fs::exists(Home() + "/file"));
     }
@@ -391,7 +392,7 @@ class FolderCommandsTest : public QObject {
         app_->opt.PokPreduprOkn = false;
         Commands().PoschitatPapki(Left());
         QCOMPARE(dialogs_->shown.size(), size_t{1});
-        QVERIFY(Shown().last().contains(Q(app_->strtab(87))));
+        QVERIFY(Shown().last().contains(Q(app_->strtab(kStrFolderSizes))));
         QVERIFY(Shown().last().contains(Q(FormatRazmer(*app_, 6000))));
         // A root counts as nothing.
         Select(Left(), {Left()->topLevelItem(0)});
@@ -411,8 +412,9 @@ class FolderCommandsTest : public QObject {
         Commands().UdalitPapki(Left());
         QVERIFY(fs::exists(Home() + "/vol/Keep/f"));
         QVERIFY(Child(vol, "Keep"));
-        QVERIFY(Shown().last().contains(Q(app_->strtab(140) + ": " + Home() + "/vol/Keep")));
-        QVERIFY(!ShownWith(kMsgUdalenieNavsegda));  // to the trash: it can be undone
+        QVERIFY(Shown().last().contains(
+            Q(app_->strtab(kMsgFilesNotDeleted) + ": " + Home() + "/vol/Keep")));
+        QVERIFY(!ShownWith(kMsgPermanentDeletion));  // to the trash: it can be undone
     }
 
     // Without the trash the question says the deletion is permanent, and it is asked even with
@@ -428,7 +430,7 @@ class FolderCommandsTest : public QObject {
             dialogs_->answers = {Answer::No};
             (Commands().*command)(Left());
             QCOMPARE(dialogs_->shown.size(), size_t{1});
-            QVERIFY(ShownWith(kMsgUdalenieNavsegda));
+            QVERIFY(ShownWith(kMsgPermanentDeletion));
             QVERIFY(Shown().first().contains(Q(Home() + "/Keep")));
             QVERIFY(Shown().first().contains(Q(Home() + "/Full")));
             QVERIFY(fs::exists(Home() + "/Keep/f") && fs::exists(Home() + "/Full/f"));
@@ -440,7 +442,7 @@ class FolderCommandsTest : public QObject {
         dialogs_->answers = {Answer::No};
         Commands().UdalitPapki(Left());
         QVERIFY(ShownWith(150));
-        QVERIFY(!ShownWith(kMsgUdalenieNavsegda));
+        QVERIFY(!ShownWith(kMsgPermanentDeletion));
     }
 
     // A deletion the system refuses says which folder and the system's reason.
@@ -451,7 +453,8 @@ class FolderCommandsTest : public QObject {
         Select(Left(), {locked});
         Commands().UdalitPapki(Left());
         QVERIFY(fs::exists(Home() + "/Locked/inner/f"));
-        QVERIFY(Shown().last().contains(Q(app_->strtab(140) + ": " + Home() + "/Locked")));
+        QVERIFY(Shown().last().contains(
+            Q(app_->strtab(kMsgFilesNotDeleted) + ": " + Home() + "/Locked")));
         QVERIFY(Shown().last().contains(Q(std::generic_category().message(ENOTEMPTY))));
     }
 
@@ -471,7 +474,7 @@ class FolderCommandsTest : public QObject {
             page_->Button_Copy1->click();
             QCOMPARE(dialogs_->shown.size(), size_t{refused ? 1u : 0u});
             if (refused)
-                QVERIFY(Shown().first().contains(Q(app_->strtab(122) + ": ")) &&
+                QVERIFY(Shown().first().contains(Q(app_->strtab(kMsgCopyIntoItself) + ": ")) &&
                         Shown().first().contains(Q(TekstPuti(s, d, true))));
             QVERIFY(app_->LisZadany.empty());
         }
@@ -484,7 +487,7 @@ class FolderCommandsTest : public QObject {
         QVERIFY(dialogs_->shown.empty());
         page_->EnableRunControls(true);
         page_->Button_Copy1->click();
-        QVERIFY(Shown().first().contains(Q(app_->strtab(63))));
+        QVERIFY(Shown().first().contains(Q(app_->strtab(kStrRunTask))));
         QVERIFY(Shown().first().contains(Q(TekstPuti(Home() + "/src", Home() + "/dst", true))));
         QCOMPARE(ReadAll(Home() + "/dst/src/f"), std::string("data"));
         QCOMPARE(app_->LisZadany.size(), size_t{1});
@@ -591,7 +594,7 @@ class FolderCommandsTest : public QObject {
         fs::remove_all(Home() + "/src/B");  // gone before the drop: no entry for it
         page_->sync->BrositPapki(Left(), Right()->visualItemRect(dst).center(), Right());
         QVERIFY(!ShownWith(63));
-        QVERIFY(Shown().first().contains(Q(app_->strtab(133))));  // the run queue's summary
+        QVERIFY(Shown().first().contains(Q(app_->strtab(kStrFound))));  // the run queue's summary
         QVERIFY(fs::exists(Home() + "/dst/A/f") && fs::exists(Home() + "/dst/C/f"));
         QCOMPARE(app_->LisZadany.size(), size_t{2});
         QCOMPARE(page_->Edit_CopyBtn1->text(), Q(Home() + "/src/C"));
@@ -611,7 +614,7 @@ class FolderCommandsTest : public QObject {
         page_->Button_CopyBtn2->click();
         QCOMPARE(PathText(page_->Edit_CopyBtn2), odd);
         QVERIFY(app_->run.DannyeIzmeneny);
-        QCOMPARE(dialogs_->shown.back().caption, Q(app_->strtab(29)));
+        QCOMPARE(dialogs_->shown.back().caption, Q(app_->strtab(kStrChooseFolder)));
     }
 };
 

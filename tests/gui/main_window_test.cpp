@@ -164,7 +164,7 @@ class MainWindowTest : public QObject {
     void dataFileLanguageWinsOverYazikTxt() {
         std::ofstream(dir_->path() + "/yazik.txt") << '\x01';
         auto first = Open();
-        QCOMPARE(first->app().strtab(1), std::string("Увага"));  // Belarusian
+        QCOMPARE(first->app().strtab(kStrAttention), std::string("Увага"));  // Belarusian
         QCOMPARE(Tab(*first, 2), QString("Налады"));
         first.reset();
         SaveData(2, false);

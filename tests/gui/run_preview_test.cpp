@@ -90,7 +90,7 @@ class RunPreviewTest : public QObject {
         const PlanModel& m = *preview.model();
         QCOMPARE(m.rowCount(), t.kud + t.kei + t.kzm);
         const QString extra = m.index(0, PlanModel::kDeistvie).data().toString();
-        QVERIFY(extra.endsWith(Q8(app_.strtab(134))));
+        QVERIFY(extra.endsWith(Q8(app_.strtab(kStrExtra))));
         QCOMPARE(m.index(0, PlanModel::kDeistvie).data(Qt::BackgroundRole).isValid(), true);
         std::set<std::string> listed;
         for (int r = 0; r < m.rowCount(); ++r)
@@ -169,7 +169,7 @@ class RunPreviewTest : public QObject {
         QVERIFY(!SprositZapusk(app_, dialogs, nullptr, "?", "caption", {&t}, app_.opt));
         QCOMPARE(dialogs.detailsLabel, QString::fromUtf8("Подробнее…"));
         QCOMPARE(title, dialogs.detailsLabel);
-        QCOMPARE(copy, Q8(app_.strtab(79) + ": " + (dir_ / "d/s")));
+        QCOMPARE(copy, Q8(app_.strtab(kStrDestination) + ": " + (dir_ / "d/s")));
         QCOMPARE(dialogs.shown.size(), std::size_t{1});
         OchistOchered(app_);
     }

@@ -130,12 +130,12 @@ class TasksPageTest : public QObject {
                                              << "/y"
                                              << "08:00"
                                              << "0000000"
-                                             << "" << false << said(kMsgNetDnyaIDaty);
+                                             << "" << false << said(kMsgNoDayOrDate);
         QTest::newRow("bad time") << "/x"
                                   << "/y"
                                   << "25:00"
                                   << "0100000"
-                                  << "" << false << said(kMsgNevernoeVremya);
+                                  << "" << false << said(kMsgBadTime);
         QTest::newRow("shared weekday")
             << "/a"
             << "/b"
@@ -172,7 +172,7 @@ class TasksPageTest : public QObject {
             << "07:00"
             << "0100000"
             << "" << true
-            << "/a  ->  /b  -  " + QString::fromStdString(BuiltinTable(0).at(kMsgKopiiVlozheny));
+            << "/a  ->  /b  -  " + QString::fromStdString(BuiltinTable(0).at(kMsgCopiesNest));
         QTest::newRow("where the pair mirrors that folder anyway") << "/a/sub"
                                                                    << "/b/a"
                                                                    << "07:00"
@@ -511,14 +511,14 @@ class TasksPageTest : public QObject {
         // own boxes (what it found, that it finished).
         QCOMPARE(f_->dialogs.shown.size(), accept ? 4u : 2u);
         QVERIFY(f_->dialogs.shown[1].text.contains(
-            QString::fromStdString(f_->app.strtab(kStrNovyiDisk))));
+            QString::fromStdString(f_->app.strtab(kStrNewDrive))));
         std::string where;
         if (accept) {
             QVERIFY2(QString::fromStdString(said).contains("добавлено = 1"), said.c_str());
             QVERIFY(std::filesystem::exists(copy + "/a.txt"));
             QCOMPARE(memory.Check(copy, where), DriveVerdict::Known);
         } else {
-            QVERIFY2(said.find(f_->app.strtab(kMsgDrugoiDisk)) != std::string::npos, said.c_str());
+            QVERIFY2(said.find(f_->app.strtab(kMsgOtherDrive)) != std::string::npos, said.c_str());
             QVERIFY(std::filesystem::is_empty(dir / "usb"));
             QCOMPARE(memory.Check(copy, where), DriveVerdict::Other);
         }

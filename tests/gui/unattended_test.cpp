@@ -194,7 +194,7 @@ class UnattendedTest : public QObject {
         QVERIFY(sw.isChecked());  // systemd refused: it stays as it is
         boxes = bridge.TakeBoxes();
         QCOMPARE(boxes.size(), std::size_t{1});
-        QVERIFY(boxes[0].text.find(app.strtab(kMsgSluzhbaNeVkl)) != std::string::npos);
+        QVERIFY(boxes[0].text.find(app.strtab(kMsgServiceNotSwitched)) != std::string::npos);
         QVERIFY(boxes[0].text.find("no bus") != std::string::npos);
     }
 };

@@ -97,8 +97,7 @@ TEST_P(RealDrives, ARunDoesWhatTheDriveAllowsAndTheNextIsQuiet) {
     if (d.keepsModes) {
         EXPECT_EQ(st.st_mode & 0777, 0640u);
     }
-    EXPECT_EQ(first.Puti.find(app.strtab(kStrPravaNeHranyatsya)) != std::string::npos,
-              !d.keepsModes)
+    EXPECT_EQ(first.Puti.find(app.strtab(kStrModesNotKept)) != std::string::npos, !d.keepsModes)
         << first.Puti;
     EXPECT_EQ(Exists("usb/src/b:c"), !d.windowsNames);
     EXPECT_EQ(Exists("usb/src/link"), d.keepsSymlinks);

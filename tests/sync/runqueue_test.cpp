@@ -142,7 +142,7 @@ TEST_F(Queue, AnEarlierStopDoesNotMarkTheNextRunInterrupted) {
     Queue::SyncFixture::Queue("work", "d");
     ZapuskOcheredi(app, PassStart::Scheduled, "");
     ASSERT_FALSE(app.LisVspOkn.empty());
-    EXPECT_EQ(app.LisVspOkn.back().find(app.strtab(126)), std::string::npos)
+    EXPECT_EQ(app.LisVspOkn.back().find(app.strtab(kStrAborted)), std::string::npos)
         << app.LisVspOkn.back();
     EXPECT_FALSE(app.run.SyncOstanovlena);
 }

@@ -130,7 +130,7 @@ TEST_F(Safety, AFolderThatCannotBeListedIsLeftAloneOnBothSides) {
     fs.failing = dir / "src/Data";
     const AListZadany& h3 = Run(dir / "src/Data", dir / "K");
     EXPECT_EQ(Read("K/Data/ok"), "new");
-    EXPECT_NE(h3.Puti.find(app.strtab(121)), std::string::npos) << h3.Puti;
+    EXPECT_NE(h3.Puti.find(app.strtab(kMsgNoSourceFolder)), std::string::npos) << h3.Puti;
 }
 
 TEST_F(Safety, AnUnreadableSourceFolderKeepsItsCopyForAnOrdinaryUser) {
@@ -207,7 +207,7 @@ TEST_F(Safety, DottedTaskPathsAreResolvedBeforeTheCopyIsNamed) {
     t.Otkuda = "/usr/..";
     t.Kuda = dir / "K";
     const CheckResult r = ProverkaZadan(app, t, RealnyePuti(t), false);
-    EXPECT_EQ(TekstProverki(app, r), app.strtab(122));
+    EXPECT_EQ(TekstProverki(app, r), app.strtab(kMsgCopyIntoItself));
 }
 
 TEST_F(Safety, SymlinkedTaskFoldersAreFollowedAndKept) {
@@ -266,7 +266,8 @@ TEST_F(Safety, NestedSourceAndCopyAreRefused) {
         t.Otkuda = c.from;
         t.Kuda = c.to;
         const CheckResult r = ProverkaZadan(app, t, RealnyePuti(t), false);
-        EXPECT_EQ(TekstProverki(app, r), app.strtab(122)) << c.from << " -> " << c.to;
+        EXPECT_EQ(TekstProverki(app, r), app.strtab(kMsgCopyIntoItself))
+            << c.from << " -> " << c.to;
         EXPECT_FALSE(r.OnSourceSide());
     }
     EXPECT_FALSE(Exists("data/small/backup"));
@@ -319,7 +320,7 @@ TEST_F(Safety, ASecondRunOfTheSameCopyIsRefusedWhileOneRuns) {
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
     const AListZadany& h = Run(dir / "src/Data", dir / "K");
     EXPECT_FALSE(Exists("K/Data/f"));
-    EXPECT_NE(h.Puti.find(BuiltinTable(0).at(kMsgZanyataKopiya)), std::string::npos) << h.Puti;
+    EXPECT_NE(h.Puti.find(BuiltinTable(0).at(kMsgCopyInUse)), std::string::npos) << h.Puti;
     ::close(fd);
     Run(dir / "src/Data", dir / "K");
     EXPECT_TRUE(Exists("K/Data/f"));
@@ -337,7 +338,7 @@ TEST_F(Safety, ASecondRunOfTheSameCopyIsRefusedWhileOneRuns) {
     ASSERT_GE(app.LisZadany.size(), 2u);
     const std::string refused = app.LisZadany[app.LisZadany.size() - 2]->Puti;
     const std::string ran = app.LisZadany.back()->Puti;
-    EXPECT_NE(refused.find(BuiltinTable(0).at(kMsgZanyataKopiya)), std::string::npos) << refused;
+    EXPECT_NE(refused.find(BuiltinTable(0).at(kMsgCopyInUse)), std::string::npos) << refused;
     EXPECT_NE(ran.find("добавлено = 1"), std::string::npos) << ran;
 }
 

@@ -111,7 +111,7 @@ TEST_F(TaskRun, ResultTextsAndReports) {
     ASSERT_EQ(app.LisVspOkn.size(), 1u);
     // The report names the moment the run began, as its history row does.
     EXPECT_EQ(app.LisZadany[0]->DT, clock.Now());
-    const std::string weekday = app.strtab(55 + DayOfWeekIso(clock.Now()));
+    const std::string weekday = app.strtab(kStrMonday - 1 + DayOfWeekIso(clock.Now()));
     EXPECT_EQ(app.LisVspOkn[0].rfind(
                   "<b>Сегодня " + weekday + " 12:00:02<br>" + d +
                       "</b><br><br>Синхронизация длилась: 00:00:00<br>Удалено файлов = 1  ( 2 байт "
