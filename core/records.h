@@ -173,6 +173,18 @@ struct TaskSettings {
     std::array<bool, 7> DnNedel{};  // weekdays of a repeating task, Monday first
     bool NaPause = false;           // paused: the scheduler does not start it
 
+    // Kept beside the data file, not in it (a data file of an older program stays as it was).
+    // Patterns in gitignore syntax, relative to the source: what the task leaves out of the
+    // mirror, on top of the global list.
+    std::vector<std::string> excludePatterns;
+    // Whether excluded entries found in the destination copy are deleted (by default they are
+    // left alone and not counted as extra).
+    bool deleteExcluded = false;
+    // Days a replaced or deleted file of the copy is kept in the versions folder; 0: not kept.
+    std::int32_t keepVersionsDays = 0;
+    // Megabytes the versions of this copy may take before the oldest go early; 0: no limit.
+    std::int64_t versionsCapMb = 0;
+
     bool HasDate() const { return Date > 9999; }
     bool operator==(const TaskSettings&) const = default;
 };
