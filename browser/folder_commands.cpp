@@ -8,13 +8,13 @@
 #include "browser/node_path.h"
 #include "browser/path_edit.h"
 #include "core/formatting.h"
-#include "core/notifications.h"
 #include "core/strtab.h"
 #include "platform/folder_guards.h"
 #include "platform/folder_move.h"
 #include "platform/tree_anchor.h"
 #include "sync/fileops.h"
 #include "sync/scan.h"
+#include "ui/desktop_bridge.h"
 #include "ui/qstr.h"
 
 namespace zd {
@@ -100,11 +100,12 @@ bool FolderCommands::Refused(const FolderPane* pane, const std::vector<std::stri
 }
 
 void FolderCommands::Warn(int entry, const std::string& detail) {
-    OknoPredupr(app_, app_.strtab(entry) + ": " + detail, true, 0);
+    OknoPredupr(app_, app_.strtab(entry) + ": " + detail, Warning::Suppressible, 0);
 }
 
 void FolderCommands::WarnError(int entry, const std::string& error) {
-    OknoPredupr(app_, app_.strtab(entry) + ": " + "\n\n" + kPad15 + error, true, 0);
+    OknoPredupr(app_, app_.strtab(entry) + ": " + "\n\n" + kPad15 + error, Warning::Suppressible,
+                0);
 }
 
 std::optional<std::string> FolderCommands::AskName(int caption, const std::string& old) {
@@ -193,8 +194,7 @@ void FolderCommands::PeremestitPapki(FolderPane* pane) {
         return;
     }
     if (folders.size() > 1 &&
-        !OknoVopros(app_, app_.strtab(kMsgMoveFolders) + ": " + std::to_string(folders.size()),
-                    true)) {
+        !OknoVopros(app_, app_.strtab(kMsgMoveFolders) + ": " + std::to_string(folders.size()))) {
         ZvukSignal(app_);
         return;
     }
@@ -259,7 +259,7 @@ bool FolderCommands::AskToRemove(int one, int several, const std::vector<std::st
         folders.size() == 1
             ? app_.strtab(one) + ": " + folders.front() + " ?"
             : app_.strtab(several) + ": " + std::to_string(folders.size()) + ListOf(folders);
-    if (app_.opt.UdalvKorzin) return OknoVopros(app_, question, true);
+    if (app_.opt.UdalvKorzin) return OknoVopros(app_, question);
     question += "\n\n" + kPad15 + app_.strtab(kMsgPermanentDeletion);
     return AskEvenWithWarningsOff(app_, question);
 }
@@ -269,7 +269,7 @@ void FolderCommands::ReportRefusal(const Refusal& refused) {
     OknoPredupr(
         app_,
         app_.strtab(kMsgFilesNotDeleted) + ": " + refused.name + "\n\n" + kPad15 + refused.error,
-        false, 1);
+        Warning::Always, 1);
 }
 
 void FolderCommands::UdalitPapki(FolderPane* pane) {
@@ -303,7 +303,7 @@ void FolderCommands::PoschitatPapki(FolderPane* pane) {
     for (const std::string& folder : folders)
         total += RazmerPapki(app_, folder);
     OknoPredupr(app_, app_.strtab(kStrFolderSizes) + "\n\n" + kPad15 + FormatRazmer(app_, total),
-                false, 0);
+                Warning::Always, 0);
 }
 
 // Each direct child goes as one item; nothing below a symlink or on another mounted file

@@ -8,13 +8,13 @@
 #include "browser/path_edit.h"
 #include "core/app_state.h"
 #include "core/formatting.h"
-#include "core/notifications.h"
 #include "core/schedule.h"
 #include "platform/folder_guards.h"
 #include "platform/folder_move.h"
 #include "sync/queue.h"
 #include "sync/runqueue.h"
 #include "sync/taskrun.h"
+#include "ui/desktop_bridge.h"
 #include "ui/qstr.h"
 
 namespace zd {
@@ -31,7 +31,7 @@ std::string CopyName(const std::string& source) {
 
 bool PodtverditZapusk(App& app, const std::string& source, const std::string& dest,
                       const std::string& text) {
-    if (!OknoVopros(app, VoprosZapuska(app, text), true)) return false;
+    if (!OknoVopros(app, VoprosZapuska(app, text))) return false;
     return VOchered(app, PairTask(source, dest), RunOrigin::Panes);
 }
 
@@ -51,7 +51,8 @@ bool PaneSync::Refused(const std::string& source, const std::string& dest,
                        const std::string& text) {
     if (!ZapretnayaPara(source, dest)) return false;
     ZvukSignal(app_);
-    OknoPredupr(app_, app_.strtab(kMsgCopyIntoItself) + ": " + "\n\n" + kPad15 + text, true, 0);
+    OknoPredupr(app_, app_.strtab(kMsgCopyIntoItself) + ": " + "\n\n" + kPad15 + text,
+                Warning::Suppressible, 0);
     return true;
 }
 

@@ -55,7 +55,6 @@ ScheduleService::ScheduleService(const CliArgs& args)
       timerFd_(::timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK)),
       watch_(dataFile_),
       signals_(app_.run, [fd = stopFd_.get()] { Signal(fd); }) {
-    bridge_.Attach(app_);
     app_.DataFile = dataFile_;
     handover_ = std::make_shared<Handover>(dataFile_);
     app_.journal = [this](const AListZadany& e) {

@@ -14,29 +14,20 @@ ServiceBridge::ServiceBridge(Notify notify) : notify_(std::move(notify)) {
     }
 }
 
-bool ServiceBridge::MessageBox(const std::string& text, const std::string& caption, int,
-                               Buttons buttons) {
-    std::string line = caption + ": " + text;
-    // The dialog's padding means nothing in a log.
-    const auto first = line.find_first_not_of(' ', caption.size() + 2);
-    const auto last = line.find_last_not_of(' ');
-    if (first != std::string::npos) line = caption + ": " + line.substr(first, last - first + 1);
-    std::cerr << line << std::endl;
-    return buttons == Buttons::Ok;
+void ServiceBridge::Failure(App& app, Fault fault, const std::string& text) {
+    if (Silenceable(fault) && !app.Opt().PokPreduprOkn) return;
+    // Blank padding means nothing in a log.
+    const auto first = text.find_first_not_of(' ');
+    const auto last = text.find_last_not_of(' ');
+    const std::string trimmed =
+        first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    std::cerr << app.MsgCaption + ": " + trimmed << std::endl;
 }
 
-void ServiceBridge::ReportQueued() {
-    if (!app_) return;
-    for (;;) {
-        std::string report;
-        {
-            std::lock_guard lock(app_->listMutex);
-            if (app_->LisVspOkn.empty()) return;
-            report = std::move(app_->LisVspOkn.front());
-            app_->LisVspOkn.pop_front();
-        }
-        notify_(report, app_->Opt().VremPokVspOkn * 1000);
-    }
+void ServiceBridge::RunEnded(App& app, const RunEnd& end) {
+    const Options& o = app.Opt();
+    if (end.report.empty() || !o.PokVspOkn || (end.analysedOnly && !o.VspOknEdintich)) return;
+    notify_(end.report, o.VremPokVspOkn * 1000);
 }
 
 }  // namespace zd::cli

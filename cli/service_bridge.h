@@ -1,6 +1,6 @@
-// The engine's bridge for the scheduler service: nobody to ask, a finished run reported on
-// stdout (the system journal, under systemd) and, when the popups are on, as a desktop
-// notification with the popup's text.
+// The engine's bridge for the scheduler service: nobody to ask, faults written to stderr (the
+// system journal, under systemd) and, when the popups are on, a finished run's report as a
+// desktop notification.
 #pragma once
 
 #include <functional>
@@ -16,16 +16,11 @@ class ServiceBridge final : public Bridge {
     using Notify = std::function<void(const std::string& report, int timeoutMs)>;
     explicit ServiceBridge(Notify notify = {});
 
-    // The run state whose popup queue it empties.
-    void Attach(App& app) { app_ = &app; }
-
-    // Written to stderr; a question is answered no, as nobody is there to answer it.
-    bool MessageBox(const std::string& text, const std::string& caption, int picture,
-                    Buttons buttons) override;
-    void ReportQueued() override;
+    // A line "caption: text" on stderr; one the warnings-off option silences follows it.
+    void Failure(App& app, Fault fault, const std::string& text) override;
+    void RunEnded(App& app, const RunEnd& end) override;
 
   private:
-    App* app_ = nullptr;
     Notify notify_;
 };
 

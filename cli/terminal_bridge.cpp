@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 
+#include "core/app.h"
 #include "core/utf.h"
 
 namespace zd::cli {
@@ -77,18 +78,32 @@ void TerminalBridge::ShowProgress() {
     if (run_) run_->ProgressWindowShown = settings_.progressLine;
 }
 
-bool TerminalBridge::MessageBox(const std::string& text, const std::string& /*caption*/,
-                                int /*picture*/, Buttons buttons) {
-    if (buttons == Buttons::YesNo) {
-        const bool yes = !settings_.askUser || Ask(text);
-        if (!yes) declined_ = true;
-        return yes;
-    }
-    if (!settings_.quiet) Notice(PlainText(text));
-    return true;
+bool TerminalBridge::Ask(App& /*app*/, Question /*question*/, const std::string& text,
+                         const std::vector<const QueuedRun*>& /*tasks*/) {
+    const bool yes = !settings_.askUser || Prompt(text);
+    if (!yes) declined_ = true;
+    return yes;
 }
 
-bool TerminalBridge::Ask(const std::string& text) {
+void TerminalBridge::Failure(App& /*app*/, Fault /*fault*/, const std::string& text) {
+    if (!settings_.quiet) Notice(PlainText(text));
+}
+
+void TerminalBridge::RunEnded(App& app, const RunEnd& end) {
+    if (!end.analysedOnly || end.start == PassStart::Scheduled || !end.onlyTask) return;
+    if (app.Opt().PreduprOknEdintich && !settings_.quiet)
+        Notice(PlainText(end.display + "\n" + end.result));
+}
+
+void TerminalBridge::PassEnded(App& app, const PassEnd& end) {
+    if (end.runsGoOn) return;
+    HideProgressWindow();
+    if (end.start == PassStart::Scheduled || settings_.quiet) return;
+    const int message = end.stopped ? kMsgRunAborted : kMsgRunCompleted;
+    Notice(PlainText(end.display + "\n" + app.strtab(message)));
+}
+
+bool TerminalBridge::Prompt(const std::string& text) {
     for (;;) {
         {
             std::lock_guard lock(mutex_);

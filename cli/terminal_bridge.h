@@ -1,5 +1,5 @@
 // The engine's bridge for a terminal: notices and failures on stderr, a progress line that
-// rewrites itself, and the yes/no question asked on stdin.
+// rewrites itself, and the yes/no questions asked on stdin.
 #pragma once
 
 #include <atomic>
@@ -29,10 +29,16 @@ class TerminalBridge final : public Bridge {
     // the start when there is a progress line.
     void Attach(RunState& run);
 
-    bool MessageBox(const std::string& text, const std::string& caption, int picture,
-                    Buttons buttons) override;
+    // Put to the user when the settings say so, else answered yes.
+    bool Ask(App& app, Question question, const std::string& text,
+             const std::vector<const QueuedRun*>& tasks) override;
+    // Faults, a lone task with nothing to do and a pass's end in one thread: a notice each.
+    void Failure(App& app, Fault fault, const std::string& text) override;
+    void RunEnded(App& app, const RunEnd& end) override;
+    void PassEnded(App& app, const PassEnd& end) override;
     void ShowProgress() override;
-    void HideProgressWindow() override;
+    // Clears the progress line; the run's progress display is off from here.
+    void HideProgressWindow();
     void SetProgressLabels(const AListZadany* run, std::optional<std::string> pair,
                            std::string file) override;
     void SetProgressPercent(int percent) override;
@@ -44,7 +50,7 @@ class TerminalBridge final : public Bridge {
     void Notice(const std::string& line);
 
   private:
-    bool Ask(const std::string& text);
+    bool Prompt(const std::string& text);
     void DrawProgress(bool force);  // under mutex_
     void ClearProgress();           // under mutex_
 

@@ -1,13 +1,17 @@
 // The engine's window onto the interface. The desktop program, the command-line tool and the
 // tests each implement what they use; the base does nothing.
 //
-// Two kinds of call. Notifications (progress, labels, history, reports, folders, repaints) may
-// come from any thread, carry values or shared pointers and never wait: an implementation with
-// a UI thread posts them to it. Questions (message boxes, RunOnUi) wait for their answer. What
-// the displays show is not asked for: the interface publishes it in the run state
-// (ProgressWindowShown, GaugeShown, MainWindowShown).
+// The engine says what happened; each front end decides how to show it (which dialog, popup,
+// sound or line), by its own rules and the options.
+//
+// Two kinds of call. Notifications (faults, ends of runs and passes, progress, labels, history,
+// folders, repaints) may come from any thread, carry values or shared pointers and never wait:
+// an implementation with a UI thread posts what it shows to it. Questions (Ask, RunOnUi) wait
+// for their answer. What the displays show is not asked for: the interface publishes it in the
+// run state (ProgressWindowShown, GaugeShown, MainWindowShown).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,10 +21,52 @@
 
 namespace zd {
 
-enum class Sound { Information, Exclamation };
+struct App;
 
-// Which buttons a message box offers.
-enum class Buttons { Ok, YesNo };
+// Who started a pass of the queue: the scheduler (no question is asked), the user, or the user
+// repeating runs from the history (their entries are not selected as they are added).
+enum class PassStart : std::uint8_t { Scheduled, ByUser, FromHistory };
+
+// What the engine asks before it goes on.
+enum class Question : std::uint8_t {
+    Run,       // the Yes/No question before a run the user started, over the analysed tasks
+    NewDrive,  // whether to mirror onto a drive the copy has not been on before
+};
+
+// Something that went wrong outside a run's list of failed entries, told as it happens.
+enum class Fault : std::uint8_t {
+    FolderNotCreated,    // a folder of the destination could not be made
+    DataFileUnreadable,  // the data file is not in its format, or too big to be one
+    DataFileNotSaved,    // the data file could not be written
+};
+
+// Whether switching warning windows off may silence the fault: a task list that was not saved
+// is always told.
+constexpr bool Silenceable(Fault fault) {
+    return fault != Fault::DataFileNotSaved;
+}
+
+// A task's run has ended, with its history row final: either after the walks, or after its
+// analysis alone (nothing to do, or it failed its pre-checks).
+struct RunEnd {
+    const QueuedRun& run;
+    const AListZadany& entry;  // its history row
+    std::string display;       // the task's pair as texts show it
+    std::string result;        // after the analysis alone: what it found (the refusal, ...)
+    std::string report;        // the popup report of the run; empty: the run has none
+    bool analysedOnly = false;
+    PassStart start = PassStart::Scheduled;
+    bool onlyTask = false;  // the only task of its pass
+};
+
+// A pass of the queue has run its tasks (in one-thread mode they have ended; otherwise each
+// goes on in a thread of its own).
+struct PassEnd {
+    PassStart start = PassStart::Scheduled;
+    std::string display;  // the pair of its last task, or the caller's text
+    bool stopped = false;
+    bool runsGoOn = false;  // the tasks go on in threads of their own
+};
 
 class Bridge {
   public:
@@ -30,32 +76,27 @@ class Bridge {
     virtual void ProcessMessages() {}
     // Whether the calling thread is the interface's.
     virtual bool OnUiThread() const { return false; }
-    // A modal message box with caption, picture (0 neutral, 1 frightened, 2 laughing) and
-    // buttons; true when Yes (or OK) was pressed. Nobody answers a question here: no.
-    virtual bool MessageBox(const std::string& /*text*/, const std::string& /*caption*/,
-                            int /*picture*/, Buttons buttons) {
-        return buttons == Buttons::Ok;
-    }
     // Runs fn on the UI thread and returns when it has run (at once where there is none).
     virtual void RunOnUi(const std::function<void()>& fn) { fn(); }
-    // The Yes/No question before a run, over the analysed tasks it asks about: the user may
-    // look at what each will do (their Plan) before answering. The tasks stay as they are
-    // until the answer. Without a way to show them, the plain box.
-    virtual bool AskRun(const std::string& text, const std::string& caption,
-                        const std::vector<const QueuedRun*>& /*tasks*/) {
-        return MessageBox(text, caption, 0, Buttons::YesNo);
+
+    // Questions. The answer: go on (true) or not. tasks are the analysed tasks a Run question
+    // is about: the user may look at what each will do (their Plan) before answering; they stay
+    // as they are until the answer. Nobody answers a question here: no.
+    virtual bool Ask(App& /*app*/, Question /*question*/, const std::string& /*text*/,
+                     const std::vector<const QueuedRun*>& /*tasks*/) {
+        return false;
     }
 
     // Notifications.
-    virtual void Beep(Sound) {}
+    // text: the fault in the current language.
+    virtual void Failure(App& /*app*/, Fault /*fault*/, const std::string& /*text*/) {}
+    virtual void RunEnded(App& /*app*/, const RunEnd& /*end*/) {}
+    virtual void PassEnded(App& /*app*/, const PassEnd& /*end*/) {}
     // A history entry was added or changed (the entry is also in the history list).
     virtual void HistoryAdded(const PLisZadany& /*entry*/, bool /*fromHistory*/) {}
     virtual void HistoryChanged(const PLisZadany& /*entry*/) {}
     virtual void TaskListRepaint() {}
-    // A popup report was appended to the report queue.
-    virtual void ReportQueued() {}
     virtual void ShowProgress() {}  // opens the display the options ask for
-    virtual void HideProgressWindow() {}
     // Labels of the file being worked on by the run whose history row is run; the pair stays as
     // it is when absent. Frequent: a display may show only the latest of each run, but the
     // last one always.

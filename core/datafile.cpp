@@ -5,7 +5,6 @@
 
 #include "core/image_io.h"
 #include "core/lzss.h"
-#include "core/notifications.h"
 #include "core/schedule.h"
 #include "core/utf.h"
 
@@ -202,7 +201,7 @@ void ZagruzitIzBaitov(App& app, const std::vector<std::uint8_t>& file) {
     std::vector<std::uint8_t> image;
     switch (DecodeDataFile(file, image)) {
         case DecodeResult::NotLzss:
-            OknoPredupr(app, kDataFileUnreadable, true, 1);
+            app.bridge.Failure(app, Fault::DataFileUnreadable, kDataFileUnreadable);
             return;
         case DecodeResult::Damaged:
             return;

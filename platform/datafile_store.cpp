@@ -11,7 +11,6 @@
 
 #include "core/datafile.h"
 #include "core/formatting.h"
-#include "core/notifications.h"
 #include "core/small_file.h"
 #include "platform/posix_util.h"
 #include "platform/temp_names.h"
@@ -66,7 +65,8 @@ bool SohranitDannye(App& app) {
     if (!stream.empty()) {
         const int err = ReplaceFile(DataFilePath(app), stream);
         if (err != 0) {
-            OknoPredupr(app, DataFilePath(app) + ": " + std::strerror(err), false, 1);
+            app.bridge.Failure(app, Fault::DataFileNotSaved,
+                               DataFilePath(app) + ": " + std::strerror(err));
             return false;
         }
     }
@@ -78,8 +78,9 @@ void ZagruzitDannye(App& app) {
     RemoveTempsOf(DataFilePath(app));
     const SmallFile file = ReadSmallFile(DataFilePath(app));
     if (file.fail == SmallFile::Fail::TooBig) {
-        OknoPredupr(app, std::string(kDataFileUnreadable) + "  " + app.strtab(kMsgDataFileTooBig),
-                    true, 1);
+        app.bridge.Failure(
+            app, Fault::DataFileUnreadable,
+            std::string(kDataFileUnreadable) + "  " + app.strtab(kMsgDataFileTooBig));
     }
     if (file.ok()) ZagruzitIzBaitov(app, file.bytes);
 }

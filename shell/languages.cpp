@@ -12,8 +12,8 @@
 
 #include "core/formatting.h"
 #include "core/langfile.h"
-#include "core/notifications.h"
 #include "shell/lang_steps.h"
+#include "ui/desktop_bridge.h"
 #include "ui/qstr.h"
 
 namespace zd {
@@ -25,7 +25,7 @@ void OshibkaYazika(App& app, std::size_t line) {
     OknoPredupr(app,
                 "Ошибка доступа к файлу. Строка " + n + "\n" + kPad15 +
                     "The error of the access to file. Line " + n,
-                true, 1);
+                Warning::Suppressible, 1);
 }
 
 enum class FileTable { None, InForce, Unreadable };

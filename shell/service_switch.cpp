@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <QSignalBlocker>
 
-#include "core/notifications.h"
 #include "core/strtab.h"
+#include "ui/desktop_bridge.h"
 #include "ui/qstr.h"
 
 namespace zd {
@@ -86,7 +86,7 @@ void ServiceSwitch::Switched(bool on) {
     emit switched(on);
     // Without lingering, systemd stops a user's services when the user logs out.
     if (on && !QFileInfo::exists(lingerFolder + "/" + UserName()))
-        OknoPredupr(app_, app_.strtab(kMsgLinger), true, 0);
+        OknoPredupr(app_, app_.strtab(kMsgLinger), Warning::Suppressible, 0);
 }
 
 void ServiceSwitch::Failed(bool on, const QString& why) {
@@ -95,7 +95,7 @@ void ServiceSwitch::Failed(bool on, const QString& why) {
         const QSignalBlocker quiet(this);
         setChecked(!on);
     }
-    OknoPredupr(app_, app_.strtab(kMsgServiceNotSwitched) + ":\n\n" + S(why), false, 1);
+    OknoPredupr(app_, app_.strtab(kMsgServiceNotSwitched) + ":\n\n" + S(why), Warning::Always, 1);
 }
 
 }  // namespace zd

@@ -20,7 +20,6 @@
 
 #include "core/app_state.h"
 #include "core/formatting.h"
-#include "core/notifications.h"
 #include "platform/autostart.h"
 #include "platform/datafile_store.h"
 #include "platform/progdir.h"
@@ -28,6 +27,7 @@
 #include "shell/service_switch.h"
 #include "shell/skin_dialog.h"
 #include "shell/skins.h"
+#include "ui/desktop_bridge.h"
 #include "ui/qstr.h"
 
 namespace zd {
@@ -370,7 +370,8 @@ void SettingsPage::Button_InstrukcClick() {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(page, ec) ||
         !QDesktopServices::openUrl(QUrl::fromLocalFile(Q(page)))) {
-        OknoPredupr(app_, app_.strtab(kMsgNoHelpProgram) + ": " + "\n\n" + kPad15 + page, false, 0);
+        OknoPredupr(app_, app_.strtab(kMsgNoHelpProgram) + ": " + "\n\n" + kPad15 + page,
+                    Warning::Always, 0);
     }
     ZvukSignal(app_);
 }

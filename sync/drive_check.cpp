@@ -1,7 +1,6 @@
 #include "sync/drive_check.h"
 
 #include "core/formatting.h"
-#include "core/notifications.h"
 #include "sync/taskrun.h"
 
 namespace zd {
@@ -38,9 +37,7 @@ bool AcceptNewDrive(App& app, const QueuedRun& task, const std::string& refusal)
         return false;
     const std::string text = TekstPuti(task.Otkuda, task.Kuda, true) + "\n\n" + kPad15 + refusal +
                              "\n\n" + kPad15 + app.strtab(kStrNewDrive);
-    app.bridge.Beep(Sound::Exclamation);
-    if (!app.bridge.MessageBox(kPad15 + text + kPad15, app.MsgCaption, 1, Buttons::YesNo))
-        return false;
+    if (!app.bridge.Ask(app, Question::NewDrive, text, {})) return false;
     app.drives->Forget(DriveFolder(app, task.Puti));
     return true;
 }

@@ -4,7 +4,6 @@
 
 #include "core/app_state.h"
 #include "core/formatting.h"
-#include "core/notifications.h"
 #include "sync/scan.h"
 
 namespace zd {
@@ -87,10 +86,8 @@ void SozdatPapku(App& app, const std::string& path, bool refresh, const std::str
     const OpResult r = app.fs.CreateFolders(path);
     if (!r.ok) {
         ZapisatSboi(task, path, r);
-        if (app.Opt().PokPreduprOkn) {
-            OknoPredupr(app, app.strtab(kMsgCouldNotCreate) + ": " + "\n\n" + kPad15 + r.text, true,
-                        0);
-        }
+        app.bridge.Failure(app, Fault::FolderNotCreated,
+                           app.strtab(kMsgCouldNotCreate) + ": " + "\n\n" + kPad15 + r.text);
         return;
     }
     if (!model.empty()) KopirAtrib(app, model, path);

@@ -7,7 +7,6 @@
 #include "core/filesystem.h"
 #include "core/formatting.h"
 #include "core/history.h"
-#include "core/notifications.h"
 #include "core/schedule.h"
 #include "platform/folder_guards.h"
 #include "sync/drive_check.h"
@@ -21,9 +20,10 @@ namespace zd {
 namespace {
 
 // One queued task synchronised in a thread of its own, which frees the task when done.
-void TThread_CAF(App& app, std::unique_ptr<QueuedRun> task, bool ruch, bool zapLy) {
-    app.workers.Start(InRun(app, [&app, t = std::shared_ptr<QueuedRun>(std::move(task)), ruch,
-                                  zapLy] { SyncZadan(app, *t, ruch, zapLy); }));
+void TThread_CAF(App& app, std::unique_ptr<QueuedRun> task, PassStart start) {
+    app.workers.Start(InRun(app, [&app, t = std::shared_ptr<QueuedRun>(std::move(task)), start] {
+        SyncZadan(app, *t, start);
+    }));
 }
 
 QueuedRun* FirstQueued(App& app) {
@@ -58,31 +58,33 @@ struct Sums {
 
 // Records and drops a queued task that needs nothing (or failed its pre-checks: passed false).
 void NothingToDo(App& app, QueuedRun* t, const std::string& d, const std::string& result,
-                 bool passed, bool ruch, bool zapLy, std::size_t n0, TDateTime passStart) {
+                 bool passed, PassStart start, std::size_t n0, TDateTime passStart) {
     if (passed) {
         SozdatPapku(app, DobavSlash(t->Puti.kopiya), true, {});
         if (t->Zamok) t->Zamok->Keep();
     }
     const auto owned = UbratIzOcheredi(app, t);
-    const PLisZadany h = DobavZadany(app, d + "  -  " + result, t->Otkuda, t->Kuda, zapLy, 0,
-                                     app.clock.Now() - passStart, passStart);
+    const PLisZadany h =
+        DobavZadany(app, d + "  -  " + result, t->Otkuda, t->Kuda, start == PassStart::FromHistory,
+                    0, app.clock.Now() - passStart, passStart);
     {
         std::lock_guard lock(app.listMutex);
         h->Sboi = t->Sboi;  // folders that could not be listed
     }
     ZapisatZadany(app, h);
     if (app.observer.finished) app.observer.finished(*t, *h);
-    if (app.Opt().VspOknEdintich) OtchetSync(app, t, passStart, d, result, 0, -1, -1.0, false);
-    if (ruch && n0 == 1) {
-        if (app.Opt().PokPreduprOkn && app.Opt().PreduprOknEdintich) {
-            OknoPredupr(app, d + "\n\n" + kPad15 + result, true, 0);
-        } else {
-            ZvukSignal(app);
-        }
-    }
+    app.bridge.RunEnded(app,
+                        {.run = *t,
+                         .entry = *h,
+                         .display = d,
+                         .result = result,
+                         .report = OtchetSync(app, t, passStart, d, result, 0, -1, -1.0, false),
+                         .analysedOnly = true,
+                         .start = start,
+                         .onlyTask = n0 == 1});
 }
 
-std::string Question(const App& app, const Sums& s) {
+std::string RunQuestion(const App& app, const Sums& s) {
     auto line = [&](std::int64_t n, int msg, std::int64_t bytes) {
         return std::to_string(n) + "  -  " + app.strtab(msg) + FormatRazmerSkob(app, bytes) +
                kPad15;
@@ -92,7 +94,7 @@ std::string Question(const App& app, const Sums& s) {
 }
 
 // Analyses every queued task; false when the pass ends here.
-bool Analyse(App& app, bool ruch, bool zapLy, std::string& d, Sums& sums, std::size_t n0,
+bool Analyse(App& app, PassStart start, std::string& d, Sums& sums, std::size_t n0,
              TDateTime passStart) {
     std::size_t i = 0;
     while (true) {
@@ -111,11 +113,11 @@ bool Analyse(App& app, bool ruch, bool zapLy, std::string& d, Sums& sums, std::s
         if (n0 > 1 || d.empty()) d = TekstPuti(t->Otkuda, t->Kuda, true);
         std::string result;
         bool passed = AnalizZadan(app, *t, d, result);
-        if (!passed && ruch && AcceptNewDrive(app, *t, result))
+        if (!passed && start != PassStart::Scheduled && AcceptNewDrive(app, *t, result))
             passed = AnalizZadan(app, *t, d, result);
         sums.Add(*t);
         if (t->kud + t->kei + t->kzm == 0) {
-            NothingToDo(app, t, d, result, passed, ruch, zapLy, n0, passStart);
+            NothingToDo(app, t, d, result, passed, start, n0, passStart);
         } else {
             ++i;
         }
@@ -123,7 +125,7 @@ bool Analyse(App& app, bool ruch, bool zapLy, std::string& d, Sums& sums, std::s
 }
 
 // False only when the user declined the run.
-bool Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
+bool Pass(App& app, PassStart start, const std::string& text) {
     const TDateTime passStart = app.clock.Now();
     // A stop belongs to the runs it stopped: this pass starts unstopped.
     app.run.PrervatVse = false;
@@ -134,15 +136,15 @@ bool Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
     app.run.SetPutiZapuska({});
     if (!app.run.ProgressShown()) app.run.RazmerVsego = 0;
     Sums sums;
-    if (!Analyse(app, ruch, zapLy, d, sums, n0, passStart)) return true;
+    if (!Analyse(app, start, d, sums, n0, passStart)) return true;
     if (QueueLength(app) == 0) return true;
-    if (ruch) {
+    if (start != PassStart::Scheduled) {
         if (sums.kud + sums.kei + sums.kzm <= 0) {
             OchistOchered(app);
             return true;
         }
         const std::vector<const QueuedRun*> queued = Queued(app);
-        if (!OknoVopros(app, Question(app, sums), true, &queued)) {
+        if (!app.bridge.Ask(app, Question::Run, RunQuestion(app, sums), queued)) {
             OchistOchered(app);
             return false;
         }
@@ -155,33 +157,25 @@ bool Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
             break;
         }
         if (QueueLength(app) > 1) d = TekstPuti(t->Otkuda, t->Kuda, true);
-        ZapuskZadan(app, t, ruch, zapLy);
+        ZapuskZadan(app, t, start);
         if (!app.Opt().OsnPotok) ZhdatMs(app, 200);
     }
-    if (!app.Opt().PokPreduprOkn && (ruch || app.run.MainWindowShown)) ZvukSignal(app);
     app.run.ZapuskVseNaStarte = false;
-    if (!app.Opt().OsnPotok) return true;
-    if (app.run.ProgressWindowShown) app.bridge.HideProgressWindow();
-    if (ruch && app.Opt().PokPreduprOkn) {
-        if (app.run.SyncOstanovlena) {
-            OknoPredupr(app, d + "\n\n" + kPad15 + app.strtab(kMsgRunAborted), true, 1);
-        } else {
-            OknoPredupr(app, d + "\n\n" + kPad15 + app.strtab(kMsgRunCompleted), false, 2);
-        }
-    }
+    app.bridge.PassEnded(app, {.start = start,
+                               .display = d,
+                               .stopped = app.run.SyncOstanovlena,
+                               .runsGoOn = !app.Opt().OsnPotok});
     return true;
 }
 
 }  // namespace
 
 void ZapuskOcheredi(App& app, PassStart start, const std::string& text) {
-    const bool ruch = start != PassStart::Scheduled;
-    const bool zapLy = start == PassStart::FromHistory;
     const RunOptions run(app.opt);
     app.run.OcheredIdet = true;
     VklElementy(app, false);
     // However the pass ends, the start-up run is over, unless the user declined it.
-    if (Pass(app, ruch, zapLy, text)) app.run.ZapuskVseNaStarte = false;
+    if (Pass(app, start, text)) app.run.ZapuskVseNaStarte = false;
     VklElementy(app, true);
     app.run.OcheredIdet = false;
 }
@@ -191,13 +185,13 @@ void VklElementy(App& app, bool enable) {
     app.bridge.EnableRunControls(enable);
 }
 
-void ZapuskZadan(App& app, QueuedRun* task, bool ruch, bool zapLy) {
+void ZapuskZadan(App& app, QueuedRun* task, PassStart start) {
     if (app.Opt().OsnPotok) {
-        SyncZadan(app, *task, false, zapLy);
+        SyncZadan(app, *task, start);
         return;
     }
     // The thread owns its task from here on, so the run loop never offers it twice.
-    TThread_CAF(app, UbratIzOcheredi(app, task), ruch, zapLy);
+    TThread_CAF(app, UbratIzOcheredi(app, task), start);
     ZhdatMs(app, 50);
 }
 

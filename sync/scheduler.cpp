@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/notifications.h"
 #include "core/schedule.h"
 #include "platform/datafile_store.h"
 #include "sync/queue.h"
@@ -95,7 +94,6 @@ void PrervatVseKoman(App& app) {
     app.run.PrervatVse = true;
     app.run.SyncIdet = false;
     VklElementy(app, true);
-    ZvukSignal(app);
 }
 
 std::string TekstStatus(const App& app) {

@@ -8,8 +8,8 @@
 #include "core/formatting.h"
 #include "core/hard_links.h"
 #include "core/history.h"
-#include "core/notifications.h"
 #include "core/run_thread.h"
+#include "core/utf.h"
 #include "platform/folder_guards.h"
 #include "platform/tree_anchor.h"
 #include "sync/copy_fit.h"
@@ -320,12 +320,13 @@ bool AnalizZadan(App& app, QueuedRun& task, const std::string& display, std::str
     return passed;
 }
 
-void SyncZadan(App& app, QueuedRun& task, bool /*manual*/, bool fromHistory) {
-    const TDateTime start = app.clock.Now();
+void SyncZadan(App& app, QueuedRun& task, PassStart start) {
+    const TDateTime began = app.clock.Now();
     const auto owned = UbratIzOcheredi(app, &task);  // kept alive until the run ends
     if (app.run.PrervatVse) return;
     const std::string d = TekstPuti(task.Otkuda, task.Kuda, true);
-    const PLisZadany h = DobavZadany(app, d, task.Otkuda, task.Kuda, fromHistory, -1, -1.0, start);
+    const PLisZadany h = DobavZadany(app, d, task.Otkuda, task.Kuda,
+                                     start == PassStart::FromHistory, -1, -1.0, began);
     task.historyRow = h.get();
     const SpisokFiles* sl = SourceList(app, task);
     const SpisokFiles* dl = task.LisK.get();
@@ -335,7 +336,7 @@ void SyncZadan(App& app, QueuedRun& task, bool /*manual*/, bool fromHistory) {
     task.kudPap = task.keiPap = 0;
     std::int64_t deleted = 0, copied = 0;
     TDateTime duration = 0;
-    std::string r;
+    std::string r, report;
     if (nud + nei + nzm > 0) {
         app.run.SyncIdet = true;
         task.Links = std::make_shared<HardLinks>();
@@ -367,11 +368,11 @@ void SyncZadan(App& app, QueuedRun& task, bool /*manual*/, bool fromHistory) {
             KopirAtributyPapok(app, s, f, sl);
             KopirAtrib(app, s, f);
         }
-        duration = app.clock.Now() - start;
+        duration = app.clock.Now() - began;
         deleted = task.kudRzm;
         copied = task.keiRzm + task.kzmRzm;
-        OtchetSync(app, &task, start, d, {}, deleted, copied, duration,
-                   app.run.SyncOstanovlena || app.run.PrervatVse);
+        report = OtchetSync(app, &task, began, d, {}, deleted, copied, duration,
+                            app.run.SyncOstanovlena || app.run.PrervatVse);
         r = app.run.SyncIdet ? d : d + "  -  " + app.strtab(kMsgRunAborted);
         if (app.run.SyncIdet && !app.run.PrervatVse) RememberDrive(app, task);
     }
@@ -393,6 +394,14 @@ void SyncZadan(App& app, QueuedRun& task, bool /*manual*/, bool fromHistory) {
     }
     ZavershZadany(app, h, r, deleted + copied, duration);
     if (app.observer.finished) app.observer.finished(task, *h);
+    app.bridge.RunEnded(app, {.run = task,
+                              .entry = *h,
+                              .display = d,
+                              .result = {},
+                              .report = report,
+                              .analysedOnly = false,
+                              .start = start,
+                              .onlyTask = false});
     OsvoboditSpisok(task.LisO);
     OsvoboditSpisok(task.LisOnlyF);
     OsvoboditSpisok(task.LisK);
@@ -401,10 +410,9 @@ void SyncZadan(App& app, QueuedRun& task, bool /*manual*/, bool fromHistory) {
     if (task.OsnZadan && app.bridge.ShowsTaskSizes()) MeasureForOrigin(app, task);
 }
 
-void OtchetSync(App& app, const QueuedRun* task, TDateTime when, const std::string& display,
-                const std::string& result, std::int64_t deleted, std::int64_t copied,
-                TDateTime duration, bool interrupted) {
-    if (!app.Opt().PokVspOkn) return;
+std::string OtchetSync(App& app, const QueuedRun* task, TDateTime when, const std::string& display,
+                       const std::string& result, std::int64_t deleted, std::int64_t copied,
+                       TDateTime duration, bool interrupted) {
     std::string header;
     if (task && task->HasDate()) {
         header = TekstDataVremyaPolnyi(app, when);
@@ -440,7 +448,7 @@ void OtchetSync(App& app, const QueuedRun* task, TDateTime when, const std::stri
     } else {
         text = "<b>" + text + "</b>" + "<br>" + result;
     }
-    DobavOtchet(app, text);
+    return Utf8Left(text, 255);
 }
 
 void ObnovRazmery(App& app, QueuedRun& task, std::int64_t& sourceTotal, std::int64_t& destTotal) {

@@ -1,4 +1,4 @@
-// One queued task from its pre-checks to its report: ProverkaZadan, AnalizZadan, SyncZadan,
+// One queued task from its pre-checks to its report text: ProverkaZadan, AnalizZadan, SyncZadan,
 // OtchetSync and ObnovRazmery.
 #pragma once
 
@@ -28,12 +28,13 @@ bool AnalizZadan(App& app, QueuedRun& task, const std::string& display, std::str
 // costs memory for every entry, so it is made when a front end shows it, from the trees the run
 // keeps until it ends, and it points into them.
 PlanZadan PlanZadachi(App& app, const QueuedRun& task);
-void SyncZadan(App& app, QueuedRun& task, bool manual, bool fromHistory);
-// Queues a popup report; task may be null. when is the moment of the run, the one its history
-// row shows: the report's header names it too.
-void OtchetSync(App& app, const QueuedRun* task, TDateTime when, const std::string& display,
-                const std::string& result, std::int64_t deleted, std::int64_t copied,
-                TDateTime duration, bool interrupted);
+// Runs an analysed task of a pass that start began, to its history row and RunEnded.
+void SyncZadan(App& app, QueuedRun& task, PassStart start);
+// The popup report of a run (cut to the popup's 255 characters); task may be null. when is the
+// moment of the run, the one its history row shows: the report's header names it too.
+std::string OtchetSync(App& app, const QueuedRun* task, TDateTime when, const std::string& display,
+                       const std::string& result, std::int64_t deleted, std::int64_t copied,
+                       TDateTime duration, bool interrupted);
 // Measures the folders of a run (on task.Puti) into its SizeO and SizeK and adds them to the
 // totals; a side that fails the pre-checks is -1 and adds nothing.
 void ObnovRazmery(App& app, QueuedRun& task, std::int64_t& sourceTotal, std::int64_t& destTotal);

@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 
 #include "core/formatting.h"
-#include "core/notifications.h"
 #include "sync/queue.h"
 #include "sync/runqueue.h"
 #include "tasks/failures_dialog.h"
@@ -13,6 +12,7 @@
 #include "tasks/page_actions.h"
 #include "tasks/run_control.h"
 #include "tasks/run_rows.h"
+#include "ui/desktop_bridge.h"
 #include "ui/list_view.h"
 #include "ui/qstr.h"
 #include "ui/select_row.h"
@@ -90,7 +90,7 @@ void HistoryPanel::PMLy_PovtorZadanyClick() {
     bool queued = false;
     if (VybrannyeStroki(view_).size() == 1) {
         const std::string pair = TekstPuti(e->Otkuda, e->Kuda, true);
-        queued = OknoVopros(app_, VoprosZapuska(app_, pair), true) && Povtor(i);
+        queued = OknoVopros(app_, VoprosZapuska(app_, pair)) && Povtor(i);
     } else {
         queued = ZapuskStrok(
             app_, view_, [this] { return MozhnoZapuskat(); },

@@ -9,10 +9,10 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "core/notifications.h"
 #include "sync/runqueue.h"
 #include "tasks/page_actions.h"
 #include "tasks/run_control.h"
+#include "ui/desktop_bridge.h"
 #include "ui/qstr.h"
 
 namespace zd {

@@ -1,10 +1,10 @@
 #include "tasks/run_control.h"
 
 #include "core/formatting.h"
-#include "core/notifications.h"
 #include "sync/scheduler.h"
 #include "sync/taskrun.h"
 #include "tasks/task_texts.h"
+#include "ui/desktop_bridge.h"
 #include "ui/qstr.h"
 
 namespace zd {
@@ -14,9 +14,12 @@ void RunControl::RunAll() {
     // The moment as every other report and the history write it, whatever the system locale.
     // The moment as every other report and the history write it, whatever the system locale.
     const TDateTime now = app_.clock.Now();
-    OtchetSync(app_, nullptr, now, app_.strtab(kMsgAllRunsCompleted),
-               TekstDataVremyaPolnyi(app_, now), 0, 0, 0, false);
-    if (app_.run.MainWindowShown) OknoPredupr(app_, app_.strtab(kMsgAllRunsCompleted), true, 2);
+    if (app_.Opt().PokVspOkn) {
+        DobavOtchet(app_, OtchetSync(app_, nullptr, now, app_.strtab(kMsgAllRunsCompleted),
+                                     TekstDataVremyaPolnyi(app_, now), 0, 0, 0, false));
+    }
+    if (app_.run.MainWindowShown)
+        OknoPredupr(app_, app_.strtab(kMsgAllRunsCompleted), Warning::Suppressible, 2);
 }
 
 void RunControl::PauzaVseSmena() {
@@ -27,6 +30,7 @@ void RunControl::PauzaVseSmena() {
 
 void RunControl::PrervatVse() {
     PrervatVseKoman(app_);
+    ZvukSignal(app_);
 }
 
 QString RunControl::PauseText() const {

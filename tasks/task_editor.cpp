@@ -14,12 +14,12 @@
 
 #include "core/app_state.h"
 #include "core/formatting.h"
-#include "core/notifications.h"
 #include "core/schedule.h"
 #include "core/strtab.h"
 #include "sync/nested_copies.h"
 #include "sync/taskrun.h"
 #include "tasks/task_texts.h"
+#include "ui/desktop_bridge.h"
 #include "ui/qstr.h"
 
 namespace zd {
@@ -286,12 +286,12 @@ void TaskEditor::PredupreditVlozhenie(int skip) {
 }
 
 bool TaskEditor::Otkaz(int entry) {
-    OknoPredupr(app_, app_.strtab(entry), true, 0);
+    OknoPredupr(app_, app_.strtab(entry), Warning::Suppressible, 0);
     return false;
 }
 
 void TaskEditor::Dublikat(const AListZadan& p, const std::string& detail) {
-    OknoPredupr(app_, TekstPuti(p.Otkuda, p.Kuda, true) + detail, true, 0);
+    OknoPredupr(app_, TekstPuti(p.Otkuda, p.Kuda, true) + detail, Warning::Suppressible, 0);
 }
 
 void TaskEditor::ZapolnitZadan(AListZadan& task) {

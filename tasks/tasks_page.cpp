@@ -14,7 +14,6 @@
 
 #include "core/app_state.h"
 #include "core/formatting.h"
-#include "core/notifications.h"
 #include "core/schedule.h"
 #include "sync/queue.h"
 #include "sync/runqueue.h"
@@ -26,6 +25,7 @@
 #include "tasks/run_rows.h"
 #include "tasks/task_editor.h"
 #include "tasks/task_list_model.h"
+#include "ui/desktop_bridge.h"
 #include "ui/list_view.h"
 #include "ui/qstr.h"
 #include "ui/select_row.h"
@@ -292,7 +292,7 @@ void TasksPage::Button_UdalZadanClick() {
     const std::vector<int> rows = Vybrannye();
     if (rows.empty()) return;
     const std::vector<PZadacha> tasks = Zadachi(rows);
-    if (!OknoVopros(app_, VoprosUdalit(rows), true)) return;
+    if (!OknoVopros(app_, VoprosUdalit(rows))) return;
     // The question let the scheduler run: the tasks are looked up again, the last row first.
     std::vector<int> now;
     for (const PZadacha& t : tasks)
@@ -345,7 +345,7 @@ void TasksPage::Razmery(std::vector<PZadacha> tasks, bool always) {
     OknoPredupr(app_,
                 app_.strtab(kStrFolderSizes) + "\n\n" + kPad15 + FormatRazmer(app_, source) +
                     "  ->  " + FormatRazmer(app_, dest),
-                false, 0);
+                Warning::Always, 0);
 }
 
 void TasksPage::PML_RazmerPapokClick() {
@@ -370,7 +370,7 @@ void TasksPage::Button_ZapuskZadanClick() {
         const PZadacha task = app_.LisZadan[static_cast<std::size_t>(rows.front())];
         const std::string pair = TekstPuti(task->Otkuda, task->Kuda, true);
         if (!zapusk_->isEnabled() || app_.run.OcheredIdet ||
-            !OknoVopros(app_, VoprosZapuska(app_, pair), true))
+            !OknoVopros(app_, VoprosZapuska(app_, pair)))
             return;
         // A task the scheduler removed during the question is not run.
         if (StrokaZadachi(task.get()) < 0) return;

@@ -16,15 +16,15 @@
 #include <optional>
 #include <vector>
 
-#include "core/bridge.h"
 #include "core/options.h"
+#include "ui/desktop_bridge.h"
 #include "ui/dialogs.h"
 
 class QWidget;
 
 namespace zd {
 
-class QtBridge final : public QObject, public Bridge {
+class QtBridge final : public QObject, public DesktopBridge {
     Q_OBJECT
   public:
     static constexpr int kProgressEveryMs = 50;
@@ -32,6 +32,7 @@ class QtBridge final : public QObject, public Bridge {
     explicit QtBridge(DialogService& dialogs);
 
     void ProcessMessages() override;
+    void Post(std::function<void()> fn) override;
     bool OnUiThread() const override;
     bool MessageBox(const std::string& text, const std::string& caption, int picture,
                     Buttons buttons) override;
@@ -93,8 +94,6 @@ class QtBridge final : public QObject, public Bridge {
         std::optional<int> percent;
     };
 
-    // Runs fn on the UI thread without waiting (at once on the UI thread itself).
-    void Post(std::function<void()> fn);
     // Runs the posted calls in their order, on the UI thread.
     Q_INVOKABLE void RunPosted();
     // Records a progress value and makes sure a delivery is due.

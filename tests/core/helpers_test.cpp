@@ -1,8 +1,8 @@
 #include "core/app_state.h"
 #include "core/formatting.h"
 #include "core/history.h"
-#include "core/notifications.h"
 #include "core/schedule.h"
+#include "ui/desktop_bridge.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +131,7 @@ TEST_F(HelpersTest, TekstDataVremyaPolnyiUsesLiteralDotsAndLocaleColon) {
 TEST_F(HelpersTest, ZvukSignalFollowsOptionButDialogsAlwaysBeep) {
     app.opt.IspZvuk = false;
     ZvukSignal(app);
-    OknoPredupr(app, "x", false, 2);
+    OknoPredupr(app, "x", Warning::Always, 2);
     EXPECT_EQ(bridge.TakeEvents(), (std::vector<std::string>{"beep:info", "box:ok"}));
     app.opt.IspZvuk = true;
     ZvukSignal(app);
@@ -139,7 +139,7 @@ TEST_F(HelpersTest, ZvukSignalFollowsOptionButDialogsAlwaysBeep) {
 }
 
 TEST_F(HelpersTest, DialogsPadTextAndObeyWarningOption) {
-    OknoPredupr(app, "msg", true, 1);
+    OknoPredupr(app, "msg", Warning::Suppressible, 1);
     auto boxes = bridge.TakeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, std::string(15, ' ') + "msg" + std::string(15, ' '));
@@ -148,15 +148,15 @@ TEST_F(HelpersTest, DialogsPadTextAndObeyWarningOption) {
     EXPECT_EQ(bridge.TakeEvents().front(), "beep:exclamation");
 
     bridge.answers = {false};
-    EXPECT_FALSE(OknoVopros(app, "q", true));
+    EXPECT_FALSE(OknoVopros(app, "q"));
     EXPECT_EQ(bridge.TakeBoxes().at(0).buttons, Buttons::YesNo);
 
     app.opt.PokPreduprOkn = false;
     bridge.TakeEvents();
-    OknoPredupr(app, "hidden", true, 0);
-    EXPECT_TRUE(OknoVopros(app, "q", true));
+    OknoPredupr(app, "hidden", Warning::Suppressible, 0);
+    EXPECT_TRUE(OknoVopros(app, "q"));
     EXPECT_TRUE(bridge.TakeEvents().empty());
-    OknoPredupr(app, "always", false, 2);
+    OknoPredupr(app, "always", Warning::Always, 2);
     EXPECT_EQ(bridge.TakeBoxes().size(), 1u);
 }
 

@@ -6,10 +6,10 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "core/notifications.h"
 #include "tasks/popup_queue.h"
 #include "tasks/popup_window.h"
 #include "tests/support/fakes.h"
+#include "ui/desktop_bridge.h"
 
 namespace zd {
 namespace {

@@ -100,7 +100,7 @@ class RunPreviewTest : public QObject {
         QVERIFY(listed.contains("bad\xff"));
 
         const auto before = Take(dir_ / "d/s");
-        SyncZadan(app_, t, true, false);  // t is gone from here on
+        SyncZadan(app_, t, PassStart::ByUser);  // t is gone from here on
         const auto after = Take(dir_ / "d/s");
         std::set<std::string> changed;
         for (const auto& [path, what] : before)

@@ -13,6 +13,7 @@
 
 #include "core/app.h"
 #include "platform/linux_filesystem.h"
+#include "ui/desktop_bridge.h"
 
 namespace zd::test {
 
@@ -60,8 +61,9 @@ class SwitchFs final : public FileSystem {
     FileSystem* target_ = &real_;
 };
 
-// Records every call; message boxes answer from a script (yes when it runs out).
-class FakeBridge : public Bridge {
+// The desktop's bridge that records every call; message boxes answer from a script (yes when it
+// runs out). What the desktop shows for the engine's events is decided as in the window.
+class FakeBridge : public DesktopBridge {
   public:
     struct Box {
         std::string text, caption;

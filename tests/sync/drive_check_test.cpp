@@ -105,7 +105,7 @@ TEST_F(Drives, AFirstSeenCopyIsRememberedOnlyAfterACompleteRun) {
     QueuedRun* t = app.LisZapusk.back().get();
     std::string result;
     ASSERT_TRUE(AnalizZadan(app, *t, "", result));
-    SyncZadan(app, *t, false, false);
+    SyncZadan(app, *t, PassStart::Scheduled);
     EXPECT_EQ(memory.Check(copy, where), DriveVerdict::FirstSeen);
     app.run.PrervatVse = false;
     Run();

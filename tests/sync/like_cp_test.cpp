@@ -90,7 +90,7 @@ TEST_F(LikeCp, MirrorKeepsHolesAttributesAclsAndLinksAsCpDoes) {
     QueuedRun& t = Queue("s", "d");
     std::string result;
     AnalizZadan(app, t, "", result);
-    SyncZadan(app, t, false, false);
+    SyncZadan(app, t, PassStart::Scheduled);
     ASSERT_TRUE(app.LisZadany.back()->Sboi.empty()) << app.LisZadany.back()->Sboi[0].op;
     ASSERT_EQ(Output("cp -a '" + s + "' '" + dir.path() + "/cp' && echo ok"), "ok\n");
 

@@ -388,7 +388,7 @@ class PrunedRun : public PairScan {
     const AListZadany& Mirror() {
         app.opt.PokPreduprOkn = false;
         QueuedRun& t = AnalyseAgain();
-        SyncZadan(app, t, false, false);
+        SyncZadan(app, t, PassStart::Scheduled);
         return *app.LisZadany.back();
     }
     // Analyses s into d/s after dropping the queued tasks of earlier calls, which hold the copy.

@@ -96,7 +96,7 @@ TEST_F(Plan, ListsExactlyWhatTheRunThenDoes) {
     EXPECT_EQ(plan, expected);
 
     const Snapshot before = Take(dir / "d/s");
-    SyncZadan(app, t, false, false);
+    SyncZadan(app, t, PassStart::Scheduled);
     const Snapshot after = Take(dir / "d/s");
     EXPECT_EQ(after, Take(dir / "s")) << "the copy is not identical to the source";
     // Every change on disk is in the plan, and nothing else is.

@@ -102,7 +102,7 @@ TEST_F(TaskRun, ResultTextsAndReports) {
     EXPECT_EQ(result, "");
     clock.Set(clock.Now() + 2.0 / 86400);
     EXPECT_EQ(app.run.PutiZapuska(), "   ");
-    SyncZadan(app, t, false, false);
+    SyncZadan(app, t, PassStart::Scheduled);
     const std::string d = TekstPuti(dir / "s", dir / "d", true);
     ASSERT_EQ(app.LisZadany.size(), 1u);
     EXPECT_EQ(app.LisZadany[0]->Puti,
@@ -133,7 +133,7 @@ TEST_F(TaskRun, IdenticalAfterOnlyEmptyFilesAndDatedHeader) {
     std::string result;
     AnalizZadan(app, t, "", result);
     clock.Set(t.Date + (14 * 3600 + 3 * 60 + 27) / 86400.0);
-    SyncZadan(app, t, false, false);
+    SyncZadan(app, t, PassStart::Scheduled);
     const std::string d = TekstPuti(dir / "s", dir / "d", true);
     EXPECT_EQ(app.LisZadany[0]->Puti,
               d + "  -  Папки идентичны  -  удалено = 0, добавлено = 1, заменено = 0");
@@ -158,7 +158,7 @@ TEST_F(TaskRun, InterruptedRunSkipsLaterPhases) {
             app.run.SyncOstanovlena = true;
         }
     };
-    SyncZadan(app, t, false, false);
+    SyncZadan(app, t, PassStart::Scheduled);
     EXPECT_EQ(Read("d/s/changed"), "old");
     const std::string& text = app.LisZadany[0]->Puti;
     EXPECT_NE(text.find("  -  Синхронизация прервана  -  удалено = 0, добавлено = 1"),
@@ -230,7 +230,7 @@ TEST_F(TaskRun, SizeLimitLeftOutDifferencesAreNamedNotIdentical) {
         std::string result;
         AnalizZadan(app, t, "", result);
         EXPECT_EQ(result, "пропущено по размеру = 1  ( 2 Мб )");
-        SyncZadan(app, t, false, false);
+        SyncZadan(app, t, PassStart::Scheduled);
         const std::string& puti = app.LisZadany.back()->Puti;
         EXPECT_EQ(puti.find("Папки идентичны"), std::string::npos) << puti;
         EXPECT_TRUE(puti.ends_with(", пропущено по размеру = 1  ( 2 Мб )")) << puti;
@@ -250,7 +250,7 @@ TEST_F(TaskRun, CopyOnlyFilesCountsIdenticalDuplicatesOnce) {
     AnalizZadan(app, t, "", result);
     EXPECT_EQ(t.kei, 1);
     EXPECT_EQ(t.keiRzm, 4);
-    SyncZadan(app, t, false, false);
+    SyncZadan(app, t, PassStart::Scheduled);
     EXPECT_NE(app.LisZadany.back()->Puti.find("добавлено = 1  ( 4 байт )"), std::string::npos)
         << app.LisZadany.back()->Puti;
     EXPECT_EQ(Read("d/x"), "same");

@@ -49,7 +49,7 @@ class Walks : public test::SyncFixture {
         std::string result;
         QueuedRun& t = *app.LisZapusk.back();
         AnalizZadan(app, t, "", result);
-        SyncZadan(app, t, false, false);
+        SyncZadan(app, t, PassStart::Scheduled);
         return *app.LisZadany.back();
     }
 };
@@ -268,7 +268,7 @@ TEST_F(Walks, FailuresAreRecordedAndLeaveTargetsWhole) {
     // Copies run in list order: "gone" is new (copied first), then the two replacements.
     fs.FailCopy(2, FaultyFileSystem::CopyStep::Write, ENOSPC);
     fs.FailCopy(3, FaultyFileSystem::CopyStep::Rename, EIO);
-    SyncZadan(app, t, false, false);
+    SyncZadan(app, t, PassStart::Scheduled);
     const AListZadany& h = *app.LisZadany.back();
     EXPECT_EQ(Read("d/s/full"), "previous");
     EXPECT_EQ(Read("d/s/renamed"), "previous");
@@ -561,7 +561,7 @@ TEST_F(Walks, BigFileMovesThePercentWhileItIsCopied) {
     std::string result;
     QueuedRun& t = *app.LisZapusk.back();
     AnalizZadan(app, t, "", result);
-    SyncZadan(app, t, false, false);
+    SyncZadan(app, t, PassStart::Scheduled);
     bridge.onProcess = nullptr;
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int p) { return p > 0 && p < 100; }));
     EXPECT_EQ(app.run.RazmerSdelano, size);  // counted once
