@@ -15,7 +15,7 @@ namespace {
 
 void Add(zd::App& app, const char* source, const char* dest, std::int64_t inSeconds, bool daily) {
     auto t = std::make_unique<zd::AListZadan>();
-    zd::InitZadan(*t, daily);
+    zd::InitZadan(*t, daily ? zd::Weekdays::Every : zd::Weekdays::None);
     t->Otkuda = source;
     t->Kuda = dest;
     const zd::TDateTime at = zd::FromUnixLocal(std::time(nullptr) + inSeconds);

@@ -51,7 +51,9 @@ bool PaneSync::Refused(const std::string& source, const std::string& dest,
                        const std::string& text) {
     if (!ZapretnayaPara(source, dest)) return false;
     ZvukSignal(app_);
-    OknoPredupr(app_, app_.strtab(kMsgCopyIntoItself) + ": " + "\n\n" + kPad15 + text,
+    CheckResult nests;
+    nests.failure = CheckFailure::CopyNests;
+    OknoPredupr(app_, TekstProverki(app_, nests) + ": " + "\n\n" + kPad15 + text,
                 Warning::Suppressible, 0);
     return true;
 }
@@ -118,7 +120,7 @@ void PaneSync::BrositPapki(FolderPane* source, const QPoint& pos, FolderPane* ta
 void PaneSync::ZapomnitSync(const std::string& source, const std::string& dest) {
     if (!zapomnSync_->isChecked()) return;
     auto task = std::make_shared<AListZadan>();
-    InitZadan(*task, true);
+    InitZadan(*task, Weekdays::Every);
     task->BilZadan = true;
     task->Otkuda = source;
     task->Kuda = dest;

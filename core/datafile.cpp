@@ -121,7 +121,7 @@ double TimeOfDay(double stored) {
 
 std::unique_ptr<AListZadan> ReadTask(ImageReader& r) {
     auto t = std::make_unique<AListZadan>();
-    InitZadan(*t, false);
+    InitZadan(*t, Weekdays::None);
     t->Otkuda = r.Text();
     t->Kuda = r.Text();
     t->Prim = r.Text();

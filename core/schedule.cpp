@@ -4,9 +4,9 @@
 
 namespace zd {
 
-void InitZadan(AListZadan& task, bool allWeekdays) {
+void InitZadan(AListZadan& task, Weekdays days) {
     task = AListZadan{};
-    task.DnNedel.fill(allWeekdays);
+    task.DnNedel.fill(days == Weekdays::Every);
 }
 
 std::uint8_t MaskaDnei(const TaskSettings& task) {

@@ -8,7 +8,10 @@
 
 namespace zd {
 
-void InitZadan(AListZadan& task, bool allWeekdays);
+// Which weekdays a new task is set to run on: none (a one-off task) or every one.
+enum class Weekdays : std::uint8_t { None, Every };
+// A new task's defaults.
+void InitZadan(AListZadan& task, Weekdays days);
 
 std::uint8_t MaskaDnei(const TaskSettings& task);
 

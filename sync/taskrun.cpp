@@ -173,7 +173,7 @@ bool CopyNests(const PutiZadachi& p) {
     return p.kopiya == p.otkuda || Below(p.kopiya, p.otkuda) || Below(p.otkuda, p.kopiya);
 }
 
-CheckResult ProverkaZadan(App& app, const TaskSettings& task, const PutiZadachi& p, bool keep) {
+CheckResult ProverkaZadan(App& app, const TaskSettings& task, const PutiZadachi& p) {
     using enum CheckFailure;
     if (task.Otkuda.empty() || task.Otkuda[0] != '/') return Refuse(SourceNotAbsolute);
     if (task.Kuda.empty() || task.Kuda[0] != '/') return Refuse(DestNotAbsolute);
@@ -196,7 +196,7 @@ CheckResult ProverkaZadan(App& app, const TaskSettings& task, const PutiZadachi&
     const OpResult r = app.fs.CreateFolders(dest);
     // The system's reason goes with it (a folder the user may not write, a full disk).
     if (!r.ok) return Refuse(CopyNotMade, dest, r.text);
-    if (!keep) UdalPapku(app, dest);
+    UdalPapku(app, dest);
     return {};
 }
 
@@ -277,7 +277,7 @@ bool Analyse(App& app, QueuedRun& task, const std::string& display, std::string&
     task.leftOutBytes = 0;
     task.Puti = RealnyePuti(task);
     const PutiZadachi& p = task.Puti;
-    task.Proverka = ProverkaZadan(app, task, p, false);
+    task.Proverka = ProverkaZadan(app, task, p);
     MarkFailedSide(task, task.Proverka);
     if (task.Proverka.Passed()) task.Proverka = HoldCopy(app, task, p);
     if (!task.Proverka.Passed()) {
@@ -455,7 +455,7 @@ void ObnovRazmery(App& app, QueuedRun& task, std::int64_t& sourceTotal, std::int
     task.SizeO = 0;
     task.SizeK = 0;
     const PutiZadachi& p = task.Puti;
-    MarkFailedSide(task, ProverkaZadan(app, task, p, false));
+    MarkFailedSide(task, ProverkaZadan(app, task, p));
     if (task.SizeO >= 0 && app.fs.IsFolder(p.otkuda)) {
         task.SizeO = RazmerPapki(app, p.otkuda);
         sourceTotal += task.SizeO;

@@ -16,8 +16,8 @@ PutiZadachi RealnyePuti(const TaskSettings& task);
 bool CopyNests(const PutiZadachi& paths);
 
 // Whether a task can be analysed on paths (its folders as RealnyePuti resolves them), or why
-// not. keep leaves a destination copy that the check created.
-CheckResult ProverkaZadan(App& app, const TaskSettings& task, const PutiZadachi& paths, bool keep);
+// not. A destination copy the check had to make goes again.
+CheckResult ProverkaZadan(App& app, const TaskSettings& task, const PutiZadachi& paths);
 // The message for a refused run, in the current language ("" when it passed).
 std::string TekstProverki(const App& app, const CheckResult& check);
 // Analyses a queued task (its folders resolved into task.Puti first); false when it failed its

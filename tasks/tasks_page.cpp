@@ -242,7 +242,7 @@ void TasksPage::ListView_ZadanDragDrop(const QPoint& pos) {
 void TasksPage::Button_DobavZadanClick() {
     if (!editor_->ProverkaVvoda(-1)) return;
     auto task = std::make_unique<AListZadan>();
-    InitZadan(*task, false);
+    InitZadan(*task, Weekdays::None);
     editor_->ZapolnitZadan(*task);
     app_.LisZadan.push_back(std::move(task));
     model_->Reset();

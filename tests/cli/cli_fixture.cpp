@@ -76,7 +76,7 @@ std::string WriteDataFile(const std::string& folder, const Options& opt,
     app.ProgDir = folder;
     for (const SavedTask& s : tasks) {
         auto t = std::make_unique<AListZadan>();
-        InitZadan(*t, false);
+        InitZadan(*t, Weekdays::None);
         t->Otkuda = s.source;
         t->Kuda = s.dest;
         t->Prim = s.note;

@@ -25,7 +25,7 @@ struct DataFileTest : ::testing::Test {
 
     AListZadan& AddTask(const std::string& from, const std::string& to) {
         auto t = std::make_unique<AListZadan>();
-        InitZadan(*t, false);
+        InitZadan(*t, Weekdays::None);
         t->Otkuda = from;
         t->Kuda = to;
         app.LisZadan.push_back(std::move(t));

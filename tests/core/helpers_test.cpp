@@ -54,9 +54,9 @@ TEST(TekstPuti, ArrowFollowsDirection) {
 
 TEST(WeekdayMask, RoundTripsAndKeepsBitZeroClear) {
     AListZadan t;
-    InitZadan(t, true);
+    InitZadan(t, Weekdays::Every);
     EXPECT_EQ(MaskaDnei(t), 254);
-    InitZadan(t, false);
+    InitZadan(t, Weekdays::None);
     t.DnNedel[0] = t.DnNedel[6] = true;  // Monday and Sunday
     EXPECT_EQ(MaskaDnei(t), 0x82);
     DniIzMaski(t, 0x01);  // bit 0 means nothing
@@ -72,7 +72,7 @@ TEST(InitZadanTest, ResetsEveryField) {
     t.SizeO = 5;
     t.Ostal = 2;
     t.BilZadan = true;
-    InitZadan(t, false);
+    InitZadan(t, Weekdays::None);
     EXPECT_EQ(t.Otkuda, "");
     EXPECT_EQ(t.SizeO, -1);
     EXPECT_EQ(t.SizeK, -1);
@@ -86,7 +86,7 @@ TEST_F(HelpersTest, PereschetOstalDatedWeeklyAndEmpty) {
     clock.Set(today + 10.0 / 24);
     auto add = [&](std::int32_t date, double time, std::uint8_t mask) {
         auto t = std::make_unique<AListZadan>();
-        InitZadan(*t, false);
+        InitZadan(*t, Weekdays::None);
         t->Date = date;
         t->Time = time;
         DniIzMaski(*t, mask);

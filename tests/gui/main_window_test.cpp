@@ -106,7 +106,7 @@ class MainWindowTest : public QObject {
     // A configured task; a past one-off task when past is set (the next pass removes it).
     AListZadan& AddTask(TAAForm1& w, const std::string& from, const std::string& to, bool past) {
         auto t = std::make_unique<AListZadan>();
-        InitZadan(*t, false);
+        InitZadan(*t, Weekdays::None);
         t->Otkuda = from;
         t->Kuda = to;
         if (past) {

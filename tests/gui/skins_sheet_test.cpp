@@ -61,7 +61,7 @@ struct Rows {
     Rows() {
         for (const double ostal : {0.5, 0.01, -0.01, 3.0}) {
             auto t = std::make_unique<AListZadan>();
-            InitZadan(*t, false);
+            InitZadan(*t, Weekdays::None);
             t->Otkuda = "/home/user/Documents";
             t->Kuda = "/media/backup";
             t->Ostal = ostal;

@@ -31,7 +31,7 @@ struct PageFixture {
     AListZadan& AddTask(const std::string& otkuda, const std::string& kuda,
                         const std::string& prim = {}) {
         auto t = std::make_unique<AListZadan>();
-        InitZadan(*t, false);
+        InitZadan(*t, Weekdays::None);
         t->Otkuda = otkuda;
         t->Kuda = kuda;
         t->Prim = prim;

@@ -73,7 +73,7 @@ class UnattendedTest : public QObject {
         other.ProgDir = dir_->path();
         for (const std::int32_t day : days) {
             auto t = std::make_shared<AListZadan>();
-            InitZadan(*t, false);
+            InitZadan(*t, Weekdays::None);
             t->Otkuda = "/src/" + std::to_string(day);
             t->Kuda = "/dst";
             t->Date = day;
@@ -152,7 +152,7 @@ class UnattendedTest : public QObject {
 
         // The user adds a task and has not saved it when the service takes out the next one.
         auto added = std::make_shared<AListZadan>();
-        InitZadan(*added, true);
+        InitZadan(*added, Weekdays::Every);
         added->Otkuda = "/mine";
         added->Kuda = "/dst";
         app.LisZadan.push_back(added);

@@ -31,7 +31,7 @@ struct DataFileStoreTest : ::testing::Test {
 
     void AddTask(const std::string& from) {
         auto t = std::make_unique<AListZadan>();
-        InitZadan(*t, false);
+        InitZadan(*t, Weekdays::None);
         t->Otkuda = from;
         t->Kuda = "/backup";
         app.LisZadan.push_back(std::move(t));

@@ -9,7 +9,7 @@ namespace {
 
 PZadacha Task(const std::string& from, const std::string& to) {
     auto t = std::make_shared<AListZadan>();
-    InitZadan(*t, false);
+    InitZadan(*t, Weekdays::None);
     t->Otkuda = from;
     t->Kuda = to;
     return t;

@@ -198,7 +198,7 @@ TEST_F(Queue, ThreadedModeRunsEveryTaskInAWorker) {
     for (int i = 0; i < 4; ++i)
         dir.Write("t" + std::to_string(i) + "/sub/f", std::string(1000, 'x'));
     AListZadan configured;
-    InitZadan(configured, false);
+    InitZadan(configured, Weekdays::None);
     configured.Otkuda = dir / "t0";
     configured.Kuda = dir / "d";
     for (int i = 0; i < 4; ++i) {

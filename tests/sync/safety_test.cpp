@@ -206,7 +206,7 @@ TEST_F(Safety, DottedTaskPathsAreResolvedBeforeTheCopyIsNamed) {
     AListZadan t;
     t.Otkuda = "/usr/..";
     t.Kuda = dir / "K";
-    const CheckResult r = ProverkaZadan(app, t, RealnyePuti(t), false);
+    const CheckResult r = ProverkaZadan(app, t, RealnyePuti(t));
     EXPECT_EQ(TekstProverki(app, r), app.strtab(kMsgCopyIntoItself));
 }
 
@@ -225,7 +225,7 @@ TEST_F(Safety, SymlinkedTaskFoldersAreFollowedAndKept) {
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "disk/backup/src"));
     // The sizes of a configured task are measured through the links, which stay.
     AListZadan configured;
-    InitZadan(configured, false);
+    InitZadan(configured, Weekdays::None);
     configured.Otkuda = dir / "src";
     configured.Kuda = dir / "backup";
     std::int64_t a = 0, b = 0;
@@ -265,7 +265,7 @@ TEST_F(Safety, NestedSourceAndCopyAreRefused) {
         AListZadan t;
         t.Otkuda = c.from;
         t.Kuda = c.to;
-        const CheckResult r = ProverkaZadan(app, t, RealnyePuti(t), false);
+        const CheckResult r = ProverkaZadan(app, t, RealnyePuti(t));
         EXPECT_EQ(TekstProverki(app, r), app.strtab(kMsgCopyIntoItself))
             << c.from << " -> " << c.to;
         EXPECT_FALSE(r.OnSourceSide());
@@ -354,7 +354,7 @@ TEST_F(Safety, TaskSizesAreMeasuredAfterARunOnlyWhereTheyAreShown) {
     for (App* a : {&app, &tool}) {
         dir.Write("src/Data/f" + std::to_string(a == &app), "12345");
         AListZadan configured;
-        InitZadan(configured, false);
+        InitZadan(configured, Weekdays::None);
         auto t = std::make_unique<QueuedRun>();
         t->Otkuda = configured.Otkuda = dir / "src/Data";
         t->Kuda = configured.Kuda = dir / "K";

@@ -28,7 +28,7 @@ class ScheduleFixture : public SyncFixture {
     // or on date.
     AListZadan& Configured(std::uint8_t mask, double time, std::int32_t date = 0) {
         auto t = std::make_unique<AListZadan>();
-        InitZadan(*t, false);
+        InitZadan(*t, Weekdays::None);
         t->Otkuda = dir / "src";
         t->Kuda = dir / "dst";
         DniIzMaski(*t, mask);

@@ -24,14 +24,14 @@ class TaskRun : public test::SyncFixture {
     TaskRun() { testFs.Use(&fs); }
     AListZadan Task(const std::string& from, const std::string& to) {
         AListZadan t;
-        InitZadan(t, false);
+        InitZadan(t, Weekdays::None);
         t.Otkuda = from;
         t.Kuda = to;
         return t;
     }
     // The pre-checks on the task's folders as they resolve now.
     CheckResult Check(const AListZadan& task) {
-        return ProverkaZadan(app, task, RealnyePuti(task), false);
+        return ProverkaZadan(app, task, RealnyePuti(task));
     }
     FreeSpaceFs fs;
 };

@@ -13,7 +13,7 @@ namespace {
 PZadacha Task(const std::string& name, double time, std::int32_t date = 0,
               const std::string& note = {}) {
     auto t = std::make_shared<AListZadan>();
-    InitZadan(*t, date == 0);
+    InitZadan(*t, date == 0 ? Weekdays::Every : Weekdays::None);
     t->Otkuda = "/src/" + name;
     t->Kuda = "/dst";
     t->Time = time;
