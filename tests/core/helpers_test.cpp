@@ -160,6 +160,44 @@ TEST_F(HelpersTest, DialogsPadTextAndObeyWarningOption) {
     EXPECT_EQ(bridge.TakeBoxes().size(), 1u);
 }
 
+// A desktop whose UI thread runs posted calls only when the test says so.
+struct LaterBridge final : test::FakeBridge {
+    void Post(std::function<void()> fn) override { later.push_back(std::move(fn)); }
+    std::vector<std::function<void()>> later;
+};
+
+// A fault is told without holding the run up: its box comes from a posted call; whether there
+// is one is decided by the options when the fault happens. Only an unsaved data file is told
+// with warning windows off.
+TEST(DesktopFaults, ArePostedAndFollowTheWarningOption) {
+    const struct {
+        Fault fault;
+        bool warningsOn;
+        int picture;  // -1: no box
+    } cases[] = {
+        {Fault::FolderNotCreated, true, 0},   {Fault::FolderNotCreated, false, -1},
+        {Fault::DataFileUnreadable, true, 1}, {Fault::DataFileUnreadable, false, -1},
+        {Fault::DataFileNotSaved, false, 1},
+    };
+    for (const auto& c : cases) {
+        LaterBridge bridge;
+        test::FakeClock clock;
+        LinuxFileSystem fs;
+        App app{bridge, clock, fs};
+        app.opt.PokPreduprOkn = c.warningsOn;
+        app.bridge.Failure(app, c.fault, "what");
+        app.opt.PokPreduprOkn = !c.warningsOn;  // a later change decides nothing
+        EXPECT_TRUE(bridge.TakeBoxes().empty());
+        ASSERT_EQ(bridge.later.size(), c.picture < 0 ? 0u : 1u) << int(c.fault);
+        if (c.picture < 0) continue;
+        bridge.later.front()();
+        const auto boxes = bridge.TakeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, std::string(15, ' ') + "what" + std::string(15, ' '));
+        EXPECT_EQ(boxes[0].picture, c.picture) << int(c.fault);
+    }
+}
+
 TEST_F(HelpersTest, ReportsAreCutAt255Characters) {
     std::string longReport;
     for (int i = 0; i < 300; ++i)
