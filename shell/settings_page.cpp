@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -28,6 +29,7 @@
 #include "shell/service_switch.h"
 #include "shell/skin_dialog.h"
 #include "shell/skins.h"
+#include "tasks/exclusions_dialog.h"
 #include "ui/qstr.h"
 
 namespace zd {
@@ -200,10 +202,30 @@ void SettingsPage::BuildOptionRows(QVBoxLayout* page) {
     row->addStretch(1);
 }
 
+void SettingsPage::BuildExclusionRows(QVBoxLayout* page) {
+    const auto t = [this](int n) { return Q(app_.strtab(n)); };
+    Row(page)->addWidget(
+        Named(new QLabel(t(kStrGlobalExclusions), this), "Label_GlobalExclusions"));
+    exclusions_ = Named(new QPlainTextEdit(this), "Memo_GlobalExclusions");
+    exclusions_->setFixedHeight(exclusions_->fontMetrics().lineSpacing() * 4 + 12);
+    Row(page)->addWidget(exclusions_);
+    QHBoxLayout* row = Row(page);
+    row->addWidget(Named(new QLabel(t(kStrKeepVersions), this), "Label_DefaultKeepVersions"));
+    keepDays_ = Named(new QSpinBox(this), "Spin_DefaultKeepVersionsDays");
+    keepDays_->setRange(0, 3650);
+    row->addWidget(keepDays_);
+    row->addWidget(Named(new QLabel(t(kStrVersionsCap), this), "Label_DefaultVersionsCap"));
+    capMb_ = Named(new QSpinBox(this), "Spin_DefaultVersionsCapMb");
+    capMb_->setRange(0, 100'000'000);
+    row->addWidget(capMb_);
+    row->addStretch(1);
+}
+
 void SettingsPage::Build() {
     auto* page = new QVBoxLayout(this);
     BuildLanguageRows(page);
     BuildOptionRows(page);
+    BuildExclusionRows(page);
     page->addStretch(1);
     auto* apply = new QPushButton("  " + Q(app_.strtab(kStrApplySave)), this);
     Row(page)->addWidget(Named(apply, "Button_PrimNastr"), 0, Qt::AlignLeft);
@@ -248,6 +270,10 @@ void SettingsPage::OptionsToControls() {
     sizeLimit_->setValue(app_.opt.NoCopyZamenI);
     mainThread_->setChecked(app_.opt.OsnPotok);
     threads_->setChecked(!app_.opt.OsnPotok);
+    exclusions_->setPlainText(PatternsText(app_.opt.excludePatterns));
+    keepDays_->setValue(app_.opt.keepVersionsDays);
+    capMb_->setValue(
+        static_cast<int>(std::min<std::int64_t>(app_.opt.versionsCapMb, capMb_->maximum())));
 }
 
 void SettingsPage::ControlsToOptions() {
@@ -256,6 +282,11 @@ void SettingsPage::ControlsToOptions() {
     app_.opt.VremPokVspOkn = popupTime_->value();
     app_.opt.OsnPotok = mainThread_->isChecked();
     app_.opt.NoCopyZamenI = sizeLimit_->value();
+    // Patterns the user did not touch keep their bytes as they were.
+    if (exclusions_->toPlainText() != PatternsText(app_.opt.excludePatterns))
+        app_.opt.excludePatterns = PatternsOfText(exclusions_->toPlainText());
+    app_.opt.keepVersionsDays = keepDays_->value();
+    app_.opt.versionsCapMb = capMb_->value();
 }
 
 void SettingsPage::SetMenuItems(const char* option, bool checked) const {

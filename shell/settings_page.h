@@ -13,6 +13,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -56,6 +57,8 @@ class SettingsPage final : public QWidget {
     void Build();
     void BuildLanguageRows(QVBoxLayout* page);
     void BuildOptionRows(QVBoxLayout* page);
+    // The global exclusions and the versions defaults of new tasks.
+    void BuildExclusionRows(QVBoxLayout* page);
     void Connect();
     void ApplyLanguage();
     void OptionsToControls();
@@ -73,6 +76,9 @@ class SettingsPage final : public QWidget {
     QSpinBox* sizeLimit_ = nullptr;
     QRadioButton* mainThread_ = nullptr;
     QRadioButton* threads_ = nullptr;
+    QPlainTextEdit* exclusions_ = nullptr;
+    QSpinBox* keepDays_ = nullptr;
+    QSpinBox* capMb_ = nullptr;
 };
 
 }  // namespace zd

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -183,10 +184,15 @@ class SettingsTest : public QObject {
         w.Find<QSpinBox>("Spin_VremPokVspOkn")->setValue(12);
         w.Find<QSpinBox>("Spin_NoCopyZamenI")->setValue(5);
         w.Find<QRadioButton>("Radio_VibPotokCopyAllFile2")->setChecked(true);
+        w.Find<QPlainTextEdit>("Memo_GlobalExclusions")
+            ->setPlainText(QStringLiteral(".cache/\n\n*.tmp\n"));
+        w.Find<QSpinBox>("Spin_DefaultKeepVersionsDays")->setValue(30);
         w.Find<QPushButton>("Button_PrimNastr")->click();
 
         const Options& o = w.app.opt;
         QVERIFY(o.CopyOnlyFiles && o.UdalvKorzin && !o.IspZvuk && !o.OsnPotok);
+        QVERIFY(o.excludePatterns == (std::vector<std::string>{".cache/", "*.tmp"}));
+        QCOMPARE(o.keepVersionsDays, 30);
         QCOMPARE(o.VremPokVspOkn, 12);
         QCOMPARE(o.NoCopyZamenI, 5);
         QVERIFY(Checked(w, "PMT_CopyOnlyFiles") && Checked(w, "PML_CopyOnlyFiles"));
