@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -141,6 +140,9 @@ void SettingsPage::BuildLanguageRows(QVBoxLayout* page) {
     FillLanguageBox(langBox_);
     row->addWidget(langBox_);
     row->addStretch(1);
+    auto* exclusions = Named(new QPushButton(t(kStrExclusions), this), "Button_GlobalExclusions");
+    exclusions->setToolTip(t(kStrGlobalExclusions));
+    row->addWidget(exclusions);
     skinButton_ = Named(new QPushButton(t(kStrChooseSkin), this), "Button_Skin");
     row->addWidget(skinButton_);
     row->addWidget(Named(new QPushButton(t(kStrHelp), this), "Button_Instrukc"));
@@ -184,7 +186,9 @@ void SettingsPage::BuildOptionRows(QVBoxLayout* page) {
     row->addStretch(1);
     line("Check_CopyOnlyFiles", 146);
     line("Check_NeUdal", 106);
-    line("Check_UdalvKorzin", 107);
+    row = Row(page);
+    check(row, "Check_UdalvKorzin", 107);
+    BuildVersionsDefaults(row);
     row = Row(page);
     row->addWidget(Named(new QLabel(t(kStrCopyWith), this), "Label_VibPotokCopyAllFile"));
     mainThread_ = Named(new QRadioButton(t(kStrMainThread), this), "Radio_VibPotokCopyAllFile1");
@@ -202,14 +206,9 @@ void SettingsPage::BuildOptionRows(QVBoxLayout* page) {
     row->addStretch(1);
 }
 
-void SettingsPage::BuildExclusionRows(QVBoxLayout* page) {
+void SettingsPage::BuildVersionsDefaults(QHBoxLayout* row) {
     const auto t = [this](int n) { return Q(app_.strtab(n)); };
-    Row(page)->addWidget(
-        Named(new QLabel(t(kStrGlobalExclusions), this), "Label_GlobalExclusions"));
-    exclusions_ = Named(new QPlainTextEdit(this), "Memo_GlobalExclusions");
-    exclusions_->setFixedHeight(exclusions_->fontMetrics().lineSpacing() * 4 + 12);
-    Row(page)->addWidget(exclusions_);
-    QHBoxLayout* row = Row(page);
+    row->addSpacing(24);
     row->addWidget(Named(new QLabel(t(kStrKeepVersions), this), "Label_DefaultKeepVersions"));
     keepDays_ = Named(new QSpinBox(this), "Spin_DefaultKeepVersionsDays");
     keepDays_->setRange(0, 3650);
@@ -221,11 +220,15 @@ void SettingsPage::BuildExclusionRows(QVBoxLayout* page) {
     row->addStretch(1);
 }
 
+void SettingsPage::Button_GlobalExclusionsClick() {
+    ExclusionsDialog dialog(app_, globalPatterns_, this);
+    if (dialog.exec() == QDialog::Accepted) globalPatterns_ = dialog.Patterns();
+}
+
 void SettingsPage::Build() {
     auto* page = new QVBoxLayout(this);
     BuildLanguageRows(page);
     BuildOptionRows(page);
-    BuildExclusionRows(page);
     page->addStretch(1);
     auto* apply = new QPushButton("  " + Q(app_.strtab(kStrApplySave)), this);
     Row(page)->addWidget(Named(apply, "Button_PrimNastr"), 0, Qt::AlignLeft);
@@ -255,6 +258,8 @@ void SettingsPage::Connect() {
             &SettingsPage::Button_PrimNastrClick);
     connect(button("Button_lang"), &QPushButton::clicked, this, &SettingsPage::Button_langClick);
     connect(skinButton_, &QPushButton::clicked, this, &SettingsPage::Button_SkinClick);
+    connect(button("Button_GlobalExclusions"), &QPushButton::clicked, this,
+            &SettingsPage::Button_GlobalExclusionsClick);
     connect(button("Button_Instrukc"), &QPushButton::clicked, this,
             &SettingsPage::Button_InstrukcClick);
 }
@@ -270,7 +275,7 @@ void SettingsPage::OptionsToControls() {
     sizeLimit_->setValue(app_.opt.NoCopyZamenI);
     mainThread_->setChecked(app_.opt.OsnPotok);
     threads_->setChecked(!app_.opt.OsnPotok);
-    exclusions_->setPlainText(PatternsText(app_.opt.excludePatterns));
+    globalPatterns_ = app_.opt.excludePatterns;
     keepDays_->setValue(app_.opt.keepVersionsDays);
     capMb_->setValue(
         static_cast<int>(std::min<std::int64_t>(app_.opt.versionsCapMb, capMb_->maximum())));
@@ -282,9 +287,7 @@ void SettingsPage::ControlsToOptions() {
     app_.opt.VremPokVspOkn = popupTime_->value();
     app_.opt.OsnPotok = mainThread_->isChecked();
     app_.opt.NoCopyZamenI = sizeLimit_->value();
-    // Patterns the user did not touch keep their bytes as they were.
-    if (exclusions_->toPlainText() != PatternsText(app_.opt.excludePatterns))
-        app_.opt.excludePatterns = PatternsOfText(exclusions_->toPlainText());
+    app_.opt.excludePatterns = globalPatterns_;
     app_.opt.keepVersionsDays = keepDays_->value();
     app_.opt.versionsCapMb = capMb_->value();
 }

@@ -13,10 +13,10 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace zd {
@@ -57,8 +57,10 @@ class SettingsPage final : public QWidget {
     void Build();
     void BuildLanguageRows(QVBoxLayout* page);
     void BuildOptionRows(QVBoxLayout* page);
-    // The global exclusions and the versions defaults of new tasks.
-    void BuildExclusionRows(QVBoxLayout* page);
+    // The versions defaults of new tasks, on the row of the trash switch.
+    void BuildVersionsDefaults(QHBoxLayout* row);
+    // Opens the editor of the patterns every task leaves out; they are taken with the rest.
+    void Button_GlobalExclusionsClick();
     void Connect();
     void ApplyLanguage();
     void OptionsToControls();
@@ -76,7 +78,7 @@ class SettingsPage final : public QWidget {
     QSpinBox* sizeLimit_ = nullptr;
     QRadioButton* mainThread_ = nullptr;
     QRadioButton* threads_ = nullptr;
-    QPlainTextEdit* exclusions_ = nullptr;
+    std::vector<std::string> globalPatterns_;  // as the editor left them, until applied
     QSpinBox* keepDays_ = nullptr;
     QSpinBox* capMb_ = nullptr;
 };

@@ -59,6 +59,7 @@ ExclusionsDialog::ExclusionsDialog(App& app, std::string source,
     deleteExcluded_->setChecked(deleteExcluded);
     count_->setObjectName(QStringLiteral("Label_ExcludedCount"));
     auto* hint = new QLabel(Q(app.strtab(kStrExclusionsHint)), this);
+    hint->setObjectName(QStringLiteral("Label_ExclusionsHint"));
     hint->setWordWrap(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -70,9 +71,19 @@ ExclusionsDialog::ExclusionsDialog(App& app, std::string source,
     resize(520, 360);
     delay_->setSingleShot(true);
     delay_->setInterval(kCountDelayMs);
+    if (source_.empty()) return;
     connect(delay_, &QTimer::timeout, this, &ExclusionsDialog::StartCount);
     connect(edit_, &QPlainTextEdit::textChanged, delay_, qOverload<>(&QTimer::start));
     StartCount();
+}
+
+ExclusionsDialog::ExclusionsDialog(App& app, const std::vector<std::string>& patterns,
+                                   QWidget* parent)
+    : ExclusionsDialog(app, {}, patterns, false, parent) {
+    auto* hint = findChild<QLabel*>(QStringLiteral("Label_ExclusionsHint"));
+    hint->setText(Q(app.strtab(kStrGlobalExclusions)) + u'\n' + hint->text());
+    deleteExcluded_->hide();
+    count_->hide();
 }
 
 ExclusionsDialog::~ExclusionsDialog() {

@@ -28,6 +28,8 @@ class ExclusionsDialog final : public QDialog {
     // source: the task's source folder as the editor holds it now.
     ExclusionsDialog(App& app, std::string source, const std::vector<std::string>& patterns,
                      bool deleteExcluded, QWidget* parent = nullptr);
+    // The list every task leaves out (the settings page): the patterns only, nothing counted.
+    ExclusionsDialog(App& app, const std::vector<std::string>& patterns, QWidget* parent = nullptr);
     ~ExclusionsDialog() override;
 
     std::vector<std::string> Patterns() const;
