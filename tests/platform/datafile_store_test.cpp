@@ -186,6 +186,24 @@ TEST_F(DataFileStoreTest, NewSettingsLeaveTheDataFileAsItWas) {
     EXPECT_TRUE(bridge.TakeBoxes().empty());
 }
 
+// A data file written before the settings file existed (the committed one) loads with the
+// defaults, and saved again with new settings it stays byte for byte what it was.
+TEST_F(DataFileStoreTest, AnOlderDataFileLoadsAndStaysAsItWas) {
+    const std::string committed =
+        test::ReadAll(std::string(ZD_SOURCE_DIR) + "/tests/core/data/tasks_and_options.ofs");
+    dir.Write(kDataFileName, committed);
+    ZagruzitDannye(app);
+    ASSERT_EQ(app.LisZadan.size(), 3u);
+    for (const PZadacha& t : app.LisZadan)
+        EXPECT_TRUE(t->excludePatterns.empty() && !t->deleteExcluded && t->keepVersionsDays == 0);
+    app.LisZadan[1]->excludePatterns = {"*.tmp"};
+    app.LisZadan[2]->deleteExcluded = true;
+    app.opt.keepVersionsDays = 5;
+    ASSERT_TRUE(SohranitDannye(app));
+    EXPECT_EQ(test::ReadAll(DataFilePath(app)), committed);
+    EXPECT_EQ(Reload()->LisZadan[1]->excludePatterns, std::vector<std::string>{"*.tmp"});
+}
+
 // A settings file of a newer program is neither read nor written over; the user is told once
 // at start-up, and the data file is still saved.
 TEST_F(DataFileStoreTest, ANewerSettingsFileIsLeftAsItIs) {
