@@ -100,7 +100,9 @@ class Parser {
     bool ValueOption(const std::string& arg) {
         const std::size_t eq = arg.find('=');
         const std::string name = arg.substr(0, eq);
-        if (name != "--data" && name != "--max-size" && name != "--lang") return false;
+        if (name != "--data" && name != "--max-size" && name != "--lang" && name != "--exclude" &&
+            name != "--exclude-from")
+            return false;
         std::string value;
         if (eq != std::string::npos) {
             value = arg.substr(eq + 1);
@@ -113,6 +115,11 @@ class Parser {
         if (name == "--data") {
             if (value.empty()) Fail("--data needs a file name");
             a().dataFile = value;
+        } else if (name == "--exclude") {
+            a().excludes.push_back(value);
+        } else if (name == "--exclude-from") {
+            if (value.empty()) Fail("--exclude-from needs a file name");
+            a().excludeFiles.push_back(value);
         } else if (name == "--max-size") {
             a().maxSizeMb = Ranged(name, value, 1, kMaxSizeLimitMb);
         } else {
@@ -155,11 +162,13 @@ class Parser {
         if (schedule_ || history_) {
             a().mode = schedule_ ? Mode::Schedule : Mode::History;
             if (history_ && !a().dataFile.empty()) return Fail("--history takes no --data");
+            if (Excludes()) return Fail("--exclude and --exclude-from go with a run, not here");
             if (!positional_.empty()) return Fail("unexpected argument " + positional_.front());
             return;
         }
         if (modes == 1) {
             a().mode = list_ ? Mode::List : Mode::RunSaved;
+            if (list_ && Excludes()) return Fail("--exclude and --exclude-from go with a run");
             if (a().dataFile.empty()) return Fail("--list, --run and --run-all need --data FILE");
             if (!positional_.empty()) return Fail("unexpected argument " + positional_.front());
             return;
@@ -175,6 +184,8 @@ class Parser {
         a().source = positional_[0];
         a().dest = positional_[1];
     }
+
+    bool Excludes() const { return !out_.args.excludes.empty() || !out_.args.excludeFiles.empty(); }
 
     const std::vector<std::string>& argv_;
     std::size_t i_ = 0;
@@ -233,6 +244,10 @@ Options (short ones may be combined: -nq is -n -q):
       --random-all  copy files in random order across all folders (with --only-files)
       --max-size MB do not copy or replace files of MB megabytes or more (1-1048576)
       --hidden      include hidden folders
+      --exclude PATTERN   leave out what PATTERN matches (gitignore syntax, relative to
+                    SOURCE: *.tmp, cache/, /build/, **/.git/, !keep.tmp); repeatable,
+                    after a saved task's own patterns and the global ones
+      --exclude-from FILE  the same for each line of FILE (blank and # lines skipped)
       --threads     run each task in a thread of its own
       --new-drive   mirror even though the copy's folder is now on another drive than
                     at its last run, and expect that drive from now on
@@ -245,10 +260,11 @@ Options (short ones may be combined: -nq is -n -q):
       --version     show the version
 
 Output: one line per task on stdout. With --json, for a run:
-  {"source","dest","copy","result","found":{"extra","new","changed","left_out"},
+  {"source","dest","copy","result","found":{"extra","new","changed","left_out","excluded"},
    "done":{"deleted","added","replaced"},"failed":[{"path","op","error"}],
    "seconds","interrupted"}   where each count is [files, bytes] (left_out: differing
-   files the size limit kept out);
+   files the size limit kept out; excluded: the number of source entries the patterns
+   left out, an excluded folder counted once);
 with --list --json:
   {"n","source","dest","note","time":"hh:mm","date":"dd.mm.yyyy" or null,
    "days":[1-7, Monday = 1],"paused"}.
@@ -263,7 +279,13 @@ folder, ">f.st......" a replaced file, s: its size differs, t: its time), the si
 would break the line or is not UTF-8, and a backslash, are written as \#ooo (octal).
 Deletions come first. With --json, one object per entry instead:
   {"copy","action":"delete"|"add"|"replace","kind":"file"|"folder","size","mtime","path"}
-(size null for a folder, mtime in seconds since 1970 on the two-second grid).
+(size null for a folder, mtime in seconds since 1970 on the two-second grid). When patterns
+left entries out, a last line "*excluded" with their number follows ({"copy",
+"action":"excluded","count"} with --json).
+
+Excluded entries are not scanned (an excluded folder is never entered) nor copied, and
+their copies are left alone: neither deleted nor counted as extra, unless the saved task
+says to delete excluded entries from its copy.
 
 Questions are asked only when stdin is a terminal; otherwise the answer is yes.
 

@@ -40,6 +40,10 @@ struct CliArgs {
     bool threads = false;
     std::optional<int> maxSizeMb;
     std::optional<int> lang;
+    // Patterns the run leaves out on top of a saved task's: --exclude PATTERN, in order, and
+    // the files of --exclude-from FILE (read when the run starts).
+    std::vector<std::string> excludes;
+    std::vector<std::string> excludeFiles;
 };
 
 struct ParsedArgs {

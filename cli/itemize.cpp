@@ -73,4 +73,15 @@ std::string ItemizeJson(const PunktPlana& p, const std::string& path, const std:
            ",\"mtime\":" + std::to_string(p.entry->Mtime) + ",\"path\":" + JsonString(path) + "}";
 }
 
+std::string ExcludedLine(std::int32_t count) {
+    char size[24];
+    std::snprintf(size, sizeof size, "%14d", count);
+    return std::string("*excluded   ") + size;
+}
+
+std::string ExcludedJson(std::int32_t count, const std::string& copy) {
+    return "{\"copy\":" + JsonString(copy) +
+           ",\"action\":\"excluded\",\"count\":" + std::to_string(count) + "}";
+}
+
 }  // namespace zd::cli

@@ -2,6 +2,7 @@
 // or one JSON object per entry.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/records.h"
@@ -19,5 +20,10 @@ std::string ItemizeLine(const PunktPlana& p, const std::string& path);
 // size is null for a folder, mtime the entry's last-write time in seconds since 1970 on the
 // two-second grid the comparison uses (for a replacement, the source file's).
 std::string ItemizeJson(const PunktPlana& p, const std::string& path, const std::string& copy);
+
+// The line after a task's entries that tells how many entries of the source its patterns left
+// out: "*excluded" and the number in the size column, or {"copy","action":"excluded","count"}.
+std::string ExcludedLine(std::int32_t count);
+std::string ExcludedJson(std::int32_t count, const std::string& copy);
 
 }  // namespace zd::cli

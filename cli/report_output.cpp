@@ -45,6 +45,7 @@ std::string TaskJson(const TaskReport& r) {
            ",\"copy\":" + JsonString(r.copy) + ",\"result\":" + JsonString(r.result) +
            ",\"found\":{\"extra\":" + Pair(r.extra) + ",\"new\":" + Pair(r.fresh) +
            ",\"changed\":" + Pair(r.changed) + ",\"left_out\":" + Pair(r.leftOut) +
+           ",\"excluded\":" + std::to_string(r.excluded) +
            "},\"done\":{\"deleted\":" + Pair(r.deleted) + ",\"added\":" + Pair(r.added) +
            ",\"replaced\":" + Pair(r.replaced) + "},\"failed\":" + Failures(r.failed) +
            ",\"seconds\":" + Seconds(r.seconds) +

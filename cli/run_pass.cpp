@@ -38,8 +38,11 @@ std::string Found(const App& app, const TaskReport& r) {
     const auto item = [&](int name, const Tally& t) {
         return app.strtab(name) + " = " + std::to_string(t.files) + FormatRazmerSkob(app, t.bytes);
     };
-    return app.strtab(kStrFound) + ": " + item(134, r.extra) + ", " + item(135, r.fresh) + ", " +
-           item(136, r.changed);
+    std::string found = app.strtab(kStrFound) + ": " + item(134, r.extra) + ", " +
+                        item(135, r.fresh) + ", " + item(136, r.changed);
+    if (r.excluded > 0)
+        found += ", " + app.strtab(kStrExcluded) + " = " + std::to_string(r.excluded);
+    return found;
 }
 
 std::string DryRunLine(const App& app, const TaskReport& r) {

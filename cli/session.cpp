@@ -7,6 +7,7 @@
 
 #include "cli/history_print.h"
 #include "cli/itemize.h"
+#include "cli/pattern_file.h"
 #include "cli/run_pass.h"
 #include "cli/task_listing.h"
 #include "core/formatting.h"
@@ -66,8 +67,23 @@ bool Session::LoadData() {
     return false;
 }
 
+bool Session::AddCommandLinePatterns(std::vector<std::unique_ptr<QueuedRun>>& tasks) {
+    std::vector<std::string> patterns = args_.excludes;
+    for (const std::string& file : args_.excludeFiles) {
+        std::string error;
+        if (!ReadPatternFile(file, patterns, error)) {
+            std::cerr << "zelvo-sync: " << file << ": cannot read the patterns: " << error << '\n';
+            return false;
+        }
+    }
+    for (const auto& t : tasks)
+        t->excludePatterns.insert(t->excludePatterns.end(), patterns.begin(), patterns.end());
+    return true;
+}
+
 ExitCode Session::RunAndReport(std::vector<std::unique_ptr<QueuedRun>> tasks,
                                const std::string& display) {
+    if (!AddCommandLinePatterns(tasks)) return kExitUsage;
     PlanShower itemize;
     if (args_.itemize) {
         itemize = [this](const QueuedRun& task, const std::string& copy) {
@@ -77,6 +93,10 @@ ExitCode Session::RunAndReport(std::vector<std::unique_ptr<QueuedRun>> tasks,
                 const std::string path = plan.Path(p);
                 std::cout << (json ? ItemizeJson(p, path, copy) : ItemizeLine(p, path)) << '\n';
             }
+            if (task.excluded > 0)
+                std::cout << (json ? ExcludedJson(task.excluded, copy)
+                                   : ExcludedLine(task.excluded))
+                          << '\n';
             std::cout << std::flush;
         };
     }

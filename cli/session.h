@@ -30,6 +30,9 @@ class Session {
   private:
     bool LoadData();  // the --data file; reports why on failure
     void ApplyOptions();
+    // Adds the patterns of --exclude and --exclude-from to each task; false, with the reason
+    // told, when a file of them cannot be read.
+    bool AddCommandLinePatterns(std::vector<std::unique_ptr<QueuedRun>>& tasks);
     ExitCode RunAndReport(std::vector<std::unique_ptr<QueuedRun>> tasks,
                           const std::string& display);
 

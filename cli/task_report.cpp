@@ -54,6 +54,7 @@ void ReportCollector::Analysed(const QueuedRun& task, const std::string& result,
     r->fresh = {task.kei, task.keiRzm};
     r->changed = {task.kzm, task.kzmRzm};
     r->leftOut = {task.leftOut, task.leftOutBytes};
+    r->excluded = task.excluded;
 }
 
 void ReportCollector::Finished(const QueuedRun& task, const AListZadany& entry) {

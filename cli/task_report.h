@@ -30,6 +30,7 @@ struct TaskReport {
     std::string analysisResult;      // what the analysis said ("folders are identical", ...)
     Tally extra, fresh, changed;     // found by the analysis
     Tally leftOut;                   // differing files the size limit kept out of the run
+    std::int64_t excluded = 0;       // source entries the patterns left out
     Tally deleted, added, replaced;  // done by the run
     SpisokSboev failed;
     double seconds = 0;

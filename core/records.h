@@ -277,6 +277,9 @@ struct QueuedRun : TaskSettings {
     // have none, or are extras of the copy), as the analysis counted them.
     std::int32_t leftOut = 0;
     std::int64_t leftOutBytes = 0;
+    // Entries of the source its exclusion patterns left out (an excluded folder counts once:
+    // the scan does not enter it).
+    std::int32_t excluded = 0;
     // A large run (over 300 entries or 30,000,000 bytes to do): the queue shows its progress.
     bool pshl = false;
     SpisokSboev Sboi;  // failed operations of the current run

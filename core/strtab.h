@@ -140,9 +140,30 @@ inline constexpr int kStrLeftOut = 199;             // "left out = N": files the
 inline constexpr int kMsgOutOfMemory = 200;         // zelvo-sync: a run ran out of memory
 inline constexpr int kStrFoldersMadeRemoved =
     201;  // "Folders created / deleted = N / N": folders a run made / removed
+// What a mirror leaves out, and the versions it keeps.
+// the settings file beside the data file is of a newer version
+inline constexpr int kMsgSettingsNewer = 202;
+// the task editor's button that opens its exclusions
+inline constexpr int kStrExclusions = 203;
+// the title of the exclusions editor
+inline constexpr int kStrExclusionsTitle = 204;
+// how patterns are written, above the exclusions editor
+inline constexpr int kStrExclusionsHint = 205;
+// the task switch: excluded entries found in the copy are deleted
+inline constexpr int kStrDeleteExcluded = 206;
+// the live count of the exclusions editor
+inline constexpr int kStrLeftOutOfSource = 207;
+// "excluded = N": entries of the source the patterns left out
+inline constexpr int kStrExcluded = 208;
+// the settings' list of patterns every task leaves out
+inline constexpr int kStrGlobalExclusions = 209;
+// days replaced and deleted files are kept (0: not kept)
+inline constexpr int kStrKeepVersions = 210;
+// megabytes the kept versions may take (0: no limit)
+inline constexpr int kStrVersionsCap = 211;
 inline constexpr int kStrYearSuffix = 425;  // after the year in the status bar; beyond the built-in
                                             // tables, so empty unless a language file gives it
-inline constexpr int kStrTabSize = 202;
+inline constexpr int kStrTabSize = 212;
 
 // One of the three built-in tables (0 Russian, 1 Belarusian, 2 Ukrainian), kStrTabSize entries
 // each.

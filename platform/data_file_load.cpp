@@ -8,6 +8,7 @@
 #include "core/datafile.h"
 #include "core/image_io.h"
 #include "core/small_file.h"
+#include "platform/datafile_store.h"
 
 namespace zd {
 
@@ -49,6 +50,7 @@ bool LoadDataFile(App& app, const std::string& path, std::string& error) {
         error = app.strtab(kMsgDataFileShort);
         return false;
     }
+    ReadSettingsFile(app, path);
     return true;
 }
 

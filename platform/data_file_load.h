@@ -8,8 +8,8 @@
 
 namespace zd {
 
-// Loads the options and tasks of the data file at path into app; false with a reason in
-// error when the file cannot be read, is damaged, or is of another version.
+// Loads the options and tasks of the data file at path, with its settings file, into app; false
+// with a reason in error when the file cannot be read, is damaged, or is of another version.
 bool LoadDataFile(App& app, const std::string& path, std::string& error);
 
 }  // namespace zd

@@ -11,6 +11,7 @@
 
 #include "core/datafile.h"
 #include "core/formatting.h"
+#include "core/settings_file.h"
 #include "core/small_file.h"
 #include "platform/posix_util.h"
 #include "platform/temp_names.h"
@@ -53,6 +54,20 @@ int ReplaceFile(const std::string& path, const std::vector<std::uint8_t>& data) 
     return err;
 }
 
+// Writes the settings file of the data file at path (or removes it when nothing in it differs
+// from the defaults). A file of a newer format is left as it is: this program could not read
+// it, and writing over it would lose what a newer program keeps there. Returns 0 or an errno.
+int SaveSettingsFile(const App& app, const std::string& path) {
+    const std::string file = SettingsFilePath(path);
+    const SmallFile old = ReadSmallFile(file);
+    const std::string_view oldText(reinterpret_cast<const char*>(old.bytes.data()),
+                                   old.bytes.size());
+    if (old.ok() && SettingsFileVersion(oldText) > kSettingsFileVersion) return 0;
+    const std::string text = EncodeSettingsFile(app);
+    if (text.empty()) return ::unlink(file.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+    return ReplaceFile(file, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
 }  // namespace
 
 std::string DataFilePath(const App& app) {
@@ -61,12 +76,19 @@ std::string DataFilePath(const App& app) {
 }
 
 bool SohranitDannye(App& app) {
+    const std::string path = DataFilePath(app);
+    // Encoding cuts the tasks' texts to what the data file holds: the settings file names the
+    // tasks as they will be read back.
     const std::vector<std::uint8_t> stream = EncodeDataFile(app);
     if (!stream.empty()) {
-        const int err = ReplaceFile(DataFilePath(app), stream);
+        // The settings file goes first: a save cut off between the two leaves settings that
+        // name their tasks by their folders, and a record whose task is not in the data file
+        // is dropped, never given to another task.
+        int err = SaveSettingsFile(app, path);
+        const std::string failed = err != 0 ? SettingsFilePath(path) : path;
+        if (err == 0) err = ReplaceFile(path, stream);
         if (err != 0) {
-            app.bridge.Failure(app, Fault::DataFileNotSaved,
-                               DataFilePath(app) + ": " + std::strerror(err));
+            app.bridge.Failure(app, Fault::DataFileNotSaved, failed + ": " + std::strerror(err));
             return false;
         }
     }
@@ -74,15 +96,29 @@ bool SohranitDannye(App& app) {
     return true;
 }
 
+SettingsFileRead ReadSettingsFile(App& app, const std::string& dataFile) {
+    const std::string path = SettingsFilePath(dataFile);
+    const SmallFile file = ReadSmallFile(path);
+    if (!file.ok()) return SettingsFileRead::NotOurs;
+    return DecodeSettingsFile(
+        app, std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
+}
+
 void ZagruzitDannye(App& app) {
     RemoveTempsOf(DataFilePath(app));
+    RemoveTempsOf(SettingsFilePath(DataFilePath(app)));
     const SmallFile file = ReadSmallFile(DataFilePath(app));
     if (file.fail == SmallFile::Fail::TooBig) {
         app.bridge.Failure(
             app, Fault::DataFileUnreadable,
             std::string(kDataFileUnreadable) + "  " + app.strtab(kMsgDataFileTooBig));
     }
-    if (file.ok()) ZagruzitIzBaitov(app, file.bytes);
+    if (!file.ok()) return;
+    ZagruzitIzBaitov(app, file.bytes);
+    if (ReadSettingsFile(app, DataFilePath(app)) == SettingsFileRead::Newer) {
+        app.bridge.Failure(app, Fault::DataFileUnreadable,
+                           app.strtab(kMsgSettingsNewer) + "  " + SettingsFilePath(DataFilePath(app)));
+    }
 }
 
 }  // namespace zd

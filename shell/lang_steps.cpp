@@ -138,6 +138,16 @@ const LangStep kSteps[] = {
     {112, 55, {{Put::Text, "Check_NoCopyZamen"}}},
     {115, 5, {{Put::Text, "Label_NoCopyZamenMb"}}},
     {28, 30, {{Put::Text, "Button_Instrukc"}}},
+    {kStrExclusions,
+     30,
+     {{Put::Text, "Button_Exclusions"}, {Put::Text, "Button_GlobalExclusions"}}},
+    {kStrKeepVersions,
+     80,
+     {{Put::Text, "Label_KeepVersions"}, {Put::Text, "Label_DefaultKeepVersions"}}},
+    {kStrVersionsCap,
+     80,
+     {{Put::Text, "Label_VersionsCap"}, {Put::Text, "Label_DefaultVersionsCap"}}},
+    {kStrGlobalExclusions, 100, {{Put::Hint, "Button_GlobalExclusions"}}},
 };
 
 std::vector<LangStep> Build() {

@@ -181,6 +181,7 @@ void TAAForm1::FormCreate(const std::string& progDir, const QString& startDir) {
     PrimenitYazik();
     ZagruzitDannye(app_);
     tasksPage_->TasksReset();
+    tasksPage_->Editor()->ShowVersionsDefaults();
     ApplyFormState();
     syncPage_->panes->ZapolnitDiski();
     ApplySkin(*qApp, app_.opt.SkinIndex);

@@ -27,6 +27,7 @@
 #include "shell/service_switch.h"
 #include "shell/skin_dialog.h"
 #include "shell/skins.h"
+#include "tasks/exclusions_dialog.h"
 #include "ui/desktop_bridge.h"
 #include "ui/qstr.h"
 
@@ -139,6 +140,9 @@ void SettingsPage::BuildLanguageRows(QVBoxLayout* page) {
     FillLanguageBox(langBox_);
     row->addWidget(langBox_);
     row->addStretch(1);
+    auto* exclusions = Named(new QPushButton(t(kStrExclusions), this), "Button_GlobalExclusions");
+    exclusions->setToolTip(t(kStrGlobalExclusions));
+    row->addWidget(exclusions);
     skinButton_ = Named(new QPushButton(t(kStrChooseSkin), this), "Button_Skin");
     row->addWidget(skinButton_);
     row->addWidget(Named(new QPushButton(t(kStrHelp), this), "Button_Instrukc"));
@@ -182,7 +186,9 @@ void SettingsPage::BuildOptionRows(QVBoxLayout* page) {
     row->addStretch(1);
     line("Check_CopyOnlyFiles", 146);
     line("Check_NeUdal", 106);
-    line("Check_UdalvKorzin", 107);
+    row = Row(page);
+    check(row, "Check_UdalvKorzin", 107);
+    BuildVersionsDefaults(row);
     row = Row(page);
     row->addWidget(Named(new QLabel(t(kStrCopyWith), this), "Label_VibPotokCopyAllFile"));
     mainThread_ = Named(new QRadioButton(t(kStrMainThread), this), "Radio_VibPotokCopyAllFile1");
@@ -198,6 +204,25 @@ void SettingsPage::BuildOptionRows(QVBoxLayout* page) {
     row->addWidget(sizeLimit_);
     row->addWidget(Named(new QLabel(t(kStrMb), this), "Label_NoCopyZamenMb"));
     row->addStretch(1);
+}
+
+void SettingsPage::BuildVersionsDefaults(QHBoxLayout* row) {
+    const auto t = [this](int n) { return Q(app_.strtab(n)); };
+    row->addSpacing(24);
+    row->addWidget(Named(new QLabel(t(kStrKeepVersions), this), "Label_DefaultKeepVersions"));
+    keepDays_ = Named(new QSpinBox(this), "Spin_DefaultKeepVersionsDays");
+    keepDays_->setRange(0, 3650);
+    row->addWidget(keepDays_);
+    row->addWidget(Named(new QLabel(t(kStrVersionsCap), this), "Label_DefaultVersionsCap"));
+    capMb_ = Named(new QSpinBox(this), "Spin_DefaultVersionsCapMb");
+    capMb_->setRange(0, 100'000'000);
+    row->addWidget(capMb_);
+    row->addStretch(1);
+}
+
+void SettingsPage::Button_GlobalExclusionsClick() {
+    ExclusionsDialog dialog(app_, globalPatterns_, this);
+    if (dialog.exec() == QDialog::Accepted) globalPatterns_ = dialog.Patterns();
 }
 
 void SettingsPage::Build() {
@@ -233,6 +258,8 @@ void SettingsPage::Connect() {
             &SettingsPage::Button_PrimNastrClick);
     connect(button("Button_lang"), &QPushButton::clicked, this, &SettingsPage::Button_langClick);
     connect(skinButton_, &QPushButton::clicked, this, &SettingsPage::Button_SkinClick);
+    connect(button("Button_GlobalExclusions"), &QPushButton::clicked, this,
+            &SettingsPage::Button_GlobalExclusionsClick);
     connect(button("Button_Instrukc"), &QPushButton::clicked, this,
             &SettingsPage::Button_InstrukcClick);
 }
@@ -248,6 +275,10 @@ void SettingsPage::OptionsToControls() {
     sizeLimit_->setValue(app_.opt.NoCopyZamenI);
     mainThread_->setChecked(app_.opt.OsnPotok);
     threads_->setChecked(!app_.opt.OsnPotok);
+    globalPatterns_ = app_.opt.excludePatterns;
+    keepDays_->setValue(app_.opt.keepVersionsDays);
+    capMb_->setValue(
+        static_cast<int>(std::min<std::int64_t>(app_.opt.versionsCapMb, capMb_->maximum())));
 }
 
 void SettingsPage::ControlsToOptions() {
@@ -256,6 +287,9 @@ void SettingsPage::ControlsToOptions() {
     app_.opt.VremPokVspOkn = popupTime_->value();
     app_.opt.OsnPotok = mainThread_->isChecked();
     app_.opt.NoCopyZamenI = sizeLimit_->value();
+    app_.opt.excludePatterns = globalPatterns_;
+    app_.opt.keepVersionsDays = keepDays_->value();
+    app_.opt.versionsCapMb = capMb_->value();
 }
 
 void SettingsPage::SetMenuItems(const char* option, bool checked) const {

@@ -16,6 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace zd {
@@ -56,6 +57,10 @@ class SettingsPage final : public QWidget {
     void Build();
     void BuildLanguageRows(QVBoxLayout* page);
     void BuildOptionRows(QVBoxLayout* page);
+    // The versions defaults of new tasks, on the row of the trash switch.
+    void BuildVersionsDefaults(QHBoxLayout* row);
+    // Opens the editor of the patterns every task leaves out; they are taken with the rest.
+    void Button_GlobalExclusionsClick();
     void Connect();
     void ApplyLanguage();
     void OptionsToControls();
@@ -73,6 +78,9 @@ class SettingsPage final : public QWidget {
     QSpinBox* sizeLimit_ = nullptr;
     QRadioButton* mainThread_ = nullptr;
     QRadioButton* threads_ = nullptr;
+    std::vector<std::string> globalPatterns_;  // as the editor left them, until applied
+    QSpinBox* keepDays_ = nullptr;
+    QSpinBox* capMb_ = nullptr;
 };
 
 }  // namespace zd

@@ -10,8 +10,8 @@ constexpr std::size_t kWakeAt = 4;
 
 }  // namespace
 
-ListingsAhead::ListingsAhead(App& app, std::uint64_t device, int threads)
-    : app_(app), device_(device) {
+ListingsAhead::ListingsAhead(App& app, std::uint64_t device, int threads, ScanFilter filter)
+    : app_(app), device_(device), filter_(std::move(filter)) {
     // Threads the system will not give are done without: the taker lists what none took.
     for (int i = 0; i < threads; ++i) {
         auto& t = threads_.emplace_back(std::make_unique<RunThread>());
@@ -91,7 +91,7 @@ bool ListingsAhead::RunNext(std::unique_lock<std::mutex>& lock) {
 
 void ListingsAhead::Run(Job& job) {
     try {
-        job.result = ListEntries(app_, job.folder, true, device_);
+        job.result = ListEntries(app_, job.folder, true, device_, filter_);
     } catch (...) {
         job.error = std::current_exception();  // thrown again to the taker
     }

@@ -21,7 +21,7 @@ namespace zd {
 // to them, and takes each listing when it gets there. A listing that no thread has started yet
 // is made by the thread that takes it, so the scan never waits for a queue; while a thread is
 // still making the one it takes, it makes those asked for after it. Listings are made as
-// ListEntries makes a destination copy's; device is the copy's.
+// ListEntries makes a destination copy's; device is the copy's, filter what is left out of it.
 class ListingsAhead {
     struct Job;
 
@@ -29,7 +29,7 @@ class ListingsAhead {
     using Ticket = std::shared_ptr<Job>;
 
     // threads: how many listings are made at the same time besides the taker's own.
-    ListingsAhead(App& app, std::uint64_t device, int threads);
+    ListingsAhead(App& app, std::uint64_t device, int threads, ScanFilter filter = {});
     ~ListingsAhead();
     ListingsAhead(const ListingsAhead&) = delete;
     ListingsAhead& operator=(const ListingsAhead&) = delete;
@@ -56,6 +56,7 @@ class ListingsAhead {
 
     App& app_;
     const std::uint64_t device_;
+    const ScanFilter filter_;
     std::mutex mutex_;
     std::condition_variable asked_;  // a job was queued, or the end came
     std::condition_variable done_;   // a job was done

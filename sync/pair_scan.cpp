@@ -60,8 +60,12 @@ class Names {
 
 class PairScan {
   public:
-    PairScan(App& app, std::uint64_t device, const FsTraits* copyFs)
-        : app_(app), ahead_(app, device, kListers), copyFs_(copyFs) {}
+    PairScan(App& app, std::uint64_t device, const FsTraits* copyFs, ScanFilter sourceFilter,
+             ScanFilter copyFilter)
+        : app_(app),
+          ahead_(app, device, kListers, std::move(copyFilter)),
+          copyFs_(copyFs),
+          sourceFilter_(std::move(sourceFilter)) {}
 
     void Ask(Pair& p) {
         if (p.dl) p.toListing = ahead_.Ask(p.to);
@@ -70,6 +74,7 @@ class PairScan {
 
     SpisokSboev sourceFailures;
     std::int64_t sourceBytes = 0, destBytes = 0;
+    std::int32_t sourceExcluded = 0;
 
   private:
     bool Receive(ListedFolder listed, const std::string& path, SpisokFiles& list,
@@ -82,6 +87,7 @@ class PairScan {
     App& app_;
     ListingsAhead ahead_;
     const FsTraits* copyFs_;
+    const ScanFilter sourceFilter_;
 };
 
 bool PairScan::Receive(ListedFolder listed, const std::string& path, SpisokFiles& list,
@@ -160,8 +166,9 @@ void PairScan::Prune(SpisokFiles& sl, SpisokFiles& dl, const Names& names) const
 void PairScan::Compare(Pair& p) {
     // The source folder is listed here while a thread lists its counterpart.
     if (p.sl) {
-        p.fromListed = Receive(ListEntries(app_, p.from, false, 0), p.from, *p.sl, sourceFailures,
-                               sourceBytes);
+        ListedFolder listed = ListEntries(app_, p.from, false, 0, sourceFilter_);
+        sourceExcluded += listed.excluded;
+        p.fromListed = Receive(std::move(listed), p.from, *p.sl, sourceFailures, sourceBytes);
     }
     if (p.dl) p.toListed = Receive(ahead_.Take(p.toListing), p.to, *p.dl, p.toFailures, destBytes);
     app_.bridge.ProcessMessages();
@@ -208,13 +215,17 @@ void PairScan::Compare(Pair& p) {
 }  // namespace
 
 bool SkanParu(App& app, const std::string& source, const std::string* dest, SpisokFiles& sl,
-              SpisokFiles& dl, SpisokSboev& failures, const FsTraits* copyFs) {
+              SpisokFiles& dl, SpisokSboev& failures, const FsTraits* copyFs,
+              const ScanExclusions& exclusions) {
     sl.clear();
     dl.clear();
     std::uint64_t device = 0;
     if (dest)
         if (const auto top = app.fs.Stat(*dest)) device = top->dev;
-    PairScan scan(app, device, copyFs);
+    const ScanFilter sourceFilter{exclusions.rules, source};
+    ScanFilter copyFilter;
+    if (dest && !exclusions.deleteInCopy) copyFilter = {exclusions.rules, *dest};
+    PairScan scan(app, device, copyFs, sourceFilter, copyFilter);
     Pair top;
     top.sl = &sl;
     top.from = source;
@@ -227,6 +238,7 @@ bool SkanParu(App& app, const std::string& source, const std::string* dest, Spis
     failures.insert(failures.end(), scan.sourceFailures.begin(), scan.sourceFailures.end());
     failures.insert(failures.end(), top.toFailures.begin(), top.toFailures.end());
     app.run.RazmerSkan = dest ? scan.destBytes : scan.sourceBytes;
+    if (exclusions.count) *exclusions.count = scan.sourceExcluded;
     return top.fromListed && top.toListed;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/app.h"
+#include "sync/scan.h"
 
 namespace zd {
 
@@ -26,7 +27,17 @@ namespace zd {
 // copy (in the source when there is no copy). False when either top folder cannot be listed.
 // With copyFs, what the copy's file system cannot hold is taken out of each source folder first
 // (FitToCopy).
+// What the patterns of exclusions leave out is not listed (an excluded folder is never
+// entered): in the source always, in the copy unless exclusions.deleteInCopy (the run then
+// finds those entries extra and deletes them). exclusions.count receives the number of source
+// entries left out.
+struct ScanExclusions {
+    const ExcludeRules* rules = nullptr;
+    bool deleteInCopy = false;
+    std::int32_t* count = nullptr;
+};
 bool SkanParu(App& app, const std::string& source, const std::string* dest, SpisokFiles& sl,
-              SpisokFiles& dl, SpisokSboev& failures, const FsTraits* copyFs = nullptr);
+              SpisokFiles& dl, SpisokSboev& failures, const FsTraits* copyFs = nullptr,
+              const ScanExclusions& exclusions = {});
 
 }  // namespace zd

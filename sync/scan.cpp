@@ -53,8 +53,10 @@ struct ScanJob {
     bool destination;
     bool randomOrder;
     SpisokSboev* failures;
+    const ScanFilter& filter;
     std::uint64_t device = 0;  // of the destination copy
     std::int64_t total = 0;
+    std::int32_t excluded = 0;
 
     bool Scan(const std::string& folder, SpisokFiles& tree);
     void Fail(FailedOp f) {
@@ -64,13 +66,14 @@ struct ScanJob {
 
 bool ScanJob::Scan(const std::string& folder, SpisokFiles& tree) {
     const std::string p = DobavSlash(folder);
-    ListedFolder listed = ListEntries(app, folder, destination, device);
+    ListedFolder listed = ListEntries(app, folder, destination, device, filter);
     app.bridge.ProcessMessages();
     if (!listed.ok()) {
         Fail(ListFailure(folder, listed.error));
         return false;
     }
     total += listed.bytes;
+    excluded += listed.excluded;
     tree = std::move(listed.entries);
     for (const AListFiles& e : tree) {
         if (!flat || e.IsFolder() || LeftOut(app.Opt(), e)) continue;
@@ -98,20 +101,34 @@ bool ScanJob::Scan(const std::string& folder, SpisokFiles& tree) {
 }  // namespace
 
 bool SkanPapki(App& app, const std::string& folder, SpisokFiles& tree, SpisokFiles* flat,
-               bool destination, SpisokSboev* failures) {
+               bool destination, SpisokSboev* failures, const ScanFilter& filter,
+               std::int32_t* excluded) {
     tree.clear();
     std::optional<FlatNames> names;
     if (flat) names.emplace(*flat);
     const Options& o = app.Opt();
-    ScanJob job{app, names ? &*names : nullptr, destination, o.CopyRandonFiles, failures};
+    ScanJob job{app, names ? &*names : nullptr, destination, o.CopyRandonFiles, failures, filter};
     if (const auto top = app.fs.Stat(folder)) job.device = top->dev;
     const bool whole = job.Scan(folder, tree);
     app.run.RazmerSkan = job.total;
+    if (excluded) *excluded = job.excluded;
     return whole;
 }
 
+bool ScanFilter::Excludes(const std::string& folder, std::string_view name, bool isFolder) const {
+    if (!rules || rules->empty()) return false;
+    std::string_view below = std::string_view(folder).substr(std::min(top.size(), folder.size()));
+    while (below.starts_with('/'))
+        below.remove_prefix(1);
+    if (below.empty()) return rules->Excludes(name, isFolder);
+    std::string path;
+    path.reserve(below.size() + 1 + name.size());
+    path.append(below).append(1, '/').append(name);
+    return rules->Excludes(path, isFolder);
+}
+
 ListedFolder ListEntries(App& app, const std::string& folder, bool destination,
-                         std::uint64_t device) {
+                         std::uint64_t device, const ScanFilter& filter) {
     ListedFolder out;
     const Options& o = app.Opt();
     DirListing listing = app.fs.ListFolder(folder);
@@ -125,6 +142,10 @@ ListedFolder ListEntries(App& app, const std::string& folder, bool destination,
             if (destination) app.fs.DeleteFile(p + e.name);
             continue;
         }
+        if (filter.Excludes(folder, e.name, false)) {
+            ++out.excluded;
+            continue;
+        }
         AListFiles& f = out.entries.emplace_back();
         f.Name = std::move(e.name);
         f.Mtime = e.MtimeKey();
@@ -133,6 +154,10 @@ ListedFolder ListEntries(App& app, const std::string& folder, bool destination,
     }
     for (DirEntry& e : listing.entries) {
         if (e.kind != EntryKind::Folder || !Mirrored(o, e)) continue;
+        if (filter.Excludes(folder, e.name, true)) {
+            ++out.excluded;
+            continue;
+        }
         AListFiles& d = out.entries.emplace_back();
         d.Name = std::move(e.name);
         d.Mtime = e.MtimeKey();

@@ -7,9 +7,21 @@
 #include <string_view>
 
 #include "core/app.h"
+#include "core/exclude_rules.h"
 #include "core/filesystem.h"
 
 namespace zd {
+
+// The patterns as one side of a scan applies them: to paths relative to the side's top folder
+// (the source; the copy, where its excluded entries are left alone). Without rules nothing is
+// left out.
+struct ScanFilter {
+    const ExcludeRules* rules = nullptr;
+    std::string top;
+
+    // Whether the patterns leave out the entry name of folder (top or a folder below it).
+    bool Excludes(const std::string& folder, std::string_view name, bool isFolder) const;
+};
 
 // Lists folder into tree (files first, then folders, each in the order the file system gives)
 // and, when flat is given, appends every file to it under a unique name. The temporary files
@@ -19,22 +31,26 @@ namespace zd {
 // Files the size limit leaves out stay in the tree (so that their copies are not taken for
 // extras) but not in flat nor in RazmerSkan, the bytes listed. False, with no entries, when
 // folder itself cannot be listed.
+// Entries filter excludes are not listed; excluded, when given, receives their number.
 bool SkanPapki(App& app, const std::string& folder, SpisokFiles& tree, SpisokFiles* flat,
-               bool destination = false, SpisokSboev* failures = nullptr);
+               bool destination = false, SpisokSboev* failures = nullptr,
+               const ScanFilter& filter = {}, std::int32_t* excluded = nullptr);
 
 // One folder as a scan lists it, without going deeper: its files (never the temporary files of
 // interrupted copies, which a destination copy loses here), then the folders a run mirrors,
 // each with an empty list of children. In a destination copy, a folder on another device than
-// device is a file system mounted there: it comes marked left alone (kNetronuta).
+// device is a file system mounted there: it comes marked left alone (kNetronuta). What filter
+// excludes is not listed (an excluded folder is never entered), only counted.
 struct ListedFolder {
     SpisokFiles entries;
-    std::int64_t bytes = 0;  // of the files inside the size limit
-    int error = 0;           // errno when the folder could not be listed; no entries then
+    std::int64_t bytes = 0;     // of the files inside the size limit
+    std::int32_t excluded = 0;  // entries the patterns left out
+    int error = 0;              // errno when the folder could not be listed; no entries then
 
     bool ok() const { return error == 0; }
 };
 ListedFolder ListEntries(App& app, const std::string& folder, bool destination,
-                         std::uint64_t device);
+                         std::uint64_t device, const ScanFilter& filter = {});
 // The failures a scan records: a folder it could not list, a mount inside a destination copy.
 FailedOp ListFailure(const std::string& folder, int error);
 FailedOp MountFailure(const std::string& folder);

@@ -37,12 +37,18 @@ void MarkFailedSide(QueuedRun& task, const CheckResult& check) {
     if (!check.Passed()) (check.OnSourceSide() ? task.SizeO : task.SizeK) = -1;
 }
 
-// Whether the folder holds an entry that a run mirrors (what the scan lists and the size
-// limit keeps).
-bool MirrorsSomething(const App& app, const std::string& path) {
+// Whether the folder holds an entry that a run mirrors (what the scan lists, the size limit
+// keeps and filter does not exclude).
+bool MirrorsSomething(const App& app, const std::string& path, const ScanFilter& filter) {
     const auto entries = app.fs.ListFolder(path).entries;
-    return std::any_of(entries.begin(), entries.end(),
-                       [&](const DirEntry& e) { return Mirrored(app.Opt(), e); });
+    return std::any_of(entries.begin(), entries.end(), [&](const DirEntry& e) {
+        return Mirrored(app.Opt(), e) &&
+               !filter.Excludes(path, e.name, e.kind == EntryKind::Folder);
+    });
+}
+
+ExcludeRules RulesOfTask(const App& app, const TaskSettings& task) {
+    return RulesFor(app.Opt().excludePatterns, task.excludePatterns);
 }
 
 // Measures the queued task's folders on this thread; the configured task takes the sizes
@@ -78,6 +84,11 @@ std::string LeftOutText(const App& app, const QueuedRun& t) {
            FormatRazmerSkob(app, t.leftOutBytes);
 }
 
+// "excluded = N": the entries of the source its patterns left out.
+std::string ExcludedText(const App& app, const QueuedRun& t) {
+    return app.strtab(kStrExcluded) + " = " + std::to_string(t.excluded);
+}
+
 std::string Counts(const App& app, const QueuedRun& t) {
     std::string text = "  -  " + app.strtab(kStrDeleted) + " = " + std::to_string(t.kud) +
                        FormatRazmerSkob(app, t.kudRzm) + ", " + app.strtab(kStrAdded) + " = " +
@@ -85,25 +96,29 @@ std::string Counts(const App& app, const QueuedRun& t) {
                        app.strtab(kStrReplaced) + " = " + std::to_string(t.kzm) +
                        FormatRazmerSkob(app, t.kzmRzm);
     if (t.leftOut > 0) text += ", " + LeftOutText(app, t);
+    if (t.excluded > 0) text += ", " + ExcludedText(app, t);
     return text;
 }
 
 // Lists both trees whole, the source into its flat list as well, each by its own thread; the
 // destination copy's is listed last as far as RazmerSkan goes, as if scanned one after the
 // other. False when either top folder cannot be listed.
-bool ScanWhole(App& app, QueuedRun& task, const std::string& source, const std::string* dest) {
+bool ScanWhole(App& app, QueuedRun& task, const std::string& source, const std::string* dest,
+               const ExcludeRules& rules) {
     App* a = &app;
     std::int64_t destBytes = 0;
     SpisokSboev destFailures;
     bool destWhole = true;
-    const auto scanDest = [a, &task, dest, &destBytes, &destFailures, &destWhole] {
-        destWhole = SkanPapki(*a, *dest, *task.LisK, nullptr, true, &destFailures);
+    ScanFilter copyFilter;
+    if (dest && !task.deleteExcluded) copyFilter = {&rules, *dest};
+    const auto scanDest = [a, &task, dest, &destBytes, &destFailures, &destWhole, &copyFilter] {
+        destWhole = SkanPapki(*a, *dest, *task.LisK, nullptr, true, &destFailures, copyFilter);
         destBytes = a->run.RazmerSkan;
     };
     RunThread destScan;
     const bool destAside = dest && destScan.Start(InRun(app, scanDest));
-    const bool sourceWhole =
-        SkanPapki(app, source, *task.LisO, task.LisOnlyF.get(), false, &task.Sboi);
+    const bool sourceWhole = SkanPapki(app, source, *task.LisO, task.LisOnlyF.get(), false,
+                                       &task.Sboi, {&rules, source}, &task.excluded);
     FitToCopy(app.fs, task.copyFs, source, *task.LisOnlyF, nullptr, task.Sboi);
     if (app.Opt().CopyRandonFiles && app.Opt().CopyRandonFilesPap) PeremeshatSpisok(*task.LisOnlyF);
     if (destAside) destScan.Join();
@@ -123,9 +138,12 @@ void ScanBoth(App& app, QueuedRun& task, const PutiZadachi& paths) {
     }
     const std::string& dest = paths.kopiya;
     const std::string* copy = app.fs.IsFolder(dest) ? &dest : nullptr;
-    const bool whole = app.Opt().CopyOnlyFiles ? ScanWhole(app, task, paths.otkuda, copy)
-                                               : SkanParu(app, paths.otkuda, copy, *task.LisO,
-                                                          *task.LisK, task.Sboi, &task.copyFs);
+    const ExcludeRules rules = RulesOfTask(app, task);
+    const ScanExclusions exclusions{&rules, task.deleteExcluded, &task.excluded};
+    const bool whole = app.Opt().CopyOnlyFiles
+                           ? ScanWhole(app, task, paths.otkuda, copy, rules)
+                           : SkanParu(app, paths.otkuda, copy, *task.LisO, *task.LisK, task.Sboi,
+                                      &task.copyFs, exclusions);
     if (!whole) {
         for (auto* list : {&task.LisO, &task.LisOnlyF, &task.LisK})
             (*list)->clear();
@@ -185,7 +203,10 @@ CheckResult ProverkaZadan(App& app, const TaskSettings& task, const PutiZadachi&
     // An empty source beside a filled copy is most likely a drive that is not mounted:
     // mirroring it would wipe the whole copy. Entries the run ignores do not count; a source
     // that cannot be listed is named as missing.
-    if (!MirrorsSomething(app, p.otkuda) && MirrorsSomething(app, dest)) {
+    const ExcludeRules rules = RulesOfTask(app, task);
+    const ScanFilter copyFilter{task.deleteExcluded ? nullptr : &rules, dest};
+    if (!MirrorsSomething(app, p.otkuda, {&rules, p.otkuda}) &&
+        MirrorsSomething(app, dest, copyFilter)) {
         const bool unreadable = !app.fs.ListFolder(p.otkuda).ok();
         return Refuse(unreadable ? SourceMissing : SourceEmpty);
     }
@@ -275,6 +296,7 @@ bool Analyse(App& app, QueuedRun& task, const std::string& display, std::string&
     task.Sboi.clear();
     task.leftOut = 0;
     task.leftOutBytes = 0;
+    task.excluded = 0;
     task.Puti = RealnyePuti(task);
     const PutiZadachi& p = task.Puti;
     task.Proverka = ProverkaZadan(app, task, p);

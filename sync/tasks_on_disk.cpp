@@ -7,7 +7,12 @@ namespace zd {
 namespace {
 
 TaskOnDisk OnDisk(const AListZadan& t) {
-    return {t.Otkuda, t.Kuda, t.Prim, t.Time, t.Date, t.DnNedel, t.NaPause};
+    return {t.Otkuda,         t.Kuda,
+            t.Prim,           t.Time,
+            t.Date,           t.DnNedel,
+            t.NaPause,        t.excludePatterns,
+            t.deleteExcluded, t.keepVersionsDays,
+            t.versionsCapMb};
 }
 
 bool SameTask(const TaskOnDisk& a, const TaskOnDisk& b) {
@@ -25,6 +30,10 @@ SpisokZadan::iterator Find(SpisokZadan& list, const TaskOnDisk& task) {
 void TakeFields(AListZadan& to, const AListZadan& from) {
     to.Prim = from.Prim;
     to.NaPause = from.NaPause;
+    to.excludePatterns = from.excludePatterns;
+    to.deleteExcluded = from.deleteExcluded;
+    to.keepVersionsDays = from.keepVersionsDays;
+    to.versionsCapMb = from.versionsCapMb;
 }
 
 void TakeOut(App& app, SpisokZadan& list, SpisokZadan::iterator it) {

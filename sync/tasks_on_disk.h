@@ -20,6 +20,11 @@ struct TaskOnDisk {
     std::int32_t Date = 0;
     std::array<bool, 7> DnNedel{};
     bool NaPause = false;
+    // From the settings file beside the data file.
+    std::vector<std::string> excludePatterns;
+    bool deleteExcluded = false;
+    std::int32_t keepVersionsDays = 0;
+    std::int64_t versionsCapMb = 0;
 
     bool operator==(const TaskOnDisk&) const = default;
 };
@@ -30,8 +35,8 @@ std::vector<TaskOnDisk> TasksOnDisk(const SpisokZadan& list);
 // held when this program last read it.
 // - Without unsaved changes (DannyeIzmeneny clear) the list becomes the file's.
 // - With them, they stay, and what the other program did since before is done here too: a
-//   task it took out is taken out, one it added is added, and one whose note or pause it
-//   changed takes that change unless it was changed here as well.
+//   task it took out is taken out, one it added is added, and one whose note, pause,
+//   exclusions or versions it changed takes that change unless it was changed here as well.
 // A task is known by its pair and its schedule, which no two tasks of a list share. Records
 // that stay are kept, with their run state (a queued run or a waiting command may hold them);
 // records taken out go to Udalennye.

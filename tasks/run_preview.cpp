@@ -156,6 +156,9 @@ RunPreview::RunPreview(App& app, std::vector<const QueuedRun*> tasks, const Opti
         korzina->setObjectName("Label_Korzina");
         layout->addWidget(korzina);
     }
+    excluded_ = new QLabel(this);
+    excluded_->setObjectName("Label_Excluded");
+    layout->addWidget(excluded_);
     model_ = new PlanModel(app, this);
     view_ = new QTableView(this);
     view_->setObjectName("PlanView");
@@ -187,6 +190,8 @@ void RunPreview::ShowTask(int i) {
     const QueuedRun& t = *tasks_[static_cast<std::size_t>(i)];
     otkuda_->setText(Q(app_.strtab(kStrSource)) + ": " + Q(t.Otkuda));
     kopiya_->setText(Q(app_.strtab(kStrDestination)) + ": " + Q(PapkaRaboty(options_, t)));
+    excluded_->setText(Q(app_.strtab(kStrExcluded)) + " = " + QString::number(t.excluded));
+    excluded_->setVisible(t.excluded > 0);
     view_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     model_->SetPlan(nullptr);  // the walks that make the next one may let the view repaint
     {

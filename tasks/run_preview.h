@@ -65,6 +65,7 @@ class RunPreview final : public QDialog {
     PlanModel* model_;
     QTableView* view_;
     QLabel *otkuda_, *kopiya_;
+    QLabel* excluded_;  // how many source entries the task's patterns left out
 };
 
 // The run question with a button that opens the preview; true on Yes.

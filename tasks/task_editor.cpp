@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QSpinBox>
 #include <QStyle>
 #include <QToolButton>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "core/strtab.h"
 #include "sync/nested_copies.h"
 #include "sync/taskrun.h"
+#include "tasks/exclusions_dialog.h"
 #include "tasks/task_texts.h"
 #include "ui/desktop_bridge.h"
 #include "ui/qstr.h"
@@ -25,6 +27,10 @@
 namespace zd {
 
 namespace {
+
+// The spin boxes' ranges: ten years, and 100 TB.
+constexpr int kMaxKeepDays = 3650;
+constexpr int kMaxVersionsCapMb = 100'000'000;
 
 constexpr std::array<const char*, 7> kDni = {"Check_Pn", "Check_Vt", "Check_Sr", "Check_Cht",
                                              "Check_Pt", "Check_Sb", "Check_Vs"};
@@ -110,6 +116,19 @@ void TaskEditor::BuildControls() {
     }
     connect(buttonOtkuda_, &QToolButton::clicked, this, &TaskEditor::Button_OtkudaClick);
     connect(buttonKuda_, &QToolButton::clicked, this, &TaskEditor::Button_KudaClick);
+    buttonExclusions_ = new QToolButton(this);
+    buttonExclusions_->setObjectName(QStringLiteral("Button_Exclusions"));
+    buttonExclusions_->setText(Q(app_.strtab(kStrExclusions)));
+    connect(buttonExclusions_, &QToolButton::clicked, this, &TaskEditor::Button_ExclusionsClick);
+    labelVersions_ = NewLabel("Label_KeepVersions", app_.strtab(kStrKeepVersions), this);
+    keepDays_ = new QSpinBox(this);
+    keepDays_->setObjectName(QStringLiteral("Spin_KeepVersionsDays"));
+    keepDays_->setRange(0, kMaxKeepDays);
+    capMb_ = new QSpinBox(this);
+    capMb_->setObjectName(QStringLiteral("Spin_VersionsCapMb"));
+    capMb_->setRange(0, kMaxVersionsCapMb);
+    labelCap_ = NewLabel("Label_VersionsCap", app_.strtab(kStrVersionsCap), this);
+    ShowVersionsDefaults();
     for (std::size_t i = 0; i < 7; ++i) {
         dni_[i] = new QCheckBox(Q(app_.strtab(kStrMondayShort + static_cast<int>(i))), this);
         dni_[i]->setObjectName(QString::fromLatin1(kDni[i]));
@@ -136,8 +155,9 @@ void TaskEditor::BuildLayout() {
     grid->addWidget(labelKuda_, 1, 0);
     grid->addWidget(kuda_, 1, 1);
     grid->addWidget(buttonKuda_, 1, 2);
+    grid->addWidget(buttonExclusions_, 0, 3, 2, 1);
     grid->addWidget(labelPrim_, 2, 0);
-    grid->addWidget(prim_, 2, 1, 1, 2);
+    grid->addWidget(prim_, 2, 1, 1, 3);
     auto* schedule = new QHBoxLayout;
     for (QCheckBox* box : dni_)
         schedule->addWidget(box);
@@ -145,7 +165,14 @@ void TaskEditor::BuildLayout() {
          std::initializer_list<QWidget*>{labelIli_, labelDate_, date_, labelTime_, time_, pause_})
         schedule->addWidget(w);
     schedule->addStretch();
-    grid->addLayout(schedule, 3, 0, 1, 3);
+    grid->addLayout(schedule, 3, 0, 1, 4);
+    auto* versions = new QHBoxLayout;
+    versions->addWidget(labelVersions_);
+    versions->addWidget(keepDays_);
+    versions->addWidget(labelCap_);
+    versions->addWidget(capMb_);
+    versions->addStretch();
+    grid->addLayout(versions, 4, 0, 1, 4);
 }
 
 bool TaskEditor::eventFilter(QObject* watched, QEvent* event) {
@@ -216,6 +243,19 @@ void TaskEditor::Button_OtkudaClick() {
 
 void TaskEditor::Button_KudaClick() {
     if (vybratPapku) vybratPapku(kuda_);
+}
+
+void TaskEditor::Button_ExclusionsClick() {
+    ExclusionsDialog dialog(app_, Obrezat(otkuda_->text()), patterns_, deleteExcluded_, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    patterns_ = dialog.Patterns();
+    deleteExcluded_ = dialog.DeleteExcluded();
+}
+
+void TaskEditor::ShowVersionsDefaults() {
+    keepDays_->setValue(app_.opt.keepVersionsDays);
+    capMb_->setValue(
+        static_cast<int>(std::min<std::int64_t>(app_.opt.versionsCapMb, kMaxVersionsCapMb)));
 }
 
 void TaskEditor::NormVremya() {
@@ -312,6 +352,10 @@ void TaskEditor::ZapolnitZadan(AListZadan& task) {
     }
     task.NaPause = pause_->isChecked();
     pause_->setChecked(false);
+    task.excludePatterns = patterns_;
+    task.deleteExcluded = deleteExcluded_;
+    task.keepVersionsDays = keepDays_->value();
+    task.versionsCapMb = capMb_->value();
     std::int64_t source = 0, dest = 0;
     ObnovRazmery(app_, task, source, dest);
     PereschetOstal(app_);
@@ -331,6 +375,11 @@ bool TaskEditor::ZagruzRedaktor(const AListZadan& task) {
     for (std::size_t i = 0; i < 7; ++i)
         dni_[i]->setChecked(task.DnNedel[i]);
     pause_->setChecked(task.NaPause);
+    patterns_ = task.excludePatterns;
+    deleteExcluded_ = task.deleteExcluded;
+    keepDays_->setValue(task.keepVersionsDays);
+    capMb_->setValue(
+        static_cast<int>(std::min<std::int64_t>(task.versionsCapMb, kMaxVersionsCapMb)));
     if (task.Date < 10000) {
         date_->clear();
     } else {

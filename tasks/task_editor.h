@@ -12,6 +12,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QSpinBox;
 class QToolButton;
 
 namespace zd {
@@ -42,6 +43,10 @@ class TaskEditor final : public QGroupBox {
     std::function<void(QLineEdit*)> vybratPapku;
     void Button_OtkudaClick();
     void Button_KudaClick();
+    // Opens the editor of the task's exclusions (ExclusionsDialog).
+    void Button_ExclusionsClick();
+    // A new task starts with the versions settings of the options.
+    void ShowVersionsDefaults();
     void Time_ZadanDblClick();
     void Date_ZadanDblClick();
     // Opens the drop-down calendar below the date field.
@@ -73,7 +78,12 @@ class TaskEditor final : public QGroupBox {
     App& app_;
     QLabel *labelOtkuda_, *labelKuda_, *labelPrim_, *labelIli_, *labelDate_, *labelTime_;
     QLineEdit *otkuda_, *kuda_, *prim_, *date_, *time_;
-    QToolButton *buttonOtkuda_, *buttonKuda_;
+    QToolButton *buttonOtkuda_, *buttonKuda_, *buttonExclusions_;
+    // The exclusions of the task shown, as the exclusions editor last left them.
+    std::vector<std::string> patterns_;
+    bool deleteExcluded_ = false;
+    QLabel *labelVersions_, *labelCap_;
+    QSpinBox *keepDays_, *capMb_;
     std::array<QCheckBox*, 7> dni_{};
     QCheckBox* pause_;
     QCheckBox* dblBox_ = nullptr;  // weekday box whose double-click release is swallowed

@@ -185,6 +185,22 @@ class RunPreviewTest : public QObject {
         OchistOchered(app_);
     }
 
+    // The number of source entries the task's patterns left out, when there are any.
+    void saysHowManyEntriesWereExcluded() {
+        for (const bool exclude : {false, true}) {
+            auto t = std::make_unique<QueuedRun>();
+            t->Otkuda = dir_ / "s";
+            t->Kuda = dir_ / "d";
+            if (exclude) t->excludePatterns = {"new/", "changed"};
+            std::string result;
+            QVERIFY(AnalizZadan(app_, *t, "", result));
+            RunPreview preview(app_, {t.get()}, app_.opt, nullptr);
+            const auto* label = preview.findChild<QLabel*>("Label_Excluded");
+            QCOMPARE(label->isVisibleTo(&preview), exclude);
+            if (exclude) QCOMPARE(label->text(), Q8(app_.strtab(kStrExcluded)) + " = 2");
+        }
+    }
+
     void copyIsShownWhereTheTaskIsEnteredAndRead() {
         AListZadan t;
         t.Otkuda = "/media/usb/Documents/";

@@ -175,6 +175,7 @@ class SettingsTest : public QObject {
     void applyTakesOptionsAndSaves() {
         SettingsWindow w;
         w.app.opt.SkinIndex = 46;
+        w.app.opt.excludePatterns = {".cache/", "caf\xe9"};  // kept as they are
         w.page->NastroikiVElementy();
         w.app.run.DannyeIzmeneny = true;
         w.Find<QCheckBox>("Check_CopyOnlyFiles")->setChecked(true);
@@ -183,10 +184,13 @@ class SettingsTest : public QObject {
         w.Find<QSpinBox>("Spin_VremPokVspOkn")->setValue(12);
         w.Find<QSpinBox>("Spin_NoCopyZamenI")->setValue(5);
         w.Find<QRadioButton>("Radio_VibPotokCopyAllFile2")->setChecked(true);
+        w.Find<QSpinBox>("Spin_DefaultKeepVersionsDays")->setValue(30);
         w.Find<QPushButton>("Button_PrimNastr")->click();
 
         const Options& o = w.app.opt;
         QVERIFY(o.CopyOnlyFiles && o.UdalvKorzin && !o.IspZvuk && !o.OsnPotok);
+        QVERIFY(o.excludePatterns == (std::vector<std::string>{".cache/", "caf\xe9"}));
+        QCOMPARE(o.keepVersionsDays, 30);
         QCOMPARE(o.VremPokVspOkn, 12);
         QCOMPARE(o.NoCopyZamenI, 5);
         QVERIFY(Checked(w, "PMT_CopyOnlyFiles") && Checked(w, "PML_CopyOnlyFiles"));

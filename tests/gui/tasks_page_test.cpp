@@ -3,7 +3,9 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QtTest>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "platform/drive_memory.h"
 #include "platform/linux_filesystem.h"
 #include "sync/scheduler.h"
+#include "tasks/exclusions_dialog.h"
 #include "tasks/task_editor.h"
 #include "tests/gui/task_page_fixture.h"
 #include "tests/support/tempdir.h"
@@ -101,6 +104,42 @@ class TasksPageTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&f_->page));
     }
     void cleanup() { f_.reset(); }
+
+    // The editor keeps a task's exclusions and versions settings as they are (bytes that are
+    // not UTF-8 included) and gives them to the task it fills.
+    void exclusionsAndVersionsGoWithTheTask() {
+        AListZadan& t = f_->AddTask("/src", "/dst");
+        t.excludePatterns = {"*.tmp", "caf\xe9/", "  lead"};
+        t.deleteExcluded = true;
+        t.keepVersionsDays = 14;
+        t.versionsCapMb = 500;
+        f_->page.Editor()->ZagruzRedaktor(t);
+        QCOMPARE(Find<QSpinBox>("Spin_KeepVersionsDays")->value(), 14);
+        AListZadan filled;
+        f_->page.Editor()->ZapolnitZadan(filled);
+        QVERIFY(filled.excludePatterns == t.excludePatterns);
+        QVERIFY(filled.deleteExcluded);
+        QCOMPARE(filled.keepVersionsDays, 14);
+        QCOMPARE(filled.versionsCapMb, std::int64_t{500});
+        QVERIFY(PatternsOfText(PatternsText(t.excludePatterns)) == t.excludePatterns);
+    }
+
+    // The exclusions editor counts what its patterns leave out of the source, off the window's
+    // thread, and counts again when they change.
+    void exclusionsEditorCountsLive() {
+        test::TempDir dir;
+        dir.Write("src/a.tmp", "x");
+        dir.Write("src/b", "x");
+        dir.Write("src/cache/c", "x");
+        ExclusionsDialog dialog(f_->app, dir / "src", {"*.tmp"}, false);
+        const QString label = QString::fromStdString(f_->app.strtab(kStrLeftOutOfSource));
+        QTRY_COMPARE(dialog.CountText(), label + QStringLiteral(": 1 / 4"));
+        dialog.findChild<QPlainTextEdit*>(QStringLiteral("Memo_Exclusions"))
+            ->setPlainText(QStringLiteral("*.tmp\ncache/\n"));
+        QTRY_COMPARE(dialog.CountText(), label + QStringLiteral(": 2 / 3"));
+        QVERIFY(dialog.Patterns() == (std::vector<std::string>{"*.tmp", "cache/"}));
+        QVERIFY(!dialog.DeleteExcluded());
+    }
 
     // A pair with a weekly task on Monday and Wednesday at 07:00 and a dated one.
     void inputCheck_data() {

@@ -13,6 +13,7 @@
 #include "core/datafile.h"
 #include "core/schedule.h"
 #include "core/small_file.h"
+#include "platform/data_file_load.h"
 #include "platform/temp_names.h"
 #include "tests/platform/fs_test_util.h"
 #include "tests/support/fakes.h"
@@ -145,6 +146,82 @@ TEST_F(DataFileStoreTest, FailedWriteKeepsWhatWasThereAndTheChangedFlag) {
     EXPECT_EQ(bridge.TakeBoxes().size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(dir / (std::string(kDataFileName) + "/keep")));
     EXPECT_EQ(Names(), std::set<std::string>{kDataFileName});  // no temporary file left
+}
+
+// The new settings live in their own file: the data file an older program reads is the same
+// byte for byte with them or without them, and a data file without that file loads with the
+// defaults.
+TEST_F(DataFileStoreTest, NewSettingsLeaveTheDataFileAsItWas) {
+    AddTask("/home/a");
+    ASSERT_TRUE(SohranitDannye(app));
+    const std::string plain = test::ReadAll(DataFilePath(app));
+    EXPECT_EQ(Names(), std::set<std::string>{kDataFileName});
+    EXPECT_TRUE(Reload()->LisZadan[0]->excludePatterns.empty());
+
+    app.LisZadan[0]->excludePatterns = {"*.tmp", "caf\xe9/"};
+    app.LisZadan[0]->keepVersionsDays = 3;
+    app.opt.excludePatterns = {".cache/"};
+    ASSERT_TRUE(SohranitDannye(app));
+    EXPECT_EQ(test::ReadAll(DataFilePath(app)), plain);
+    const std::string settings = SettingsFilePath(DataFilePath(app));
+    EXPECT_EQ(Names(),
+              (std::set<std::string>{kDataFileName, kDataFileName + std::string(".settings")}));
+    EXPECT_EQ(test::LStat(settings).st_mode & 0777, 0644u);
+    const auto same = [&](const App& loaded) {
+        EXPECT_EQ(loaded.opt.excludePatterns, app.opt.excludePatterns);
+        EXPECT_EQ(static_cast<TaskSettings&>(*loaded.LisZadan.at(0)),
+                  static_cast<TaskSettings&>(*app.LisZadan[0]));
+    };
+    same(*Reload());
+    App named(bridge, clock, fs);
+    std::string error;
+    EXPECT_TRUE(LoadDataFile(named, DataFilePath(app), error)) << error;
+    same(named);
+    // Back to the defaults: the file is not needed any more.
+    app.LisZadan[0]->excludePatterns.clear();
+    app.LisZadan[0]->keepVersionsDays = 0;
+    app.opt.excludePatterns.clear();
+    ASSERT_TRUE(SohranitDannye(app));
+    EXPECT_EQ(Names(), std::set<std::string>{kDataFileName});
+    EXPECT_TRUE(bridge.TakeBoxes().empty());
+}
+
+// A data file written before the settings file existed (the committed one) loads with the
+// defaults, and saved again with new settings it stays byte for byte what it was.
+TEST_F(DataFileStoreTest, AnOlderDataFileLoadsAndStaysAsItWas) {
+    const std::string committed =
+        test::ReadAll(std::string(ZD_SOURCE_DIR) + "/tests/core/data/tasks_and_options.ofs");
+    dir.Write(kDataFileName, committed);
+    ZagruzitDannye(app);
+    ASSERT_EQ(app.LisZadan.size(), 3u);
+    for (const PZadacha& t : app.LisZadan)
+        EXPECT_TRUE(t->excludePatterns.empty() && !t->deleteExcluded && t->keepVersionsDays == 0);
+    app.LisZadan[1]->excludePatterns = {"*.tmp"};
+    app.LisZadan[2]->deleteExcluded = true;
+    app.opt.keepVersionsDays = 5;
+    ASSERT_TRUE(SohranitDannye(app));
+    EXPECT_EQ(test::ReadAll(DataFilePath(app)), committed);
+    EXPECT_EQ(Reload()->LisZadan[1]->excludePatterns, std::vector<std::string>{"*.tmp"});
+}
+
+// A settings file of a newer program is neither read nor written over; the user is told once
+// at start-up, and the data file is still saved.
+TEST_F(DataFileStoreTest, ANewerSettingsFileIsLeftAsItIs) {
+    AddTask("/home/a");
+    ASSERT_TRUE(SohranitDannye(app));
+    const std::string newer = "ZelvoDumaris-settings 2\nexclude *.tmp\n";
+    dir.Write(kDataFileName + std::string(".settings"), newer);
+    const auto loaded = Reload();
+    EXPECT_TRUE(loaded->LisZadan[0]->excludePatterns.empty());
+    const auto boxes = bridge.TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(BuiltinTable(0).at(kMsgSettingsNewer)), std::string::npos);
+
+    loaded->LisZadan[0]->excludePatterns = {"mine"};
+    loaded->LisZadan[0]->Prim = "changed";
+    ASSERT_TRUE(SohranitDannye(*loaded));
+    EXPECT_EQ(test::ReadAll(SettingsFilePath(DataFilePath(app))), newer);
+    EXPECT_EQ(Reload()->LisZadan[0]->Prim, "changed");
 }
 
 }  // namespace

@@ -52,15 +52,17 @@ TEST_F(TasksOnDiskTest, WithoutUnsavedChangesTheListBecomesTheFiles) {
     const auto before = TasksOnDisk(app.LisZadan);
     daily->BilZadan = true;
     // The service took the one-off task out after its run; the weekly one was paused
-    // elsewhere, and the file's order is its own.
+    // elsewhere, the daily one given a pattern, and the file's order is its own.
     SpisokZadan file = {Copy(weekly), Copy(daily)};
     file[0]->NaPause = true;
+    file[1]->excludePatterns = {"*.tmp"};
     FollowTasksOnDisk(app, std::move(file), before);
     EXPECT_EQ(Names(app.LisZadan), "weekly[p] daily ");
     // The records of the tasks that stay are the same, with their run state.
     EXPECT_EQ(app.LisZadan[0], weekly);
     EXPECT_EQ(app.LisZadan[1], daily);
     EXPECT_TRUE(daily->BilZadan);
+    EXPECT_EQ(daily->excludePatterns, std::vector<std::string>{"*.tmp"});
     // The one-off task's record lives on until no run can refer to it.
     ASSERT_EQ(app.Udalennye.size(), 1u);
     EXPECT_EQ(app.Udalennye[0], once);
