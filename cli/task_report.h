@@ -30,7 +30,9 @@ struct TaskReport {
     std::string analysisResult;      // what the analysis said ("folders are identical", ...)
     Tally extra, fresh, changed;     // found by the analysis
     Tally leftOut;                   // differing files the size limit kept out of the run
+    Tally toVersions;                // of those, what the run is to move into the versions
     Tally deleted, added, replaced;  // done by the run
+    Tally kept;                      // moved into the versions folder by the run
     SpisokSboev failed;
     double seconds = 0;
     bool finished = false;  // the run gave it a history entry

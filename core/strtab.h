@@ -140,9 +140,12 @@ inline constexpr int kStrLeftOut = 199;             // "left out = N": files the
 inline constexpr int kMsgOutOfMemory = 200;         // zelvo-sync: a run ran out of memory
 inline constexpr int kStrFoldersMadeRemoved =
     201;  // "Folders created / deleted = N / N": folders a run made / removed
+inline constexpr int kStrKeptVersions = 202;  // "kept in versions = N": what a run moved there
+inline constexpr int kMsgVersionsNotKept =
+    203;  // some entries could not go to the versions folder and were handled as without it
 inline constexpr int kStrYearSuffix = 425;  // after the year in the status bar; beyond the built-in
                                             // tables, so empty unless a language file gives it
-inline constexpr int kStrTabSize = 202;
+inline constexpr int kStrTabSize = 204;
 
 // One of the three built-in tables (0 Russian, 1 Belarusian, 2 Ukrainian), kStrTabSize entries
 // each.

@@ -18,6 +18,7 @@
 #include "sync/pair_scan.h"
 #include "sync/queue.h"
 #include "sync/scan.h"
+#include "sync/versions.h"
 #include "sync/walks.h"
 
 namespace zd {
@@ -78,6 +79,18 @@ std::string LeftOutText(const App& app, const QueuedRun& t) {
            FormatRazmerSkob(app, t.leftOutBytes);
 }
 
+// "kept in versions = N (bytes)": what the run moved into the versions folder.
+std::string KeptText(const App& app, const VersionKeeper& v) {
+    return app.strtab(kStrKeptVersions) + " = " + std::to_string(v.Count()) +
+           FormatRazmerSkob(app, v.Bytes());
+}
+
+// Said once per run: some entry could not go into the versions folder (why, for the first).
+std::string UnkeptNotice(const App& app, const QueuedRun& t) {
+    if (!t.Versions || t.Versions->Unkept().empty()) return {};
+    return app.strtab(kMsgVersionsNotKept) + " (" + t.Versions->Unkept() + ")";
+}
+
 std::string Counts(const App& app, const QueuedRun& t) {
     std::string text = "  -  " + app.strtab(kStrDeleted) + " = " + std::to_string(t.kud) +
                        FormatRazmerSkob(app, t.kudRzm) + ", " + app.strtab(kStrAdded) + " = " +
@@ -85,6 +98,7 @@ std::string Counts(const App& app, const QueuedRun& t) {
                        app.strtab(kStrReplaced) + " = " + std::to_string(t.kzm) +
                        FormatRazmerSkob(app, t.kzmRzm);
     if (t.leftOut > 0) text += ", " + LeftOutText(app, t);
+    if (t.Versions && t.Versions->Count() > 0) text += ", " + KeptText(app, *t.Versions);
     return text;
 }
 
@@ -135,6 +149,18 @@ void ScanBoth(App& app, QueuedRun& task, const PutiZadachi& paths) {
 // Whether path lies below folder.
 bool Below(const std::string& path, const std::string& folder) {
     return path.size() > folder.size() && path.starts_with(DobavSlash(folder));
+}
+
+// At the end of a run that completed without a failure: the versions of the copy past the
+// task's days, and the oldest beyond its cap, go. Never those of the run itself.
+void PruneAfterRun(App& app, const QueuedRun& task) {
+    if (task.keepVersionsDays <= 0 || !app.run.SyncIdet || app.run.PrervatVse || !task.Sboi.empty())
+        return;
+    const auto versions = VersionsFolder(task, task.Puti, app.Opt().CopyOnlyFiles);
+    if (!versions || !app.fs.IsFolder(*versions)) return;
+    const std::string current = task.Versions ? PoslKomponent(task.Versions->RunFolder()) : "";
+    PruneVersions(app, *versions, app.clock.Now(), task.keepVersionsDays,
+                  task.versionsCapMb * 1024 * 1024, current);
 }
 
 }  // namespace
@@ -275,6 +301,7 @@ bool Analyse(App& app, QueuedRun& task, const std::string& display, std::string&
     task.Sboi.clear();
     task.leftOut = 0;
     task.leftOutBytes = 0;
+    task.replacedBytes = 0;
     task.Puti = RealnyePuti(task);
     const PutiZadachi& p = task.Puti;
     task.Proverka = ProverkaZadan(app, task, p, false);
@@ -340,6 +367,12 @@ void SyncZadan(App& app, QueuedRun& task, bool /*manual*/, bool fromHistory) {
         app.run.SyncIdet = true;
         task.Links = std::make_shared<HardLinks>();
         const PutiZadachi p = HeldPaths(app, task);
+        if (task.keepVersionsDays > 0) {
+            PutiZadachi written = p;
+            task.Versions = std::make_shared<VersionKeeper>(
+                app, WrittenFolder(app, written), VersionsFolder(task, p, app.Opt().CopyOnlyFiles),
+                start);
+        }
         const std::string s = DobavSlash(p.otkuda);
         std::string f = p.kopiya;
         if (app.Opt().CopyOnlyFiles) {
@@ -384,13 +417,19 @@ void SyncZadan(App& app, QueuedRun& task, bool /*manual*/, bool fromHistory) {
         if (task.SizeO == task.SizeK && clean) r = d + "  -  " + app.strtab(kMsgFoldersIdentical);
     }
     r += Counts(app, task);
+    if (const std::string notice = UnkeptNotice(app, task); !notice.empty()) r += "  -  " + notice;
     // Said once per run: no file failed for the permission bits it could not keep.
     if (!task.copyFs.keepsModes && task.kei + task.kzm > 0)
         r += "  -  " + app.strtab(kStrModesNotKept) + " (" + task.copyFs.name + ")";
     {
         std::lock_guard lock(app.listMutex);
         h->Sboi = task.Sboi;
+        if (task.Versions) {
+            h->kept = task.Versions->Count();
+            h->keptBytes = task.Versions->Bytes();
+        }
     }
+    PruneAfterRun(app, task);
     ZavershZadany(app, h, r, deleted + copied, duration);
     if (app.observer.finished) app.observer.finished(task, *h);
     OsvoboditSpisok(task.LisO);
@@ -398,6 +437,7 @@ void SyncZadan(App& app, QueuedRun& task, bool /*manual*/, bool fromHistory) {
     OsvoboditSpisok(task.LisK);
     LetGo(task);
     task.Links.reset();
+    task.Versions.reset();
     if (task.OsnZadan && app.bridge.ShowsTaskSizes()) MeasureForOrigin(app, task);
 }
 
@@ -433,12 +473,18 @@ void OtchetSync(App& app, const QueuedRun* task, TDateTime when, const std::stri
                     std::to_string(task->kei - task->keiPap) + " / " + std::to_string(task->kzm) +
                     "  ( " + FormatRazmer(app, copied) + " )";
         }
+        if (task->Versions && task->Versions->Count() > 0)
+            text += "<br>" + KeptText(app, *task->Versions);
         if (task->keiPap + task->kudPap > 0) {
             text += "<br>" + app.strtab(kStrFoldersMadeRemoved) + " = " +
                     std::to_string(task->keiPap) + " / " + std::to_string(task->kudPap);
         }
     } else {
         text = "<b>" + text + "</b>" + "<br>" + result;
+    }
+    if (task) {
+        if (const std::string notice = UnkeptNotice(app, *task); !notice.empty())
+            text += "<br>" + notice;
     }
     DobavOtchet(app, text);
 }
