@@ -101,7 +101,9 @@ TEST(MoveAside, RenamesWithoutReplacingOrFollowing) {
         SCOPED_TRACE(c.from + " -> " + c.to);
         const OpResult r = fs.MoveAside(dir / c.from, dir / c.to);
         EXPECT_EQ(r.error, c.error) << r.text;
-        if (c.error == 0) EXPECT_TRUE(Present(dir / c.to));
+        if (c.error == 0) {
+            EXPECT_TRUE(Present(dir / c.to));
+        }
     }
     EXPECT_EQ(test::ReadAll(dir / "kept/run/dir/inner"), "in");
     EXPECT_EQ(test::ReadAll(dir / "kept/run/taken"), "already kept");

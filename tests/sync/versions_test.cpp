@@ -18,7 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr long long kT = 1700000000;  // an even second
+constexpr long long kT = 1700000000;                // an even second
+constexpr std::uintmax_t kBigFileBytes = 10000000;  // copied by a thread of its own
 
 class Versions : public test::SyncFixture {
   public:
@@ -99,6 +100,21 @@ TEST_F(Versions, AFileBrokenInTheSourceIsFoundIntactInTheVersions) {
     EXPECT_EQ(Read("d/s/report.txt"), Read("s/report.txt"));
     EXPECT_EQ(Read(RunFolder() + "/report.txt"), "the good report");
     EXPECT_EQ(h.kept, 1);
+}
+
+// Copy-only-files mode gathers the files into Kuda itself: a big file that takes the place of
+// one of its name keeps the old one in <Kuda>/.versions/<source name>/, which the gathered
+// files never touch.
+TEST_F(Versions, CopyOnlyFilesModeKeepsBesideTheGatheredFiles) {
+    app.opt.CopyOnlyFiles = true;
+    dir.Write("s/sub/big.bin", "new");
+    fs::resize_file(dir / "s/sub/big.bin", kBigFileBytes);
+    dir.Write("d/big.bin", "the old big file");
+    const AListZadany& h = Run();
+    EXPECT_EQ(fs::file_size(dir / "d/big.bin"), kBigFileBytes);
+    EXPECT_EQ(Read(RunFolder() + "/big.bin"), "the old big file");
+    EXPECT_EQ(h.kept, 1);
+    EXPECT_EQ(Files("d"), (std::set<std::string>{"big.bin", RunFolder().substr(2) + "/big.bin"}));
 }
 
 TEST_F(Versions, WithoutDaysNothingIsKept) {
