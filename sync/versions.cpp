@@ -20,17 +20,40 @@ bool Inside(const std::string& path, const std::string& folder) {
     return path == folder || path.starts_with(DobavSlash(folder));
 }
 
-// Adds the files below folder (rel its path below the run folder) to run.
-void ListKept(App& app, const std::string& folder, const std::string& rel, KeptRun& run) {
+// How much of a run folder Walk reads: the bytes it holds, or its files as well.
+enum class Contents : std::uint8_t { Bytes, Files };
+
+// Adds the bytes below folder (rel its path below the run folder) to run, and with Files every
+// file too.
+void ListKept(App& app, const std::string& folder, const std::string& rel, KeptRun& run,
+              Contents contents) {
     for (const DirEntry& e : app.fs.ListFolder(folder).entries) {
         const std::string path = rel.empty() ? e.name : rel + "/" + e.name;
         if (e.kind == EntryKind::Folder) {
-            ListKept(app, DobavSlash(folder) + e.name, path, run);
+            ListKept(app, DobavSlash(folder) + e.name, path, run, contents);
         } else if (e.kind == EntryKind::File || e.kind == EntryKind::Symlink) {
-            run.files.push_back({path, e.size});
+            if (contents == Contents::Files) run.files.push_back({path, e.size});
             run.bytes += e.size;
         }
     }
+}
+
+// The run folders of a versions folder, oldest first; their sizes only when asked for.
+std::vector<KeptRun> Walk(App& app, const std::string& versions, std::optional<Contents> contents) {
+    std::vector<KeptRun> runs;
+    for (const DirEntry& e : app.fs.ListFolder(versions).entries) {
+        const auto when = RunFolderTime(e.name);
+        if (e.kind != EntryKind::Folder || !when) continue;
+        KeptRun run{e.name, *when, {}, 0};
+        if (contents) ListKept(app, DobavSlash(versions) + e.name, {}, run, *contents);
+        std::sort(run.files.begin(), run.files.end(),
+                  [](const KeptFile& a, const KeptFile& b) { return a.path < b.path; });
+        runs.push_back(std::move(run));
+    }
+    std::sort(runs.begin(), runs.end(), [](const KeptRun& a, const KeptRun& b) {
+        return a.when != b.when ? a.when < b.when : a.name < b.name;
+    });
+    return runs;
 }
 
 // Kuda, from the versions folder <Kuda>/.versions/<copy name>.
@@ -147,7 +170,9 @@ int PruneVersions(App& app, const std::string& versions, TDateTime now, std::int
                   std::int64_t capBytes, std::string_view current) {
     const auto held = TreeAnchor::HoldReal(versions);
     if (!held) return 0;
-    std::vector<KeptRun> runs = ListVersions(app, versions);
+    // Sizes are measured only for a cap; the files are never held.
+    const auto contents = capBytes > 0 ? std::optional(Contents::Bytes) : std::nullopt;
+    const std::vector<KeptRun> runs = Walk(app, versions, contents);
     std::int64_t total = 0;
     for (const KeptRun& r : runs)
         total += r.bytes;
@@ -173,20 +198,7 @@ int PruneVersions(App& app, const std::string& versions, TDateTime now, std::int
 }
 
 std::vector<KeptRun> ListVersions(App& app, const std::string& versions) {
-    std::vector<KeptRun> runs;
-    for (const DirEntry& e : app.fs.ListFolder(versions).entries) {
-        const auto when = RunFolderTime(e.name);
-        if (e.kind != EntryKind::Folder || !when) continue;
-        KeptRun run{e.name, *when, {}, 0};
-        ListKept(app, DobavSlash(versions) + e.name, {}, run);
-        std::sort(run.files.begin(), run.files.end(),
-                  [](const KeptFile& a, const KeptFile& b) { return a.path < b.path; });
-        runs.push_back(std::move(run));
-    }
-    std::sort(runs.begin(), runs.end(), [](const KeptRun& a, const KeptRun& b) {
-        return a.when != b.when ? a.when < b.when : a.name < b.name;
-    });
-    return runs;
+    return Walk(app, versions, Contents::Files);
 }
 
 }  // namespace zd
