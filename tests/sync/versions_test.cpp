@@ -10,6 +10,7 @@
 #include "core/formatting.h"
 #include "platform/faulty_filesystem.h"
 #include "sync/taskrun.h"
+#include "tests/support/test_home.h"
 #include "tests/support/test_mounts.h"
 #include "tests/sync/sync_fixture.h"
 
@@ -224,6 +225,27 @@ TEST_F(Versions, WhereTheyCannotBeKeptTheRunGoesOnWithoutThem) {
             mount.reset();
         }
     }
+}
+
+// Where versions cannot be kept, the trash setting decides: what would have gone to the
+// versions goes to the trash, nothing is erased.
+TEST_F(Versions, WhereTheyCannotBeKeptTheTrashTakesThem) {
+    FaultyFileSystem faulty;
+    testFs.Use(&faulty);
+    faulty.RefuseMoveAside(EXDEV);
+    app.opt.UdalvKorzin = true;
+    Write("s/same", "same", kT);
+    Write("d/s/same", "same", kT);
+    Write("d/s/old", "o", kT);
+    Write("d/s/olddir/inner", "i", kT);
+    const AListZadany& h = Run();
+    EXPECT_EQ(Files("d/s"), Files("s"));
+    EXPECT_TRUE(h.Sboi.empty());
+    EXPECT_EQ(h.kept, 0);
+    const std::string files = test::TestHome::DataHome() + "/Trash/files/";
+    EXPECT_TRUE(fs::exists(files + "old"));
+    EXPECT_TRUE(fs::exists(files + "olddir/inner"));
+    EXPECT_EQ(Occurrences(h.Puti, "не удалось сохранить версии"), 1u) << h.Puti;
 }
 
 }  // namespace
