@@ -460,6 +460,9 @@ void OtchetSync(App& app, const QueuedRun* task, TDateTime when, const std::stri
         text += "<b>" + app.strtab(kStrErrorCount) + ": " + std::to_string(task->Sboi.size()) +
                 "</b><br>";
     }
+    // Next, that some entries could not be kept as versions (the history row says why).
+    if (task && task->Versions && !task->Versions->Unkept().empty())
+        text += app.strtab(kMsgVersionsNotKept) + "<br>";
     if (deleted + copied > 0 && task) {
         text += "<br>" + app.strtab(kStrRunTook) + ": " + FormatHhNnSs(duration, app.fmt.timeSep);
         // The lines name files: the folders made or removed are counted on a line of their own.
@@ -481,10 +484,6 @@ void OtchetSync(App& app, const QueuedRun* task, TDateTime when, const std::stri
         }
     } else {
         text = "<b>" + text + "</b>" + "<br>" + result;
-    }
-    if (task) {
-        if (const std::string notice = UnkeptNotice(app, *task); !notice.empty())
-            text += "<br>" + notice;
     }
     DobavOtchet(app, text);
 }

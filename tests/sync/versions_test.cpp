@@ -81,6 +81,8 @@ TEST_F(Versions, ReplacedAndDeletedEntriesMoveIntoTheRunFolder) {
     EXPECT_EQ(h.keptBytes, 8 + 9 + 5 + 1 + 2);
     EXPECT_TRUE(h.Sboi.empty());
     EXPECT_NE(h.Puti.find("сохранено в версиях = 7"), std::string::npos) << h.Puti;
+    EXPECT_NE(app.LisVspOkn.back().find("сохранено в версиях = 7"), std::string::npos)
+        << app.LisVspOkn.back();
 
     // The versions folder lies beside the copy: the next run has nothing to do.
     QueuedRun again;
@@ -219,6 +221,8 @@ TEST_F(Versions, WhereTheyCannotBeKeptTheRunGoesOnWithoutThem) {
         EXPECT_EQ(h.kept, 0);
         EXPECT_TRUE(h.Sboi.empty());
         EXPECT_EQ(Occurrences(h.Puti, "не удалось сохранить версии"), 1u) << h.Puti;
+        EXPECT_EQ(Occurrences(app.LisVspOkn.back(), "не удалось сохранить версии"), 1u)
+            << app.LisVspOkn.back();
         EXPECT_TRUE(Files("elsewhere").empty());
         if (mount) {
             EXPECT_TRUE(Files("d/.versions/s").empty());
