@@ -1,11 +1,11 @@
-// The small operations on single paths: delete a file, create folders, copy permission bits.
+// The small operations on single paths: delete a file, move one aside, create folders, copy
+// permission bits.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include "platform/at_path.h"

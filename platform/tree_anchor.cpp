@@ -2,7 +2,6 @@
 
 #include <linux/openat2.h>
 #include <sys/syscall.h>
-
 #include <unistd.h>
 
 #include <algorithm>
