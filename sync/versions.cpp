@@ -1,6 +1,7 @@
 #include "sync/versions.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <system_error>
 
@@ -151,6 +152,9 @@ bool VersionKeeper::Keep(const std::string& path, std::int64_t bytes, std::int32
     const OpResult r = app_.fs.MoveAside(path, to);
     if (!r.ok) {
         NoteUnkept(to + ": " + r.text);
+        // Beyond an entry gone meanwhile or a name taken, the place takes none: the rest of
+        // the run goes on without trying (and without making folders there for nothing).
+        if (r.error != ENOENT && r.error != EEXIST) held_.reset();
         return false;
     }
     count_ += entries;

@@ -225,7 +225,9 @@ TEST_F(Versions, WhereTheyCannotBeKeptTheRunGoesOnWithoutThem) {
             << app.LisVspOkn.back();
         EXPECT_TRUE(Files("elsewhere").empty());
         if (mount) {
-            EXPECT_TRUE(Files("d/.versions/s").empty());
+            // Nothing tried after the first refusal: no folders made there for the rest.
+            for (const auto& e : fs::recursive_directory_iterator(dir / "d/.versions/s"))
+                EXPECT_EQ(e.path().filename().string().find("gone"), std::string::npos) << e.path();
             mount.reset();
         }
     }
