@@ -145,6 +145,13 @@ bool VersionKeeper::Ready() {
     return true;
 }
 
+void VersionKeeper::GiveUp() {
+    // A run folder that received nothing holds only the folders made for it. One that did
+    // stays the run's own (retention keeps it).
+    if (count_ == 0 && !runFolder_.empty() && app_.fs.DeleteTree(runFolder_)) runFolder_.clear();
+    held_.reset();
+}
+
 bool VersionKeeper::Keep(const std::string& path, std::int64_t bytes, std::int32_t entries) {
     const std::string prefix = DobavSlash(written_);
     if (!path.starts_with(prefix) || path.size() == prefix.size() || !Ready()) return false;
@@ -154,7 +161,7 @@ bool VersionKeeper::Keep(const std::string& path, std::int64_t bytes, std::int32
         NoteUnkept(to + ": " + r.text);
         // Beyond an entry gone meanwhile or a name taken, the place takes none: the rest of
         // the run goes on without trying (and without making folders there for nothing).
-        if (r.error != ENOENT && r.error != EEXIST) held_.reset();
+        if (r.error != ENOENT && r.error != EEXIST) GiveUp();
         return false;
     }
     count_ += entries;

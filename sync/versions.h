@@ -74,6 +74,8 @@ class VersionKeeper {
   private:
     bool Ready();
     void NoteUnkept(const std::string& reason);
+    // Stops keeping for the rest of the run: the place takes nothing.
+    void GiveUp();
 
     App& app_;
     const std::string written_;

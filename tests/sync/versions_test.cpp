@@ -225,9 +225,8 @@ TEST_F(Versions, WhereTheyCannotBeKeptTheRunGoesOnWithoutThem) {
             << app.LisVspOkn.back();
         EXPECT_TRUE(Files("elsewhere").empty());
         if (mount) {
-            // Nothing tried after the first refusal: no folders made there for the rest.
-            for (const auto& e : fs::recursive_directory_iterator(dir / "d/.versions/s"))
-                EXPECT_EQ(e.path().filename().string().find("gone"), std::string::npos) << e.path();
+            // Nothing tried after the first refusal, and no empty run folder left there.
+            EXPECT_TRUE(fs::is_empty(dir / "d/.versions/s"));
             mount.reset();
         }
     }
