@@ -8,6 +8,7 @@ namespace zd::cli {
 namespace {
 
 constexpr int kMaxSizeLimitMb = 1048576;
+constexpr int kMaxVersionDays = 36500;
 
 struct BoolFlag {
     std::string_view shortName;  // empty when there is none
@@ -66,6 +67,8 @@ class Parser {
             schedule_ = true;
         } else if (arg == "--history") {
             history_ = true;
+        } else if (arg == "--versions") {
+            versions_ = true;
         } else if (arg == "--run") {
             RunNumbers();
         } else if (!BoolOption(arg) && !ValueOption(arg) && !ShortFlags(arg)) {
@@ -101,7 +104,7 @@ class Parser {
         const std::size_t eq = arg.find('=');
         const std::string name = arg.substr(0, eq);
         if (name != "--data" && name != "--max-size" && name != "--lang" && name != "--exclude" &&
-            name != "--exclude-from")
+            name != "--exclude-from" && name != "--keep-versions")
             return false;
         std::string value;
         if (eq != std::string::npos) {
@@ -122,6 +125,8 @@ class Parser {
             a().excludeFiles.push_back(value);
         } else if (name == "--max-size") {
             a().maxSizeMb = Ranged(name, value, 1, kMaxSizeLimitMb);
+        } else if (name == "--keep-versions") {
+            a().keepVersionsDays = Ranged(name, value, 1, kMaxVersionDays);
         } else {
             a().lang = Ranged(name, value, 0, 2);
         }
@@ -155,10 +160,16 @@ class Parser {
             a().mode = help_ ? Mode::Help : Mode::Version;
             return;
         }
-        const int modes = int{list_} + int{run_} + int{a().runAll} + int{schedule_} + int{history_};
+        const int modes = int{list_} + int{run_} + int{a().runAll} + int{schedule_} +
+                          int{history_} + int{versions_};
         if (modes > 1) {
-            return Fail("--list, --run, --run-all, --schedule and --history exclude each other");
+            return Fail(
+                "--list, --run, --run-all, --schedule, --history and --versions exclude each "
+                "other");
         }
+        if (a().keepVersionsDays && modes > 0)
+            return Fail("--keep-versions is for a mirror of SOURCE DEST (saved tasks keep theirs)");
+        if (versions_) return CheckVersions();
         if (schedule_ || history_) {
             a().mode = schedule_ ? Mode::Schedule : Mode::History;
             if (history_ && !a().dataFile.empty()) return Fail("--history takes no --data");
@@ -187,13 +198,27 @@ class Parser {
 
     bool Excludes() const { return !out_.args.excludes.empty() || !out_.args.excludeFiles.empty(); }
 
+    // --versions N with --data FILE, or --versions SOURCE DEST.
+    void CheckVersions() {
+        a().mode = Mode::Versions;
+        if (!a().dataFile.empty()) {
+            const auto n = positional_.size() == 1 ? ToInt(positional_[0]) : std::nullopt;
+            if (!n || *n < 1) return Fail("--versions with --data needs one task number");
+            a().versionsOf = *n;
+            return;
+        }
+        if (positional_.size() != 2) return Fail("--versions needs --data FILE N, or SOURCE DEST");
+        a().source = positional_[0];
+        a().dest = positional_[1];
+    }
+
     const std::vector<std::string>& argv_;
     std::size_t i_ = 0;
     ParsedArgs out_;
     std::vector<std::string> positional_;
     bool onlyPositional_ = false;
     bool help_ = false, version_ = false, list_ = false, run_ = false, schedule_ = false,
-         history_ = false;
+         history_ = false, versions_ = false;
 };
 
 }  // namespace
@@ -230,6 +255,8 @@ const char* UsageText() {
   zelvo-sync --schedule [--data FILE]   run the saved tasks at their times, without the
                     desktop program (the data file of the program folder without --data)
   zelvo-sync --history [--json]   print the history of finished synchronisations
+  zelvo-sync --versions [--json] (--data FILE N | SOURCE DEST)   list what the versions
+                    folder keeps of saved task N, or of the mirror of SOURCE into DEST
 
 Saved tasks run with the options stored in the data file; the flags below are added to them.
 
@@ -248,6 +275,10 @@ Options (short ones may be combined: -nq is -n -q):
                     SOURCE: *.tmp, cache/, /build/, **/.git/, !keep.tmp); repeatable,
                     after a saved task's own patterns and the global ones
       --exclude-from FILE  the same for each line of FILE (blank and # lines skipped)
+      --keep-versions DAYS   (a mirror of SOURCE DEST) keep what the run replaces or deletes
+                    for DAYS days (1-36500) in DEST/.versions/<name of SOURCE>/<time of the
+                    run>/, instead of overwriting, deleting or trashing it; older runs' versions
+                    go at the end of a run that completed
       --threads     run each task in a thread of its own
       --new-drive   mirror even though the copy's folder is now on another drive than
                     at its last run, and expect that drive from now on
@@ -287,6 +318,16 @@ Excluded entries are not scanned (an excluded folder is never entered) nor copie
 their copies are left alone: neither deleted nor counted as extra, unless the saved task
 says to delete excluded entries from its copy.
 
+A task that keeps versions adds "to_versions" to "found" and "kept" to "done" (the same
+[files, bytes] pairs), and --itemize ends each entry it keeps with the words
+(kept in versions) ("versions":true with --json). --versions prints each run folder of
+the versions folder, oldest first ("yyyy-mm-dd_hh-nn-ss  N files  B bytes"), with its files indented below
+(size and path); with --json one object per run folder:
+  {"run","files":[{"path","size"}],"bytes"}.
+Where a rename into the versions folder is impossible (another file system mounted there,
+one without renames, a place that cannot be written), the run deletes or overwrites as
+without versions and says so once in its result.
+
 Questions are asked only when stdin is a terminal; otherwise the answer is yes.
 
 --schedule is the scheduler as a service (see zelvo-sync.service for systemd --user): it
@@ -301,7 +342,8 @@ kept in the history journal, $XDG_STATE_HOME/ZelvoDumaris/history.jsonl (by defa
 ~/.local/state/ZelvoDumaris). --history prints it, oldest first: the start, the duration,
 the bytes moved and the result, with the failed operations below; with --json one object
 per run: {"start":"yyyy-mm-ddThh:mm:ss","seconds","size","text","source","dest",
-"failed":[{"path","op","error"}],"pid"}. A damaged line is skipped with a warning.
+"kept":[files, bytes],"failed":[{"path","op","error"}],"pid"} (kept: what the run moved
+into the versions folder). A damaged line is skipped with a warning.
 
 Exit status:
   0  done, or nothing to do

@@ -12,13 +12,15 @@
 
 namespace zd::cli {
 
-enum class Mode { Mirror, List, RunSaved, Schedule, History, Help, Version };
+enum class Mode { Mirror, List, RunSaved, Schedule, History, Versions, Help, Version };
 
 struct CliArgs {
     Mode mode = Mode::Mirror;
     std::string source, dest;     // Mirror
     std::string dataFile;         // List, RunSaved, Schedule (optional there)
     std::vector<int> runNumbers;  // RunSaved, 1-based; empty with runAll
+    // Versions: the saved task (1-based; with dataFile), or 0 for the pair source, dest.
+    int versionsOf = 0;
     bool runAll = false;
 
     bool dryRun = false;
@@ -39,6 +41,8 @@ struct CliArgs {
     bool hidden = false;
     bool threads = false;
     std::optional<int> maxSizeMb;
+    // Mirror: days to keep what the run replaces or deletes, in the versions folder.
+    std::optional<int> keepVersionsDays;
     std::optional<int> lang;
     // Patterns the run leaves out on top of a saved task's: --exclude PATTERN, in order, and
     // the files of --exclude-from FILE (read when the run starts).

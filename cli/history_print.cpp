@@ -43,7 +43,8 @@ std::string HistoryJson(const ZapisZhurnala& z) {
     std::string out = "{\"start\":\"" + IsoTime(e.DT) + "\",\"seconds\":" + Seconds(e.Vrem) +
                       ",\"size\":" + std::to_string(e.Size) + ",\"text\":" + JsonString(e.Puti) +
                       ",\"source\":" + JsonString(e.Otkuda) + ",\"dest\":" + JsonString(e.Kuda) +
-                      ",\"failed\":[";
+                      ",\"kept\":[" + std::to_string(e.kept) + "," + std::to_string(e.keptBytes) +
+                      "],\"failed\":[";
     for (std::size_t i = 0; i < e.Sboi.size(); ++i) {
         const FailedOp& f = e.Sboi[i];
         out += (i ? ",{\"path\":" : "{\"path\":") + JsonString(f.path) +

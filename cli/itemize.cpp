@@ -58,19 +58,22 @@ const char* Action(Deistvie act) {
 
 }  // namespace
 
-std::string ItemizeLine(const PunktPlana& p, const std::string& path) {
+std::string ItemizeLine(const PunktPlana& p, const std::string& path, bool toVersions) {
     const bool folder = p.entry->IsFolder();
     char size[24];
     std::snprintf(size, sizeof size, "%14s", folder ? "-" : std::to_string(p.entry->Size).c_str());
-    return Code(p) + " " + size + " " + EscapedPath(path) + (folder ? "/" : "");
+    return Code(p) + " " + size + " " + EscapedPath(path) + (folder ? "/" : "") +
+           (toVersions ? "  (kept in versions)" : "");
 }
 
-std::string ItemizeJson(const PunktPlana& p, const std::string& path, const std::string& copy) {
+std::string ItemizeJson(const PunktPlana& p, const std::string& path, const std::string& copy,
+                        bool toVersions) {
     const bool folder = p.entry->IsFolder();
     return "{\"copy\":" + JsonString(copy) + ",\"action\":\"" + Action(p.act) + "\",\"kind\":\"" +
            (folder ? "folder" : "file") +
            "\",\"size\":" + (folder ? "null" : std::to_string(p.entry->Size)) +
-           ",\"mtime\":" + std::to_string(p.entry->Mtime) + ",\"path\":" + JsonString(path) + "}";
+           ",\"mtime\":" + std::to_string(p.entry->Mtime) + ",\"path\":" + JsonString(path) +
+           (toVersions ? ",\"versions\":true}" : "}");
 }
 
 std::string ExcludedLine(std::int32_t count) {

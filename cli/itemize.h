@@ -14,12 +14,15 @@ namespace zd::cli {
 // the size in bytes ("-" for a folder) and its path (PlanZadan::Path: relative to the copy), a
 // folder's with a trailing "/". Bytes that would break the line or are not UTF-8, and the
 // backslash, are written as \#ooo (octal), as rsync does.
-std::string ItemizeLine(const PunktPlana& p, const std::string& path);
+// An entry the run moves into the versions folder instead ends in "  (kept in versions)".
+std::string ItemizeLine(const PunktPlana& p, const std::string& path, bool toVersions);
 
 // {"copy","action":"delete"|"add"|"replace","kind":"file"|"folder","size","mtime","path"}:
 // size is null for a folder, mtime the entry's last-write time in seconds since 1970 on the
-// two-second grid the comparison uses (for a replacement, the source file's).
-std::string ItemizeJson(const PunktPlana& p, const std::string& path, const std::string& copy);
+// two-second grid the comparison uses (for a replacement, the source file's); "versions":true
+// is added for an entry the run moves into the versions folder.
+std::string ItemizeJson(const PunktPlana& p, const std::string& path, const std::string& copy,
+                        bool toVersions);
 
 // The line after a task's entries that tells how many entries of the source its patterns left
 // out: "*excluded" and the number in the size column, or {"copy","action":"excluded","count"}.

@@ -29,6 +29,9 @@ class ReadOnlyFs final : public FileSystem {
         return OpResult::Success();
     }
     OpResult MoveToTrash(const std::string&) override { return OpResult::Success(); }
+    OpResult MoveAside(const std::string&, const std::string&) override {
+        return OpResult::Success();
+    }
     int RemoveStaleTemps(const std::string&) override { return 0; }
 
   private:

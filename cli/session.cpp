@@ -10,11 +10,13 @@
 #include "cli/pattern_file.h"
 #include "cli/run_pass.h"
 #include "cli/task_listing.h"
+#include "cli/versions_print.h"
 #include "core/formatting.h"
 #include "platform/data_file_load.h"
 #include "sync/new_folders.h"
 #include "sync/queue.h"
 #include "sync/taskrun.h"
+#include "sync/versions.h"
 
 namespace zd::cli {
 
@@ -91,7 +93,9 @@ ExitCode Session::RunAndReport(std::vector<std::unique_ptr<QueuedRun>> tasks,
             const bool json = args_.json;
             for (const PunktPlana& p : plan) {
                 const std::string path = plan.Path(p);
-                std::cout << (json ? ItemizeJson(p, path, copy) : ItemizeLine(p, path)) << '\n';
+                const bool kept = GoesToVersions(task, p);
+                std::cout << (json ? ItemizeJson(p, path, copy, kept) : ItemizeLine(p, path, kept))
+                          << '\n';
             }
             if (task.excluded > 0)
                 std::cout << (json ? ExcludedJson(task.excluded, copy)
@@ -116,6 +120,8 @@ ExitCode Session::Run() {
                 return RunSaved();
             case Mode::History:
                 return History();
+            case Mode::Versions:
+                return Versions();
             default:
                 return Mirror();
         }
@@ -129,8 +135,10 @@ ExitCode Session::Mirror() {
     ApplyOptions();
     const std::string source = AbsolutePath(args_.source);
     const std::string dest = AbsolutePath(args_.dest);
+    TaskSettings pair = PairTask(source, dest);
+    pair.keepVersionsDays = args_.keepVersionsDays.value_or(0);
     std::vector<std::unique_ptr<QueuedRun>> tasks;
-    tasks.push_back(MakeRun(app_, PairTask(source, dest), RunOrigin::CommandLine));
+    tasks.push_back(MakeRun(app_, pair, RunOrigin::CommandLine));
     return RunAndReport(std::move(tasks), TekstPuti(source, dest, true));
 }
 
@@ -177,6 +185,25 @@ namespace zd::cli {
 ExitCode Session::History() {
     ApplyOptions();
     return PrintHistory(app_, args_.json);
+}
+
+ExitCode Session::Versions() {
+    if (args_.versionsOf == 0) {
+        ApplyOptions();
+        PrintVersions(app_, PairTask(AbsolutePath(args_.source), AbsolutePath(args_.dest)),
+                      args_.json);
+        return kExitDone;
+    }
+    if (!LoadData()) return kExitUsage;
+    ApplyOptions();
+    const std::size_t count = app_.LisZadan.size();
+    if (static_cast<std::size_t>(args_.versionsOf) > count) {
+        std::cerr << "zelvo-sync: " << args_.dataFile << ": " << app_.strtab(kMsgNoSuchTask) << ' '
+                  << args_.versionsOf << " (" << app_.strtab(kStrTasks) << ": " << count << ")\n";
+        return kExitUsage;
+    }
+    PrintVersions(app_, *app_.LisZadan[static_cast<std::size_t>(args_.versionsOf) - 1], args_.json);
+    return kExitDone;
 }
 
 }  // namespace zd::cli

@@ -26,6 +26,7 @@ class Session {
     ExitCode List();
     ExitCode RunSaved();
     ExitCode History();
+    ExitCode Versions();
 
   private:
     bool LoadData();  // the --data file; reports why on failure

@@ -55,6 +55,8 @@ void ReportCollector::Analysed(const QueuedRun& task, const std::string& result,
     r->changed = {task.kzm, task.kzmRzm};
     r->leftOut = {task.leftOut, task.leftOutBytes};
     r->excluded = task.excluded;
+    if (task.keepVersionsDays > 0)
+        r->toVersions = {task.kud + task.kzm, task.kudRzm + task.replacedBytes};
 }
 
 void ReportCollector::Finished(const QueuedRun& task, const AListZadany& entry) {
@@ -67,6 +69,7 @@ void ReportCollector::Finished(const QueuedRun& task, const AListZadany& entry) 
     r->deleted = {task.kud, task.kudRzm};
     r->added = {task.kei, task.keiRzm};
     r->replaced = {task.kzm, task.kzmRzm};
+    r->kept = {entry.kept, entry.keptBytes};
     r->failed = entry.Sboi;
     r->seconds = entry.Vrem > 0 ? entry.Vrem * kSecPerDay : 0.0;
     const bool hadWork = r->extra.files + r->fresh.files + r->changed.files > 0;

@@ -31,7 +31,9 @@ struct TaskReport {
     Tally extra, fresh, changed;     // found by the analysis
     Tally leftOut;                   // differing files the size limit kept out of the run
     std::int64_t excluded = 0;       // source entries the patterns left out
+    Tally toVersions;                // of those, what the run is to move into the versions
     Tally deleted, added, replaced;  // done by the run
+    Tally kept;                      // moved into the versions folder by the run
     SpisokSboev failed;
     double seconds = 0;
     bool finished = false;  // the run gave it a history entry

@@ -4,6 +4,7 @@
 // Paths are the bytes the file system gave, with '/' separators; nothing is converted.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -62,6 +63,9 @@ struct CopyOptions {
     std::function<bool()> cancel;
     // Told the bytes copied so far after every chunk.
     std::function<void(std::int64_t)> progress;
+    // Called once the new file is complete, just before it takes the target's name: the run
+    // moves the file it replaces aside there.
+    std::function<void()> beforeReplace;
     // The run's copies of files with several names: a file whose other name was copied already
     // becomes a link to that copy, and a copy of such a file is noted here. None: every file
     // is copied on its own.
@@ -94,6 +98,12 @@ class FileSystem {
     // Gives `to` the permission bits of `from` and, between two folders, its last-write time;
     // symlinks on either side are left alone.
     virtual OpResult CopyAttributes(const std::string& from, const std::string& to) = 0;
+    // Moves a file, a symlink or a folder with all it holds to another name on the same file
+    // system (the parent folders of `to` are made first); never replaces what `to` names. Fails
+    // with EXDEV when `to` lies on another file system; the base has no renames (ENOTSUP).
+    virtual OpResult MoveAside(const std::string& /*from*/, const std::string& /*to*/) {
+        return OpResult::Failure("rename", ENOTSUP);
+    }
     // Moves the item to the trash of its volume. Where the volume has none, the item stays
     // and the result says so (error ENOTSUP).
     virtual OpResult MoveToTrash(const std::string& path) = 0;

@@ -182,6 +182,11 @@ std::string StrokaZhurnala(const AListZadany& e, long pid) {
     out += Text(e.Otkuda);
     out += ",\"dest\":";
     out += Text(e.Kuda);
+    // Only a run that kept versions says so: the other lines stay as they always were.
+    if (e.kept > 0) {
+        out +=
+            ",\"kept\":" + std::to_string(e.kept) + ",\"keptBytes\":" + std::to_string(e.keptBytes);
+    }
     out += ",\"failed\":[";
     const std::size_t n = std::min(e.Sboi.size(), kZhurnalMaxSboev);
     for (std::size_t i = 0; i < n; ++i) {
@@ -219,6 +224,8 @@ std::optional<ZapisZhurnala> RazobratStroku(std::string_view line) {
         if (name == "dt") e.DT = *v, haveDt = true;
         if (name == "seconds") e.Vrem = *v < 0 ? -1.0 : *v / kSecPerDay;
         if (name == "size") e.Size = static_cast<std::int64_t>(*v);
+        if (name == "kept") e.kept = static_cast<std::int32_t>(*v);
+        if (name == "keptBytes") e.keptBytes = static_cast<std::int64_t>(*v);
         return true;
     });
     if (!ok || !haveDt || !r.AtEnd()) return std::nullopt;

@@ -157,6 +157,7 @@ using PLisZadan = AListZadan*;
 class FolderLock;
 class HardLinks;
 class TreeAnchor;
+class VersionKeeper;
 
 // What the user set for a task: what the data file stores and the task editor edits. A run
 // works with its own copy of it (QueuedRun).
@@ -280,6 +281,9 @@ struct QueuedRun : TaskSettings {
     // Entries of the source its exclusion patterns left out (an excluded folder counts once:
     // the scan does not enter it).
     std::int32_t excluded = 0;
+    // Bytes of the copy's files that the changed ones replace, as the analysis counted them
+    // (what a run that keeps versions moves there).
+    std::int64_t replacedBytes = 0;
     // A large run (over 300 entries or 30,000,000 bytes to do): the queue shows its progress.
     bool pshl = false;
     SpisokSboev Sboi;  // failed operations of the current run
@@ -303,6 +307,9 @@ struct QueuedRun : TaskSettings {
     CheckResult Proverka;
     // What the copy's file system keeps, found out by the analysis.
     FsTraits copyFs;
+    // Where a run of a task that keeps versions moves what it replaces or deletes; null while
+    // the run does not apply, and in a run without versions.
+    std::shared_ptr<VersionKeeper> Versions;
 };
 
 // One synchronisation in the history.
@@ -314,6 +321,10 @@ struct AListZadany {
     std::string Otkuda;
     std::string Kuda;
     SpisokSboev Sboi;  // failed operations of that run
+    // What the run moved into the versions folder instead of replacing or deleting it: entries
+    // (files and folders) and the bytes of their files.
+    std::int32_t kept = 0;
+    std::int64_t keptBytes = 0;
 };
 
 using ListZadan = std::vector<std::unique_ptr<QueuedRun>>;

@@ -161,9 +161,12 @@ inline constexpr int kStrGlobalExclusions = 209;
 inline constexpr int kStrKeepVersions = 210;
 // megabytes the kept versions may take (0: no limit)
 inline constexpr int kStrVersionsCap = 211;
+inline constexpr int kStrKeptVersions = 212;  // "kept in versions = N": what a run moved there
+inline constexpr int kMsgVersionsNotKept =
+    213;  // some entries could not go to the versions folder and were handled as without it
 inline constexpr int kStrYearSuffix = 425;  // after the year in the status bar; beyond the built-in
                                             // tables, so empty unless a language file gives it
-inline constexpr int kStrTabSize = 212;
+inline constexpr int kStrTabSize = 214;
 
 // One of the three built-in tables (0 Russian, 1 Belarusian, 2 Ukrainian), kStrTabSize entries
 // each.

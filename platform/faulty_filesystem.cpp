@@ -49,8 +49,14 @@ void FaultyFileSystem::VanishBeforeCopy(std::string name) {
     vanishing_.push_back(std::move(name));
 }
 
+void FaultyFileSystem::RefuseMoveAside(int err) {
+    std::lock_guard lock(mutex_);
+    moveAsideError_ = err;
+}
+
 void FaultyFileSystem::Clear() {
     std::lock_guard lock(mutex_);
+    moveAsideError_ = 0;
     copyFaults_.clear();
     refused_.clear();
     refusedOnce_.clear();
@@ -93,6 +99,11 @@ int FaultyFileSystem::OnRemove(std::string_view name) {
         return EACCES;
     }
     return Contains(refused_, name) ? EACCES : 0;
+}
+
+int FaultyFileSystem::OnMoveAside(const std::string&) {
+    std::lock_guard lock(mutex_);
+    return moveAsideError_;
 }
 
 }  // namespace zd

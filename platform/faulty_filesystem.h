@@ -31,6 +31,9 @@ class FaultyFileSystem : public LinuxFileSystem {
     void RefuseRemovalOnce(std::string name);
     // Deletes the source of a copy whose last component is `name` just before copying it.
     void VanishBeforeCopy(std::string name);
+    // Makes every MoveAside fail with errno `err` (0: none), as another file system mounted in
+    // the way (EXDEV) or one without renames would.
+    void RefuseMoveAside(int err);
     // Forgets every fault asked for.
     void Clear();
 
@@ -41,6 +44,7 @@ class FaultyFileSystem : public LinuxFileSystem {
     int OnCopyChunk(const std::string& target, std::int64_t bytesSoFar) override;
     int OnCopyRename(const std::string& target) override;
     int OnRemove(std::string_view name) override;
+    int OnMoveAside(const std::string& from) override;
 
   private:
     struct CopyFault {
@@ -56,6 +60,7 @@ class FaultyFileSystem : public LinuxFileSystem {
     std::vector<std::string> refused_;
     std::vector<std::string> refusedOnce_;
     std::vector<std::string> vanishing_;
+    int moveAsideError_ = 0;
 };
 
 }  // namespace zd

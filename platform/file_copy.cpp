@@ -124,7 +124,8 @@ OpResult LinuxFileSystem::CopyOnce(const std::string& source, const std::string&
     UniqueFd in(posix::RetryBusy([&] {
         return ::openat(from.dir(), from.name(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     }));
-    if (!in) return errno == ELOOP ? CopySymlink(source, target) : Fail("open", from.Errno());
+    if (!in)
+        return errno == ELOOP ? CopySymlink(source, target, options) : Fail("open", from.Errno());
     return CopyRegular(in.get(), target, options);
 }
 
@@ -145,7 +146,7 @@ OpResult LinuxFileSystem::CopyRegular(int in, const std::string& target,
     const bool severalNames = options.links && st.st_nlink > 1;
     if (severalNames) {
         if (const auto copy = options.links->Find(st.st_dev, st.st_ino)) {
-            if (auto linked = LinkToCopy(*copy, target)) return *linked;
+            if (auto linked = LinkToCopy(*copy, target, options)) return *linked;
         }
     }
     PendingTemp temp;
@@ -190,7 +191,7 @@ OpResult LinuxFileSystem::CopyRegular(int in, const std::string& target,
     struct stat made {};
     if (severalNames && ::fstat(out.get(), &made) != 0) return Fail("copy", errno);
     if (const int err = out.Close()) return Fail("close", err);
-    OpResult done = CommitTemp(temp.path(), target);
+    OpResult done = CommitTemp(temp.path(), target, options);
     if (const int err = done.ok && fuse ? posix::SetTimes(target, times) : 0)
         return Fail("utime", err);
     if (done.ok && severalNames)
@@ -199,7 +200,8 @@ OpResult LinuxFileSystem::CopyRegular(int in, const std::string& target,
 }
 
 std::optional<OpResult> LinuxFileSystem::LinkToCopy(const HardLinks::Copy& copy,
-                                                    const std::string& target) {
+                                                    const std::string& target,
+                                                    const CopyOptions& options) {
     const posix::AtPath existing(copy.path);
     const auto makeLink = [&](int dir, const char* name) {
         return ::linkat(existing.dir(), existing.name(), dir, name, 0);
@@ -216,10 +218,11 @@ std::optional<OpResult> LinuxFileSystem::LinkToCopy(const HardLinks::Copy& copy,
     if (::fstatat(old.dir(), old.name(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
         there.st_dev == st.st_dev && there.st_ino == st.st_ino)
         return OpResult::Success();
-    return CommitTemp(temp.path(), target);
+    return CommitTemp(temp.path(), target, options);
 }
 
-OpResult LinuxFileSystem::CopySymlink(const std::string& source, const std::string& target) {
+OpResult LinuxFileSystem::CopySymlink(const std::string& source, const std::string& target,
+                                      const CopyOptions& options) {
     struct stat st {};
     const posix::AtPath from(source);
     if (::fstatat(from.dir(), from.name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -239,10 +242,12 @@ OpResult LinuxFileSystem::CopySymlink(const std::string& source, const std::stri
     const posix::AtPath made(temp.path());
     if (::utimensat(made.dir(), made.name(), times, AT_SYMLINK_NOFOLLOW) != 0)
         return Fail("utime", made.Errno());
-    return CommitTemp(temp.path(), target);
+    return CommitTemp(temp.path(), target, options);
 }
 
-OpResult LinuxFileSystem::CommitTemp(std::string& tempPath, const std::string& target) {
+OpResult LinuxFileSystem::CommitTemp(std::string& tempPath, const std::string& target,
+                                     const CopyOptions& options) {
+    if (options.beforeReplace) options.beforeReplace();
     const posix::AtPath from(tempPath), to(target);
     // The fault hook answers in the rename's place, retried as the rename would be.
     const int rc = posix::RetryBusy([&] {
@@ -264,6 +269,9 @@ int LinuxFileSystem::OnCopyRename(const std::string&) {
     return 0;
 }
 int LinuxFileSystem::OnRemove(std::string_view) {
+    return 0;
+}
+int LinuxFileSystem::OnMoveAside(const std::string&) {
     return 0;
 }
 

@@ -1,9 +1,11 @@
-// The small operations on single paths: delete a file, create folders, copy permission bits.
+// The small operations on single paths: delete a file, move one aside, create folders, copy
+// permission bits.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include "platform/at_path.h"
@@ -46,6 +48,30 @@ OpResult LinuxFileSystem::DeleteFile(const std::string& path) {
     const posix::AtPath at(path);
     if (!err && ::unlinkat(at.dir(), at.name(), 0) != 0) err = at.Errno();
     return err ? OpResult::Failure("unlink", err) : OpResult::Success();
+}
+
+OpResult LinuxFileSystem::MoveAside(const std::string& from, const std::string& to) {
+    if (const int err = OnMoveAside(from)) return OpResult::Failure("rename", err);
+    const std::string parent = posix::ParentOf(to);
+    if (!parent.empty()) {
+        if (OpResult made = CreateFolders(parent); !made.ok) return made;
+    }
+    const posix::AtPath source(from), target(to);
+    int rc =
+        ::renameat2(source.dir(), source.name(), target.dir(), target.name(), RENAME_NOREPLACE);
+    // File systems that cannot promise not to replace: the name is checked first instead.
+    if (rc != 0 && errno == EINVAL) {
+        struct stat st {};
+        if (::fstatat(target.dir(), target.name(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            errno = EEXIST;
+        } else {
+            rc = ::renameat(source.dir(), source.name(), target.dir(), target.name());
+        }
+    }
+    if (rc != 0)
+        return OpResult::Failure("rename", source.Unreached() ? source.Errno() : target.Errno());
+    source.ForgetFolders();
+    return OpResult::Success();
 }
 
 OpResult LinuxFileSystem::CreateFolders(const std::string& path) {

@@ -21,6 +21,7 @@ class LinuxFileSystem : public FileSystem {
     OpResult CreateFolders(const std::string& path) override;
     OpResult CopyAttributes(const std::string& from, const std::string& to) override;
     OpResult MoveToTrash(const std::string& path) override;
+    OpResult MoveAside(const std::string& from, const std::string& to) override;  // file_ops.cpp
     std::int64_t FreeSpace(const std::string& path) override;
     std::string MountPointOf(const std::string& path) override;
     int RemoveStaleTemps(const std::string& folder) override;
@@ -39,18 +40,23 @@ class LinuxFileSystem : public FileSystem {
     // Before an entry of that name is removed: by DeleteFile, anywhere inside DeleteTree,
     // or by MoveToTrash.
     virtual int OnRemove(std::string_view name);
+    // Before an entry is moved aside by MoveAside.
+    virtual int OnMoveAside(const std::string& from);
 
   private:
     // One attempt of CopyFile.
     OpResult CopyOnce(const std::string& source, const std::string& target,
                       const CopyOptions& options);
     OpResult CopyRegular(int sourceFd, const std::string& target, const CopyOptions& options);
-    OpResult CopySymlink(const std::string& source, const std::string& target);
+    OpResult CopySymlink(const std::string& source, const std::string& target,
+                         const CopyOptions& options);
     // Makes target another name of the run's copy of the same source file; nothing when that
     // copy is not there as it was made, or no link can be made (the file is then copied).
-    std::optional<OpResult> LinkToCopy(const HardLinks::Copy& copy, const std::string& target);
+    std::optional<OpResult> LinkToCopy(const HardLinks::Copy& copy, const std::string& target,
+                                       const CopyOptions& options);
     // Renames the temporary over the target; tempPath is emptied once it is gone.
-    OpResult CommitTemp(std::string& tempPath, const std::string& target);
+    OpResult CommitTemp(std::string& tempPath, const std::string& target,
+                        const CopyOptions& options);
 };
 
 }  // namespace zd

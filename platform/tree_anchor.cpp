@@ -2,11 +2,14 @@
 
 #include <linux/openat2.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <shared_mutex>
+#include <string>
 
 namespace zd {
 
@@ -107,6 +110,18 @@ std::shared_ptr<TreeAnchor> TreeAnchor::Hold(const std::string& folder) {
     std::unique_lock lock(r.mutex);
     r.anchors.push_back(anchor.get());
     r.count.store(r.anchors.size(), std::memory_order_release);
+    return anchor;
+}
+
+std::shared_ptr<TreeAnchor> TreeAnchor::HoldReal(const std::string& folder) {
+    auto anchor = Hold(folder);
+    if (!anchor) return nullptr;
+    // The kernel names the folder the descriptor really holds.
+    const std::string link = "/proc/self/fd/" + std::to_string(anchor->fd());
+    std::string real(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(link.c_str(), real.data(), real.size());
+    if (n <= 0 || std::string_view(real.data(), static_cast<std::size_t>(n)) != anchor->path())
+        return nullptr;
     return anchor;
 }
 

@@ -23,6 +23,9 @@ class TreeAnchor : public std::enable_shared_from_this<TreeAnchor> {
   public:
     // Holds the folder until the last owner lets go; null when it cannot be opened.
     static std::shared_ptr<TreeAnchor> Hold(const std::string& folder);
+    // The same, only when the path leads to the folder without a symlink anywhere on the way
+    // (for a folder the program made below a real path, which another user may have swapped).
+    static std::shared_ptr<TreeAnchor> HoldReal(const std::string& folder);
     // The held folder that covers path most closely (path itself or a folder above it); null
     // when none does.
     static std::shared_ptr<TreeAnchor> Covering(std::string_view path);

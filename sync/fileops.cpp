@@ -5,6 +5,7 @@
 #include "core/app_state.h"
 #include "core/formatting.h"
 #include "sync/scan.h"
+#include "sync/versions.h"
 
 namespace zd {
 
@@ -44,6 +45,12 @@ CopyOptions RunCopyOptions(const QueuedRun& task) {
     return options;
 }
 
+CopyOptions ReplacingOptions(QueuedRun& task, const std::string& target) {
+    CopyOptions options = RunCopyOptions(task);
+    if (task.Versions) task.Versions->KeepReplaced(options, target);
+    return options;
+}
+
 bool CopyFail(App& app, QueuedRun& task, const std::string& s, const std::string& f,
               const AListFiles& e) {
     const std::string t = f + e.Name;
@@ -67,7 +74,8 @@ bool UdalvKorzinu(App& app, const std::string& path, QueuedRun* task) {
     return r.ok;
 }
 
-bool UdalitFail(App& app, const std::string& path, QueuedRun& task) {
+bool UdalitFail(App& app, const std::string& path, std::int64_t size, QueuedRun& task) {
+    if (task.Versions && task.Versions->Keep(path, size)) return true;
     if (app.Opt().UdalvKorzin) return UdalvKorzinu(app, path, &task);
     const OpResult r = app.fs.DeleteFile(path);
     ZapisatSboi(&task, path, r);
@@ -168,12 +176,13 @@ void TThread_CopyFile::Copy() {
 void TThread_CopyFile::Run() {
     SozdatPapku(app_, kdcfz_, true, otcfz_, &azzadanz_);
     const std::string source = app_.Opt().CopyOnlyFiles ? azfoz_.Path() : otcfz_ + azfoz_.Name;
-    CopyOptions options = RunCopyOptions(azzadanz_);
+    const std::string target = kdcfz_ + azfoz_.Name;
+    // Also a new file: in copy-only-files mode it takes the place of one of its name.
+    CopyOptions options = ReplacingOptions(azzadanz_, target);
     options.cancel = [this] { return !app_.run.SyncIdet || app_.run.PrervatVse; };
     options.progress = [this](std::int64_t done) {
         copied_.store(done, std::memory_order_relaxed);
     };
-    const std::string target = kdcfz_ + azfoz_.Name;
     const OpResult r = app_.fs.CopyFile(source, target, options);
     if (r.cancelled) {
         app_.run.RazmerVsego -= azfoz_.Size;

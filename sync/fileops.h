@@ -25,6 +25,9 @@ void RecordCopyFailure(QueuedRun* task, const std::string& source, const std::st
                        const OpResult& r);
 // How the run copies a file: another name of a file it copied already becomes a link.
 CopyOptions RunCopyOptions(const QueuedRun& task);
+// The same for a copy onto target that may replace a file there: a task that keeps versions
+// moves the old file into its versions folder once the new one is complete.
+CopyOptions ReplacingOptions(QueuedRun& task, const std::string& target);
 
 // Copies a new file below the big-file size from S to F (both ending in '/'); true when a
 // copy was made. In copy-only-files mode a name already taken in F by another file is
@@ -32,8 +35,9 @@ CopyOptions RunCopyOptions(const QueuedRun& task);
 bool CopyFail(App& app, QueuedRun& task, const std::string& s, const std::string& f,
               const AListFiles& e);
 bool UdalvKorzinu(App& app, const std::string& path, QueuedRun* task = nullptr);
-// Deletes a file, into the trash when UdalvKorzin is set; true when it is gone.
-bool UdalitFail(App& app, const std::string& path, QueuedRun& task);
+// Deletes a file: into the run's versions folder when the task keeps versions, else (or when
+// it cannot be kept there) into the trash when UdalvKorzin is set; true when it is gone.
+bool UdalitFail(App& app, const std::string& path, std::int64_t size, QueuedRun& task);
 bool UdalPapku(App& app, const std::string& path, QueuedRun* task = nullptr);
 // Makes sure the folder exists; a new folder takes model's attributes and is announced.
 void SozdatPapku(App& app, const std::string& path, bool refresh, const std::string& model,

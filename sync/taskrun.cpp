@@ -18,6 +18,7 @@
 #include "sync/pair_scan.h"
 #include "sync/queue.h"
 #include "sync/scan.h"
+#include "sync/versions.h"
 #include "sync/walks.h"
 
 namespace zd {
@@ -89,6 +90,18 @@ std::string ExcludedText(const App& app, const QueuedRun& t) {
     return app.strtab(kStrExcluded) + " = " + std::to_string(t.excluded);
 }
 
+// "kept in versions = N (bytes)": what the run moved into the versions folder.
+std::string KeptText(const App& app, const VersionKeeper& v) {
+    return app.strtab(kStrKeptVersions) + " = " + std::to_string(v.Count()) +
+           FormatRazmerSkob(app, v.Bytes());
+}
+
+// Said once per run: some entry could not go into the versions folder (why, for the first).
+std::string UnkeptNotice(const App& app, const QueuedRun& t) {
+    if (!t.Versions || t.Versions->Unkept().empty()) return {};
+    return app.strtab(kMsgVersionsNotKept) + " (" + t.Versions->Unkept() + ")";
+}
+
 std::string Counts(const App& app, const QueuedRun& t) {
     std::string text = "  -  " + app.strtab(kStrDeleted) + " = " + std::to_string(t.kud) +
                        FormatRazmerSkob(app, t.kudRzm) + ", " + app.strtab(kStrAdded) + " = " +
@@ -97,6 +110,7 @@ std::string Counts(const App& app, const QueuedRun& t) {
                        FormatRazmerSkob(app, t.kzmRzm);
     if (t.leftOut > 0) text += ", " + LeftOutText(app, t);
     if (t.excluded > 0) text += ", " + ExcludedText(app, t);
+    if (t.Versions && t.Versions->Count() > 0) text += ", " + KeptText(app, *t.Versions);
     return text;
 }
 
@@ -153,6 +167,18 @@ void ScanBoth(App& app, QueuedRun& task, const PutiZadachi& paths) {
 // Whether path lies below folder.
 bool Below(const std::string& path, const std::string& folder) {
     return path.size() > folder.size() && path.starts_with(DobavSlash(folder));
+}
+
+// At the end of a run that completed without a failure: the versions of the copy past the
+// task's days, and the oldest beyond its cap, go. Never those of the run itself.
+void PruneAfterRun(App& app, const QueuedRun& task) {
+    if (task.keepVersionsDays <= 0 || !app.run.SyncIdet || app.run.PrervatVse || !task.Sboi.empty())
+        return;
+    const auto versions = VersionsFolder(task, task.Puti, app.Opt().CopyOnlyFiles);
+    if (!versions || !app.fs.IsFolder(*versions)) return;
+    const std::string current = task.Versions ? PoslKomponent(task.Versions->RunFolder()) : "";
+    PruneVersions(app, *versions, app.clock.Now(), task.keepVersionsDays,
+                  task.versionsCapMb * 1024 * 1024, current);
 }
 
 }  // namespace
@@ -297,6 +323,7 @@ bool Analyse(App& app, QueuedRun& task, const std::string& display, std::string&
     task.leftOut = 0;
     task.leftOutBytes = 0;
     task.excluded = 0;
+    task.replacedBytes = 0;
     task.Puti = RealnyePuti(task);
     const PutiZadachi& p = task.Puti;
     task.Proverka = ProverkaZadan(app, task, p);
@@ -363,6 +390,12 @@ void SyncZadan(App& app, QueuedRun& task, PassStart start) {
         app.run.SyncIdet = true;
         task.Links = std::make_shared<HardLinks>();
         const PutiZadachi p = HeldPaths(app, task);
+        if (task.keepVersionsDays > 0) {
+            PutiZadachi written = p;
+            task.Versions = std::make_shared<VersionKeeper>(
+                app, WrittenFolder(app, written), VersionsFolder(task, p, app.Opt().CopyOnlyFiles),
+                began);
+        }
         const std::string s = DobavSlash(p.otkuda);
         std::string f = p.kopiya;
         if (app.Opt().CopyOnlyFiles) {
@@ -407,13 +440,19 @@ void SyncZadan(App& app, QueuedRun& task, PassStart start) {
         if (task.SizeO == task.SizeK && clean) r = d + "  -  " + app.strtab(kMsgFoldersIdentical);
     }
     r += Counts(app, task);
+    if (const std::string notice = UnkeptNotice(app, task); !notice.empty()) r += "  -  " + notice;
     // Said once per run: no file failed for the permission bits it could not keep.
     if (!task.copyFs.keepsModes && task.kei + task.kzm > 0)
         r += "  -  " + app.strtab(kStrModesNotKept) + " (" + task.copyFs.name + ")";
     {
         std::lock_guard lock(app.listMutex);
         h->Sboi = task.Sboi;
+        if (task.Versions) {
+            h->kept = task.Versions->Count();
+            h->keptBytes = task.Versions->Bytes();
+        }
     }
+    PruneAfterRun(app, task);
     ZavershZadany(app, h, r, deleted + copied, duration);
     if (app.observer.finished) app.observer.finished(task, *h);
     app.bridge.RunEnded(app, {.run = task,
@@ -429,6 +468,7 @@ void SyncZadan(App& app, QueuedRun& task, PassStart start) {
     OsvoboditSpisok(task.LisK);
     LetGo(task);
     task.Links.reset();
+    task.Versions.reset();
     if (task.OsnZadan && app.bridge.ShowsTaskSizes()) MeasureForOrigin(app, task);
 }
 
@@ -450,6 +490,9 @@ std::string OtchetSync(App& app, const QueuedRun* task, TDateTime when, const st
         text += "<b>" + app.strtab(kStrErrorCount) + ": " + std::to_string(task->Sboi.size()) +
                 "</b><br>";
     }
+    // Next, that some entries could not be kept as versions (the history row says why).
+    if (task && task->Versions && !task->Versions->Unkept().empty())
+        text += app.strtab(kMsgVersionsNotKept) + "<br>";
     if (deleted + copied > 0 && task) {
         text += "<br>" + app.strtab(kStrRunTook) + ": " + FormatHhNnSs(duration, app.fmt.timeSep);
         // The lines name files: the folders made or removed are counted on a line of their own.
@@ -463,6 +506,8 @@ std::string OtchetSync(App& app, const QueuedRun* task, TDateTime when, const st
                     std::to_string(task->kei - task->keiPap) + " / " + std::to_string(task->kzm) +
                     "  ( " + FormatRazmer(app, copied) + " )";
         }
+        if (task->Versions && task->Versions->Count() > 0)
+            text += "<br>" + KeptText(app, *task->Versions);
         if (task->keiPap + task->kudPap > 0) {
             text += "<br>" + app.strtab(kStrFoldersMadeRemoved) + " = " +
                     std::to_string(task->keiPap) + " / " + std::to_string(task->kudPap);

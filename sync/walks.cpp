@@ -12,6 +12,7 @@
 #include "sync/fileops.h"
 #include "sync/new_folders.h"
 #include "sync/scan.h"
+#include "sync/versions.h"
 
 namespace zd {
 
@@ -88,6 +89,7 @@ void Count(App& app, QueuedRun& task, Rezhim mode, Deistvie act, const AListFile
                                                      : task.kzmRzm;
     n += 1;
     bytes += e.Size;
+    if (target) task.replacedBytes += target->Size;
     if (mode == Rezhim::Plan) {
         task.Plan.Add(act, folder, e, target);
     } else {
@@ -150,19 +152,25 @@ void CountExtra(const SpisokFiles& list, std::int32_t& entries, std::int32_t& fo
     }
 }
 
-// Moves an extra folder to the trash as one item, which restores as one; counts it and what it
-// held when it went.
-void TrashExtraFolder(App& app, QueuedRun& task, const std::string& path,
-                      const SpisokFiles& children) {
+// Moves an extra folder away as one item: into the versions folder when the task keeps them,
+// else to the trash, which restores it as one. Counts it and what it held when it went. False
+// when it is left to be deleted file by file (versions could not take it and the trash is not
+// wanted); a folder the trash refused stays: deleting it instead would erase what the user
+// wanted kept recoverable.
+bool MoveExtraFolder(App& app, QueuedRun& task, const std::string& path,
+                     const SpisokFiles& children) {
     std::int32_t entries = 0, folders = 0;
     std::int64_t bytes = 0;
     CountExtra(children, entries, folders, bytes);
-    if (UdalvKorzinu(app, path, &task)) {
+    const bool kept = task.Versions && task.Versions->Keep(path, bytes, 1 + entries);
+    if (!kept && !app.Opt().UdalvKorzin) return false;
+    if (kept || UdalvKorzinu(app, path, &task)) {
         task.kud += 1 + entries;
         task.kudRzm += bytes;
         task.kudPap += 1 + folders;
     }
     ObnovProgress(app, bytes);
+    return true;
 }
 
 // Takes the failures below folder out of the task's list when their paths are gone (the
@@ -241,10 +249,9 @@ void UdalLishnie(App& app, QueuedRun& task, const std::string& f, Rezhim mode,
                 continue;
             }
             if (!apply) task.kud += 1;
-            if (apply && app.Opt().UdalvKorzin && !HoldsLeftAlone(*d.Papka)) {
-                TrashExtraFolder(app, task, path, *d.Papka);
+            if (apply && (task.Versions || app.Opt().UdalvKorzin) && !HoldsLeftAlone(*d.Papka) &&
+                MoveExtraFolder(app, task, path, *d.Papka))
                 continue;
-            }
             UdalLishnie(app, task, path, mode, d.Papka.get(), nullptr);
             app.bridge.ProcessMessages();
             if (!apply) {
@@ -274,7 +281,7 @@ void UdalLishnie(App& app, QueuedRun& task, const std::string& f, Rezhim mode,
             continue;
         }
         app.bridge.SetProgressLabels(task.historyRow, f, std::string(d.Name));
-        if (UdalitFail(app, path, task)) {
+        if (UdalitFail(app, path, d.Size, task)) {
             task.kud += 1;
             task.kudRzm += d.Size;
         }
@@ -398,7 +405,7 @@ void ZamenIzmen(App& app, QueuedRun& task, const std::string& s, const std::stri
         if (e.Size < kBigFile) {
             const std::string source = onlyFiles ? e.Path() : Join(s, e.Name);
             const std::string target = Join(f, e.Name);
-            const OpResult r = app.fs.CopyFile(source, target, RunCopyOptions(task));
+            const OpResult r = app.fs.CopyFile(source, target, ReplacingOptions(task, target));
             RecordCopyFailure(&task, source, target, r);
             if (r.ok) {
                 task.kzm += 1;

@@ -14,6 +14,7 @@
 #include "core/formatting.h"
 #include "sync/scan.h"
 #include "sync/taskrun.h"
+#include "sync/versions.h"
 #include "ui/qstr.h"
 
 namespace zd {
@@ -32,9 +33,10 @@ int Rank(Deistvie act) {
 
 PlanModel::PlanModel(const App& app, QObject* parent) : QAbstractTableModel(parent), app_(app) {}
 
-void PlanModel::SetPlan(const PlanZadan* plan) {
+void PlanModel::SetPlan(const PlanZadan* plan, bool toVersions) {
     beginResetModel();
     plan_ = plan;
+    toVersions_ = toVersions;
     order_.resize(plan ? plan->size() : 0);
     std::iota(order_.begin(), order_.end(), 0);
     endResetModel();
@@ -82,7 +84,11 @@ QVariant PlanModel::Text(const PunktPlana& p, int column) const {
     switch (column) {
         case kDeistvie: {
             static const char* const kZnak[] = {"\u2716 ", "+ ", "\u21bb "};
-            return QString::fromUtf8(kZnak[Rank(p.act)]) + Q(app_.strtab(kStrExtra + Rank(p.act)));
+            QString text =
+                QString::fromUtf8(kZnak[Rank(p.act)]) + Q(app_.strtab(kStrExtra + Rank(p.act)));
+            if (toVersions_ && p.act != Deistvie::Dobavit)
+                text += " (" + Q(app_.strtab(kStrKeptVersions)) + ")";
+            return text;
         }
         case kPut:
             return Q(plan_->Path(p)) + (folder ? QStringLiteral("/") : QString());
@@ -159,6 +165,10 @@ RunPreview::RunPreview(App& app, std::vector<const QueuedRun*> tasks, const Opti
     excluded_ = new QLabel(this);
     excluded_->setObjectName("Label_Excluded");
     layout->addWidget(excluded_);
+    versii_ = new QLabel(this);
+    versii_->setObjectName("Label_Versii");
+    versii_->setTextFormat(Qt::PlainText);
+    layout->addWidget(versii_);
     model_ = new PlanModel(app, this);
     view_ = new QTableView(this);
     view_->setObjectName("PlanView");
@@ -198,7 +208,12 @@ void RunPreview::ShowTask(int i) {
         const RunOptions run(options_);
         plan_ = PlanZadachi(app_, t);
     }
-    model_->SetPlan(&plan_);
+    const bool toVersions = t.keepVersionsDays > 0;
+    const auto versions = VersionsFolder(t, RealnyePuti(t), options_.CopyOnlyFiles);
+    versii_->setVisible(toVersions);
+    versii_->setText(QString::fromUtf8("\u21bb ") + Q(app_.strtab(kStrKeptVersions)) + ": " +
+                     Q(versions.value_or(std::string())));
+    model_->SetPlan(&plan_, toVersions);
 }
 
 bool SprositZapusk(App& app, DialogService& dialogs, QWidget* parent, const QString& text,

@@ -23,8 +23,9 @@ class PlanModel final : public QAbstractTableModel {
 
     PlanModel(const App& app, QObject* parent);
 
-    // Shows this plan in its own order: deletions first.
-    void SetPlan(const PlanZadan* plan);
+    // Shows this plan in its own order: deletions first. toVersions: the run moves what it
+    // deletes and replaces into the versions folder, which the action says.
+    void SetPlan(const PlanZadan* plan, bool toVersions = false);
     const PunktPlana& Punkt(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -41,6 +42,7 @@ class PlanModel final : public QAbstractTableModel {
 
     const App& app_;
     const PlanZadan* plan_ = nullptr;
+    bool toVersions_ = false;
     std::vector<std::int32_t> order_;  // row -> index into the plan
 };
 
@@ -66,6 +68,7 @@ class RunPreview final : public QDialog {
     QTableView* view_;
     QLabel *otkuda_, *kopiya_;
     QLabel* excluded_;  // how many source entries the task's patterns left out
+    QLabel* versii_;  // where the task keeps what it replaces or deletes (hidden when it does not)
 };
 
 // The run question with a button that opens the preview; true on Yes.

@@ -16,6 +16,8 @@ AListZadany Entry(const std::string& path) {
     e.Otkuda = path;
     e.Kuda = "/b";
     e.Sboi = {{path + "/f", "copy", "No space left on device"}};
+    e.kept = 3;
+    e.keptBytes = 4'000'000'000;
     return e;
 }
 
@@ -42,7 +44,25 @@ TEST(JournalLine, EntriesComeBackAsTheyWere) {
         ASSERT_EQ(z->entry.Sboi.size(), 1u);
         EXPECT_EQ(z->entry.Sboi[0].path, path + "/f");
         EXPECT_EQ(z->entry.Sboi[0].error, "No space left on device");
+        EXPECT_EQ(z->entry.kept, 3);
+        EXPECT_EQ(z->entry.keptBytes, 4'000'000'000);
     }
+}
+
+// A run that kept no versions writes its line as before, and a line written before versions
+// existed loads with none.
+TEST(JournalLine, VersionCountsOnlyWhereARunKeptSome) {
+    AListZadany e;
+    e.DT = 45000;
+    e.Size = 7;
+    e.Puti = "run";
+    EXPECT_EQ(StrokaZhurnala(e, 1).find("kept"), std::string::npos);
+    const auto old =
+        RazobratStroku(R"({"pid":9,"dt":45000,"seconds":1.5,"size":7,"text":"run","source":"/a",)"
+                       R"("dest":"/b","failed":[]})");
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->entry.kept, 0);
+    EXPECT_EQ(old->entry.keptBytes, 0);
 }
 
 TEST(JournalLine, AnEntryWithoutDurationOrFailures) {

@@ -201,6 +201,26 @@ class RunPreviewTest : public QObject {
         }
     }
 
+    // A task that keeps versions says where, and marks what goes there: deleted and replaced
+    // entries, not new ones.
+    void sayWhatGoesToTheVersions() {
+        QueuedRun& t = Analysed();
+        for (const int days : {0, 30}) {
+            t.keepVersionsDays = days;
+            RunPreview preview(app_, {&t}, app_.opt, nullptr);
+            const auto* label = preview.findChild<QLabel*>("Label_Versii");
+            QVERIFY(label);
+            QCOMPARE(label->isVisibleTo(&preview), days > 0);
+            if (days > 0) QVERIFY(label->text().endsWith(Q8(dir_ / "d/.versions/s")));
+            const QString kept = Q8(app_.strtab(kStrKeptVersions));
+            for (const Row& row : Rows(*preview.model())) {
+                const bool added = row.first.contains(Q8(app_.strtab(kStrExtra + 1)));
+                QCOMPARE(row.first.contains(kept), days > 0 && !added);
+            }
+        }
+        OchistOchered(app_);
+    }
+
     void copyIsShownWhereTheTaskIsEnteredAndRead() {
         AListZadan t;
         t.Otkuda = "/media/usb/Documents/";

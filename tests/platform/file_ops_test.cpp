@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "platform/linux_filesystem.h"
+#include "platform/tree_anchor.h"
 #include "tests/platform/fs_test_util.h"
 #include "tests/support/tempdir.h"
 
@@ -72,6 +73,42 @@ TEST(DeleteFile, RemovesALinkNotItsTarget) {
     const OpResult r = fs.DeleteFile(dir / "link");
     EXPECT_EQ(r.error, ENOENT);
     EXPECT_EQ(r.operation, "unlink");
+}
+
+// Moving an entry aside: parents made, never over an existing name, and below held folders
+// never through a symlink on either side.
+TEST(MoveAside, RenamesWithoutReplacingOrFollowing) {
+    TempDir dir;
+    dir.Write("copy/file", "old");
+    dir.Write("copy/dir/inner", "in");
+    dir.Write("copy/taken", "mine");
+    dir.Write("kept/run/taken", "already kept");
+    dir.Mkdir("outside");
+    ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "kept/link").c_str()), 0);
+    const auto copy = TreeAnchor::Hold(dir / "copy");
+    const auto kept = TreeAnchor::Hold(dir / "kept");
+    LinuxFileSystem fs;
+    struct Case {
+        std::string from, to;
+        int error;
+    };
+    const Case cases[] = {
+        {"copy/file", "kept/run/a/b/file", 0},        {"copy/dir", "kept/run/dir", 0},
+        {"copy/taken", "kept/run/taken", EEXIST},     {"copy/taken", "kept/link/taken", ENOTDIR},
+        {"copy/missing", "kept/run/missing", ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from + " -> " + c.to);
+        const OpResult r = fs.MoveAside(dir / c.from, dir / c.to);
+        EXPECT_EQ(r.error, c.error) << r.text;
+        if (c.error == 0) {
+            EXPECT_TRUE(Present(dir / c.to));
+        }
+    }
+    EXPECT_EQ(test::ReadAll(dir / "kept/run/dir/inner"), "in");
+    EXPECT_EQ(test::ReadAll(dir / "kept/run/taken"), "already kept");
+    EXPECT_EQ(test::ReadAll(dir / "copy/taken"), "mine");
+    EXPECT_FALSE(Present(dir / "outside/taken"));
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ class SwitchFs final : public FileSystem {
         return target_->CopyAttributes(f, t);
     }
     OpResult MoveToTrash(const std::string& p) override { return target_->MoveToTrash(p); }
+    OpResult MoveAside(const std::string& f, const std::string& t) override {
+        return target_->MoveAside(f, t);
+    }
     std::int64_t FreeSpace(const std::string& p) override { return target_->FreeSpace(p); }
     std::string MountPointOf(const std::string& p) override { return target_->MountPointOf(p); }
     int RemoveStaleTemps(const std::string& f) override { return target_->RemoveStaleTemps(f); }
