@@ -1,6 +1,8 @@
 // Folder browser figures: expanding a folder of many subfolders in a pane (time to the last
-// node and its expand button, longest stall of the event loop) and a burst of file creations
-// under a watched folder (notifications delivered, time to the last one). Run by browser.sh.
+// node and its expand button, longest stall of the event loop), the same through the folder
+// lister and a tree view over its model (time to the first rows as well), and a burst of file
+// creations under a watched folder (notifications delivered, time to the last one). Run by
+// browser.sh.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +19,9 @@
 #include <string>
 #include <thread>
 
+#include <QTreeView>
+
+#include "browser/folder_model.h"
 #include "browser/folder_panes.h"
 
 namespace {
@@ -45,12 +51,16 @@ TFileSystemMonitor::Post ToEventLoop() {
     };
 }
 
-void Expand(const std::string& work, int folders) {
-    const std::string home = work + "/home";
+// A folder of `folders` subfolders, every other one with a subfolder of its own.
+void MakeFolders(const std::string& home, int folders) {
     for (int i = 0; i < folders; ++i) {
         const std::string f = home + "/folder" + std::to_string(i);
         std::filesystem::create_directories(i % 2 ? f + "/sub" : f);
     }
+}
+
+void Expand(const std::string& work, int folders) {
+    const std::string home = work + "/home";
     TFileSystemMonitor monitor(ToEventLoop());
     QWidget host;
     QLineEdit edit1(&host), edit2(&host);
@@ -86,6 +96,53 @@ void Expand(const std::string& work, int folders) {
         " longest event-loop stall %lld ms (of which listing and adding the nodes %lld ms)\n",
         folders, root->childCount(), buttons, static_cast<long long>(total),
         static_cast<long long>(stalls.LongestMs()), static_cast<long long>(syncPart));
+}
+
+void ExpandListed(const std::string& work, int folders) {
+    const std::string home = work + "/home";
+    std::unique_ptr<FolderModel> model;
+    ListerObserver observer;
+    observer.after = [&](const ListerEvent& e) {
+        if (model) model->Apply(e);
+    };
+    FolderLister lister(ToEventLoop(), LocaleNameOrder(), observer);
+    model = std::make_unique<FolderModel>(lister, FolderModel::Icons{});
+    model->SetRoots({{home, "home", PaneRoot::Kind::Home}});
+    QTreeView view;
+    view.setHeaderHidden(true);
+    view.setUniformRowHeights(true);
+    view.setModel(model.get());
+    view.resize(600, 800);
+    view.show();
+    QApplication::processEvents();
+
+    StallMeter stalls;
+    QElapsedTimer clock;
+    clock.start();
+    const QModelIndex root = model->index(0, 0);
+    view.expand(root);
+    qint64 firstRows = -1;
+    const auto probed = [&] {
+        const ListedFolder* f = lister.Find(home);
+        if (!f || !f->listed) return false;
+        return std::all_of(f->entries.begin(), f->entries.end(), [](const ListedEntry& e) {
+            return e.subfolders != Subfolders::Unknown;
+        });
+    };
+    while (!probed()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (firstRows < 0 && model->rowCount(root) > 0) firstRows = clock.elapsed();
+    }
+    const qint64 total = clock.elapsed();
+    int buttons = 0;
+    for (int i = 0; i < model->rowCount(root); ++i)
+        buttons += model->hasChildren(model->index(i, 0, root));
+    std::printf(
+        "lister: expand %d subfolders: %d rows, %d with expand buttons, first rows after %lld ms,"
+        " %lld ms to the last button, longest event-loop stall %lld ms\n",
+        folders, model->rowCount(root), buttons, static_cast<long long>(firstRows),
+        static_cast<long long>(total), static_cast<long long>(stalls.LongestMs()));
+    model.reset();
 }
 
 void Burst(const std::string& work, int files) {
@@ -131,9 +188,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int folders = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int files = argc > 2 ? std::atoi(argv[2]) : 20000;
-    char tmpl[] = "/tmp/zd-browser-bench.XXXXXX";
-    const std::string work = ::mkdtemp(tmpl);
+    // ZD_BENCH_DIR: where the trees go (a tmpfs keeps the figures about the program).
+    const char* base = std::getenv("ZD_BENCH_DIR");
+    std::string tmpl = std::string(base ? base : "/tmp") + "/zd-browser-bench.XXXXXX";
+    const std::string work = ::mkdtemp(tmpl.data());
+    MakeFolders(work + "/home", folders);
     Expand(work, folders);
+    ExpandListed(work, folders);
     Burst(work, files);
     std::filesystem::remove_all(work);
     return 0;
