@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -25,21 +26,46 @@ std::optional<std::string_view> BelowRoot(std::string_view path, const std::stri
 
 }  // namespace
 
-FolderLister::Collate LocaleNameOrder() {
-    return [](const std::string& a, const std::string& b) {
-        // One collator per thread: a collator is not safe to share between threads.
-        thread_local QCollator collator = [] {
-            // The C locale compares code points alone; names still sort as a reader expects.
-            const QLocale locale = QLocale().language() == QLocale::C
-                                       ? QLocale(QLocale::English, QLocale::UnitedStates)
-                                       : QLocale();
-            QCollator c(locale);
-            c.setNumericMode(true);
-            c.setCaseSensitivity(Qt::CaseInsensitive);
-            return c;
-        }();
-        return collator.compare(Q(a), Q(b)) < 0;
+namespace {
+
+// One collator per thread: a collator is not safe to share between threads.
+const QCollator& ThreadCollator() {
+    thread_local const QCollator collator = [] {
+        // The C locale compares code points alone; names still sort as a reader expects.
+        const QLocale locale = QLocale().language() == QLocale::C
+                                   ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                   : QLocale();
+        QCollator c(locale);
+        c.setNumericMode(true);
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+
+}  // namespace
+
+NameOrder LocaleNameOrder() {
+    NameOrder order;
+    order.less = [](const std::string& a, const std::string& b) {
+        return ThreadCollator().compare(Q(a), Q(b)) < 0;
     };
+    // A sort key per name, made once: a listing of many thousand names sorts in a fraction of
+    // the time pairwise comparisons take.
+    order.rank = [](const std::vector<std::string>& names) {
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(names.size());
+        for (const std::string& name : names)
+            keys.push_back(ThreadCollator().sortKey(Q(name)));
+        std::vector<std::size_t> ranks(names.size());
+        std::iota(ranks.begin(), ranks.end(), std::size_t{0});
+        std::sort(ranks.begin(), ranks.end(), [&](std::size_t a, std::size_t b) {
+            const int c = keys[a].compare(keys[b]);
+            return c != 0 ? c < 0 : names[a] < names[b];
+        });
+        return ranks;
+    };
+    return order;
 }
 
 struct FolderModel::Node {

@@ -18,7 +18,7 @@ namespace zd {
 
 // Names as a Linux file manager orders them: by the locale, numbers by value, letter case
 // aside. Safe to call from several threads at once.
-FolderLister::Collate LocaleNameOrder();
+NameOrder LocaleNameOrder();
 
 class FolderModel final : public QAbstractItemModel {
     Q_OBJECT

@@ -34,8 +34,8 @@ bool AtOrUnder(const std::string& path, const std::string& folder) {
 
 }  // namespace
 
-FolderLister::FolderLister(TFileSystemMonitor::Post post, Collate collate, ListerObserver observer)
-    : collate_(collate), observer_(std::move(observer)) {
+FolderLister::FolderLister(TFileSystemMonitor::Post post, NameOrder order, ListerObserver observer)
+    : order_(order), observer_(std::move(observer)) {
     folders_[""] = {.listed = true, .error = 0, .entries = {}, .users = 1};
     Workers::Results results;
     results.listed = [this](const std::string& folder, int error, std::vector<ListedEntry> e) {
@@ -51,7 +51,7 @@ FolderLister::FolderLister(TFileSystemMonitor::Post post, Collate collate, Liste
     results.changed = [this](const std::string& path, TFileChangeType change) {
         OnChange(path, change);
     };
-    workers_ = std::make_unique<Workers>(std::move(post), std::move(collate), std::move(results));
+    workers_ = std::make_unique<Workers>(std::move(post), std::move(order), std::move(results));
 }
 
 FolderLister::~FolderLister() = default;
@@ -61,7 +61,7 @@ std::string FolderLister::ChildPath(const std::string& folder, const std::string
 }
 
 bool FolderLister::Less(const std::string& a, const std::string& b) const {
-    return NameLess(collate_, a, b);
+    return NameLess(order_, a, b);
 }
 
 const ListedFolder* FolderLister::Find(const std::string& folder) const {

@@ -50,13 +50,19 @@ struct ListedFolder {
     int users = 0;  // how many times it was opened
 };
 
+// How names are ordered. Both are called on the worker threads and the owner's thread,
+// possibly at once.
+struct NameOrder {
+    // True when a goes before b.
+    std::function<bool(const std::string& a, const std::string& b)> less;
+    // Optional: the positions of many names in `less` order, ties by bytes (faster where the
+    // collation has sort keys).
+    std::function<std::vector<std::size_t>(const std::vector<std::string>& names)> rank;
+};
+
 class FolderLister {
   public:
-    // Name order: true when a goes before b. Called on the worker threads and the owner's
-    // thread, possibly at once.
-    using Collate = std::function<bool(const std::string& a, const std::string& b)>;
-
-    FolderLister(TFileSystemMonitor::Post post, Collate collate, ListerObserver observer);
+    FolderLister(TFileSystemMonitor::Post post, NameOrder order, ListerObserver observer);
     ~FolderLister();
     FolderLister(const FolderLister&) = delete;
     FolderLister& operator=(const FolderLister&) = delete;
@@ -102,7 +108,7 @@ class FolderLister {
     bool Less(const std::string& a, const std::string& b) const;
     void Send(const ListerEvent& event, const std::function<void()>& change);
 
-    Collate collate_;
+    NameOrder order_;
     ListerObserver observer_;
     std::map<std::string, ListedFolder> folders_;
     bool showHidden_ = false;

@@ -31,17 +31,39 @@ struct Job {
 
 }  // namespace
 
-bool NameLess(const FolderLister::Collate& collate, const std::string& a, const std::string& b) {
-    if (collate(a, b)) return true;
-    if (collate(b, a)) return false;
+bool NameLess(const NameOrder& order, const std::string& a, const std::string& b) {
+    if (order.less(a, b)) return true;
+    if (order.less(b, a)) return false;
     return a < b;
 }
 
+namespace {
+
+void Sort(const NameOrder& order, std::vector<ListedEntry>& entries) {
+    if (!order.rank) {
+        std::sort(entries.begin(), entries.end(), [&](const ListedEntry& a, const ListedEntry& b) {
+            return NameLess(order, a.name, b.name);
+        });
+        return;
+    }
+    std::vector<std::string> names;
+    names.reserve(entries.size());
+    for (const ListedEntry& e : entries)
+        names.push_back(e.name);
+    std::vector<ListedEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const std::size_t i : order.rank(names))
+        sorted.push_back(std::move(entries[i]));
+    entries = std::move(sorted);
+}
+
+}  // namespace
+
 struct FolderLister::Workers::State {
-    State(TFileSystemMonitor::Post owner, Collate order, Results told, std::weak_ptr<int> token)
+    State(TFileSystemMonitor::Post owner, NameOrder names, Results told, std::weak_ptr<int> token)
         : post(std::move(owner)),
           alive(std::move(token)),
-          collate(std::move(order)),
+          order(std::move(names)),
           results(std::move(told)),
           handler(TMonitorChangeHandler::Bind<State, &State::OnChange>(this)),
           monitor([this](std::function<void()> fn) { Post(std::move(fn)); }) {}
@@ -82,7 +104,7 @@ struct FolderLister::Workers::State {
     std::mutex postMutex;  // never held while calling the monitor
     TFileSystemMonitor::Post post;
     std::weak_ptr<int> alive;
-    const Collate collate;
+    const NameOrder order;
     const Results results;
 
     std::mutex mutex;  // everything below but the monitor
@@ -123,9 +145,7 @@ void FolderLister::Workers::State::DoList(const std::string& folder) {
     std::vector<ListedEntry> entries;
     const int error = ReadFolder(folder, entries, stop);
     if (stop) return;
-    std::sort(entries.begin(), entries.end(), [this](const ListedEntry& a, const ListedEntry& b) {
-        return NameLess(collate, a.name, b.name);
-    });
+    Sort(order, entries);
     Post([this, folder, error, entries] { results.listed(folder, error, entries); });
     if (error == 0) ProbeAll(folder, std::move(entries));
 }
@@ -187,10 +207,10 @@ void FolderLister::Workers::State::Unwatch(const std::string& owner, const std::
     if (it != watches.end() && it->second.erase(path)) monitor.RemoveDirectory(path, handler);
 }
 
-FolderLister::Workers::Workers(TFileSystemMonitor::Post post, Collate collate, Results results)
+FolderLister::Workers::Workers(TFileSystemMonitor::Post post, NameOrder order, Results results)
     : alive_(std::make_shared<int>(0)),
-      state_(std::make_shared<State>(std::move(post), std::move(collate), std::move(results),
-                                     alive_)) {
+      state_(
+          std::make_shared<State>(std::move(post), std::move(order), std::move(results), alive_)) {
     state_->running = kWorkerCount;
     for (int i = 0; i < kWorkerCount; ++i) {
         threads_.emplace_back([state = state_] { state->Run(); });

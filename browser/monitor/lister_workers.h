@@ -18,7 +18,7 @@
 namespace zd {
 
 // Name order with ties broken by bytes, so that names equal under the collation still differ.
-bool NameLess(const FolderLister::Collate& collate, const std::string& a, const std::string& b);
+bool NameLess(const NameOrder& order, const std::string& a, const std::string& b);
 
 class FolderLister::Workers {
   public:
@@ -32,7 +32,7 @@ class FolderLister::Workers {
         std::function<void(const std::string& path, TFileChangeType)> changed;
     };
 
-    Workers(TFileSystemMonitor::Post post, Collate collate, Results results);
+    Workers(TFileSystemMonitor::Post post, NameOrder order, Results results);
     ~Workers();
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;

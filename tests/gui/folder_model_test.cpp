@@ -89,6 +89,22 @@ class FolderModelTest : public QObject {
         QCOMPARE(model_->PutUzla(Node("alpha")), dir_->path() + "/alpha");
     }
 
+    // Both ways of ordering agree, or rows would be looked for where they are not.
+    void sortKeysOrderAsComparisonsDo() {
+        const NameOrder order = LocaleNameOrder();
+        const std::vector<std::string> names = {"b10", "B9",  "b9", "a",    "A",   "Ä",    "ä",
+                                                "z",   "10",  "9",  "é",    "e",   "Ж",    "ж",
+                                                "ab",  "a b", "",   "\xff", "x.1", "x.10", "x.2"};
+        std::vector<std::string> compared = names;
+        std::sort(compared.begin(), compared.end(), [&](const auto& a, const auto& b) {
+            return order.less(a, b) || (!order.less(b, a) && a < b);
+        });
+        std::vector<std::string> ranked;
+        for (const std::size_t i : order.rank(names))
+            ranked.push_back(names[i]);
+        QCOMPARE(ranked, compared);
+    }
+
     void rowsFollowTheDisk() {
         dir_->Mkdir("b/inner");
         dir_->Mkdir("d");

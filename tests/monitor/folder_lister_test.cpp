@@ -39,8 +39,8 @@ class ListerTest : public ::testing::Test {
         observer.before = [this](const ListerEvent& e) { Before(e); };
         observer.after = [this](const ListerEvent& e) { After(e); };
         lister = std::make_unique<FolderLister>(
-            [q = &queue](std::function<void()> fn) { q->Post(std::move(fn)); }, CaseInsensitiveLess,
-            observer);
+            [q = &queue](std::function<void()> fn) { q->Post(std::move(fn)); },
+            NameOrder{CaseInsensitiveLess, {}}, observer);
     }
     void TearDown() override {
         if (!lister) return;
