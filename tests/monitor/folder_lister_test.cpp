@@ -9,10 +9,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "tests/monitor/monitor_fixture.h"
+#include "tests/support/test_mounts.h"
 #include "tests/support/unprivileged.h"
 
 namespace zd::test {
@@ -254,6 +257,39 @@ TEST_F(ListerTest, ChangesToldByTheProgramAreReadAgain) {
     lister->Changed(dir / "in/made");
     queue.RunUntil([&] { return lister->RowOf(dir / "in", "made") >= 0; });
     EXPECT_GE(lister->RowOf(dir / "in", "made"), 0);
+}
+
+// The FUSE server that shows `at`, by its command line; 0 when none does.
+pid_t FuseServerOf(const std::string& at) {
+    for (const auto& proc : fs::directory_iterator("/proc")) {
+        std::ifstream in(proc.path() / "cmdline");
+        std::string line;
+        std::getline(in, line, '\n');
+        if (line.find("bindfs") != std::string::npos && line.find(at) != std::string::npos)
+            return static_cast<pid_t>(std::atoi(proc.path().filename().c_str()));
+    }
+    return 0;
+}
+
+TEST_F(ListerTest, AMountThatNoLongerAnswersHoldsUpNothingElse) {
+    dir.Mkdir("scratch/inside");
+    dir.Mkdir("dead");
+    dir.Mkdir("live/x");
+    std::string why;
+    auto mount = TestMount::Make(DriveKind::Bindfs, dir / "dead", dir / "scratch", why);
+    if (!mount) GTEST_SKIP() << why;
+    const pid_t server = FuseServerOf(dir / "dead");
+    ASSERT_GT(server, 0);
+    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // what the kernel cached runs out
+    lister->Open(dir / "dead");
+    lister->Open(dir / "live");
+    EXPECT_TRUE(queue.RunUntil([&] { return lister->Find(dir / "live")->listed; },
+                               std::chrono::seconds(10)));
+    EXPECT_FALSE(lister->Find(dir / "dead")->listed);
+    lister.reset();  // returns, leaving the stuck worker behind
+    mirror.clear();
+    ::kill(server, SIGCONT);
 }
 
 TEST(ListerDisk, UnreadableFoldersSayWhy) {
