@@ -178,7 +178,8 @@ void FolderLister::Workers::State::DoEntry(const std::string& folder, const std:
     bool roomToWatch = false;
     {
         const std::lock_guard lock(mutex);
-        roomToWatch = watches[folder].size() < kEntryWatchLimit;
+        const auto held = watches.find(folder);
+        roomToWatch = held == watches.end() || held->second.size() < kEntryWatchLimit;
     }
     if (roomToWatch) Watch(folder, path);
     std::optional<ListedEntry> entry = ReadEntry(folder, name);
