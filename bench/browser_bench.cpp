@@ -4,6 +4,7 @@
 // creations under a watched folder (notifications delivered, time to the last one). Run by
 // browser.sh.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -98,32 +99,51 @@ void Expand(const std::string& work, int folders) {
         static_cast<long long>(stalls.LongestMs()), static_cast<long long>(syncPart));
 }
 
+// The folder lister with a model and a tree view over it, showing one root.
+struct ListedPane {
+    explicit ListedPane(const std::string& root)
+        : lister(ToEventLoop(), LocaleNameOrder(), ListerObserver{{}, [this](const ListerEvent& e) {
+                                                                      if (model) model->Apply(e);
+                                                                  }}) {
+        model = std::make_unique<FolderModel>(lister, FolderModel::Icons{});
+        model->SetRoots({{root, "root", PaneRoot::Kind::Home}});
+        view.setHeaderHidden(true);
+        view.setUniformRowHeights(true);
+        view.setModel(model.get());
+        view.resize(600, 800);
+        view.show();
+        QApplication::processEvents();
+    }
+    ~ListedPane() {
+        view.setModel(nullptr);
+        model.reset();
+    }
+    // The row of `name` below the root.
+    QModelIndex Child(const std::string& name) const {
+        const auto found = model->NaitiUzel(model->FolderOf(model->index(0, 0)) + "/" + name);
+        return found.empty() ? QModelIndex() : found.front();
+    }
+    bool Listed(const QModelIndex& index) const {
+        const ListedFolder* f = lister.Find(model->FolderOf(index));
+        return f && f->listed;
+    }
+
+    FolderLister lister;
+    std::unique_ptr<FolderModel> model;
+    QTreeView view;
+};
+
 void ExpandListed(const std::string& work, int folders) {
     const std::string home = work + "/home";
-    std::unique_ptr<FolderModel> model;
-    ListerObserver observer;
-    observer.after = [&](const ListerEvent& e) {
-        if (model) model->Apply(e);
-    };
-    FolderLister lister(ToEventLoop(), LocaleNameOrder(), observer);
-    model = std::make_unique<FolderModel>(lister, FolderModel::Icons{});
-    model->SetRoots({{home, "home", PaneRoot::Kind::Home}});
-    QTreeView view;
-    view.setHeaderHidden(true);
-    view.setUniformRowHeights(true);
-    view.setModel(model.get());
-    view.resize(600, 800);
-    view.show();
-    QApplication::processEvents();
-
+    ListedPane pane(home);
     StallMeter stalls;
     QElapsedTimer clock;
     clock.start();
-    const QModelIndex root = model->index(0, 0);
-    view.expand(root);
+    const QModelIndex root = pane.model->index(0, 0);
+    pane.view.expand(root);
     qint64 firstRows = -1;
     const auto probed = [&] {
-        const ListedFolder* f = lister.Find(home);
+        const ListedFolder* f = pane.lister.Find(home);
         if (!f || !f->listed) return false;
         return std::all_of(f->entries.begin(), f->entries.end(), [](const ListedEntry& e) {
             return e.subfolders != Subfolders::Unknown;
@@ -131,18 +151,71 @@ void ExpandListed(const std::string& work, int folders) {
     };
     while (!probed()) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (firstRows < 0 && model->rowCount(root) > 0) firstRows = clock.elapsed();
+        if (firstRows < 0 && pane.model->rowCount(root) > 0) firstRows = clock.elapsed();
     }
     const qint64 total = clock.elapsed();
     int buttons = 0;
-    for (int i = 0; i < model->rowCount(root); ++i)
-        buttons += model->hasChildren(model->index(i, 0, root));
+    for (int i = 0; i < pane.model->rowCount(root); ++i)
+        buttons += pane.model->hasChildren(pane.model->index(i, 0, root));
     std::printf(
         "lister: expand %d subfolders: %d rows, %d with expand buttons, first rows after %lld ms,"
         " %lld ms to the last button, longest event-loop stall %lld ms\n",
-        folders, model->rowCount(root), buttons, static_cast<long long>(firstRows),
+        folders, pane.model->rowCount(root), buttons, static_cast<long long>(firstRows),
         static_cast<long long>(total), static_cast<long long>(stalls.LongestMs()));
-    model.reset();
+}
+
+// The FUSE server showing `at`, by its command line; 0 when none does.
+pid_t FuseServerOf(const std::string& at) {
+    for (const auto& proc : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream in(proc.path() / "cmdline");
+        std::string line;
+        std::getline(in, line, '\n');
+        if (line.find("bindfs") != std::string::npos && line.find(at) != std::string::npos)
+            return static_cast<pid_t>(std::atoi(proc.path().filename().c_str()));
+    }
+    return 0;
+}
+
+// A folder on a mount whose server is stopped (it never answers), expanded through the lister
+// while a folder beside it is expanded too.
+void ExpandDeadMount(const std::string& work) {
+    const std::string dead = work + "/dead", served = work + "/served";
+    std::filesystem::create_directories(served + "/inside");
+    std::filesystem::create_directories(dead);
+    std::filesystem::create_directories(work + "/beside/x");
+    if (std::system(("bindfs '" + served + "' '" + dead + "'").c_str()) != 0) {
+        std::printf("dead mount: bindfs could not mount (root and bindfs are needed)\n");
+        return;
+    }
+    const pid_t server = FuseServerOf(dead);
+    ::kill(server, SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // what the kernel cached runs out
+    auto pane = std::make_unique<ListedPane>(work);
+    pane->view.expand(pane->model->index(0, 0));
+    while (!pane->Listed(pane->model->index(0, 0)))
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    qint64 besideAt = -1;
+    StallMeter stalls;
+    QElapsedTimer clock;
+    clock.start();
+    pane->view.expand(pane->Child("dead"));
+    pane->view.expand(pane->Child("beside"));
+    while (clock.elapsed() < 3000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (besideAt < 0 && pane->Listed(pane->Child("beside"))) besideAt = clock.elapsed();
+    }
+    const qint64 stall = stalls.LongestMs();
+    clock.restart();
+    pane.reset();
+    const qint64 gone = clock.elapsed();
+    ::kill(server, SIGCONT);
+    if (std::system(("fusermount -u '" + dead + "'").c_str()) != 0)
+        std::printf("dead mount: %s is still mounted\n", dead.c_str());
+    std::printf(
+        "lister: a mount that does not answer, expanded: longest event-loop stall %lld ms over"
+        " 3 s, a folder beside it listed after %lld ms, the lister gone after %lld ms\n",
+        static_cast<long long>(stall), static_cast<long long>(besideAt),
+        static_cast<long long>(gone));
 }
 
 void Burst(const std::string& work, int files) {
@@ -195,6 +268,7 @@ int main(int argc, char** argv) {
     MakeFolders(work + "/home", folders);
     Expand(work, folders);
     ExpandListed(work, folders);
+    ExpandDeadMount(work);
     Burst(work, files);
     std::filesystem::remove_all(work);
     return 0;
