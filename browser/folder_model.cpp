@@ -10,22 +10,10 @@
 #include <string_view>
 #include <utility>
 
+#include "browser/node_path.h"
 #include "ui/qstr.h"
 
 namespace zd {
-namespace {
-
-// The path below a root: "" for the root itself; nothing when `path` lies outside it.
-std::optional<std::string_view> BelowRoot(std::string_view path, const std::string& root) {
-    if (path == root) return std::string_view();
-    const std::string_view prefix = root == "/" ? std::string_view() : std::string_view(root);
-    if (path.size() <= prefix.size() + 1 || !path.starts_with(prefix) || path[prefix.size()] != '/')
-        return std::nullopt;
-    return path.substr(prefix.size() + 1);
-}
-
-}  // namespace
-
 namespace {
 
 // One collator per thread: a collator is not safe to share between threads.

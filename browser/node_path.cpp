@@ -9,15 +9,6 @@ namespace {
 
 constexpr int kBytesRole = Qt::UserRole;
 
-// The path below a root: "" for the root itself; nothing when `path` lies outside it.
-std::optional<std::string_view> BelowRoot(std::string_view path, const std::string& root) {
-    if (path == root) return std::string_view();
-    const std::string_view prefix = root == "/" ? std::string_view() : std::string_view(root);
-    if (path.size() <= prefix.size() + 1 || !path.starts_with(prefix) || path[prefix.size()] != '/')
-        return std::nullopt;
-    return path.substr(prefix.size() + 1);
-}
-
 QTreeWidgetItem* ChildNamed(QTreeWidgetItem* parent, std::string_view name) {
     for (int i = 0; i < parent->childCount(); ++i)
         if (NodeBytes(parent->child(i)) == name) return parent->child(i);
@@ -25,6 +16,14 @@ QTreeWidgetItem* ChildNamed(QTreeWidgetItem* parent, std::string_view name) {
 }
 
 }  // namespace
+
+std::optional<std::string_view> BelowRoot(std::string_view path, const std::string& root) {
+    if (path == root) return std::string_view();
+    const std::string_view prefix = root == "/" ? std::string_view() : std::string_view(root);
+    if (path.size() <= prefix.size() + 1 || !path.starts_with(prefix) || path[prefix.size()] != '/')
+        return std::nullopt;
+    return path.substr(prefix.size() + 1);
+}
 
 std::string NodeBytes(const QTreeWidgetItem* node) {
     return node->data(0, kBytesRole).toByteArray().toStdString();

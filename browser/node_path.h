@@ -3,13 +3,18 @@
 // gave them, so a name that is not valid UTF-8 still addresses its folder.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace zd {
+
+// The path below a root: "" for the root itself; nothing when `path` lies outside it.
+std::optional<std::string_view> BelowRoot(std::string_view path, const std::string& root);
 
 // The bytes a node keeps: a root's full path, any other node's folder name.
 std::string NodeBytes(const QTreeWidgetItem* node);
