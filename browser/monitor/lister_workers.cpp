@@ -9,9 +9,11 @@
 namespace zd {
 namespace {
 
-// What an open folder's watch and its entries' watches report: names come and go, and
-// attributes change (a folder made unreadable).
-constexpr TMonitorFilters kWatchFilters = Filters({mfFileName, mfDirName, mfAttributes});
+// What an open folder's watch reports: names come and go, attributes change (an entry made
+// unreadable). Its entries' watches report only folders coming and going: a burst of files in
+// one of them never has it probed again and again.
+constexpr TMonitorFilters kFolderFilters = Filters({mfFileName, mfDirName, mfAttributes});
+constexpr TMonitorFilters kEntryFilters = Filters({mfDirName});
 // Entries of one folder watched for their own subfolders; beyond it their expand buttons
 // follow only new listings. Keeps a folder of 100,000 subfolders within the watch limit.
 constexpr std::size_t kEntryWatchLimit = 2000;
@@ -196,7 +198,8 @@ void FolderLister::Workers::State::Watch(const std::string& owner, const std::st
         if (!open.contains(owner) || watches[owner].contains(path)) return;
     }
     // Outside the lock: the monitor looks at the disk, which may be slow.
-    if (!monitor.AddDirectory(path, false, handler, kWatchFilters)) return;
+    const TMonitorFilters filters = path == owner ? kFolderFilters : kEntryFilters;
+    if (!monitor.AddDirectory(path, false, handler, filters)) return;
     const std::lock_guard lock(mutex);
     if (!open.contains(owner) || !watches[owner].insert(path).second)
         monitor.RemoveDirectory(path, handler);  // closed meanwhile, or watched twice
