@@ -103,7 +103,7 @@ bool TFileSystemMonitor::Core::AddHandler(const std::string& folder, bool subtre
         addTo(*r);
         const bool grew = (r->NotifyFilter | notify) != r->NotifyFilter;
         r->NotifyFilter |= notify;  // never narrowed while the folder is watched
-        if (grew || wasSubtree != r->WatchSubtree()) Rewatch(*r);
+        if (grew || wasSubtree != r->WatchSubtree()) Rewatch(*r, heldPath);
         return true;
     }
     auto record = std::make_unique<MonitorInfo>();
@@ -135,7 +135,7 @@ bool TFileSystemMonitor::Core::RemoveDirectory(const std::string& folder,
     if (r->Unused())
         FreeRecord(r->id);
     else if (wasSubtree != r->WatchSubtree())
-        Rewatch(*r);
+        Rewatch(*r, r->Directory);
     return true;
 }
 
@@ -156,8 +156,8 @@ bool TFileSystemMonitor::Core::RemoveFile(const std::string& file, TMonitorChang
     return true;
 }
 
-void TFileSystemMonitor::Core::Rewatch(MonitorInfo& r) {
-    table_.Add(r.Directory, Mask(r), {r.id, ""});
+void TFileSystemMonitor::Core::Rewatch(MonitorInfo& r, const std::string& reachedAs) {
+    table_.Add(reachedAs, Mask(r), {r.id, ""});
     if (!r.WatchSubtree()) return UnwatchUnder(r, "");
     for (const auto& [rel, wd] : r.subfolders)
         table_.Add(JoinPath(r.Directory, rel), Mask(r) | IN_DONT_FOLLOW, {r.id, rel});
