@@ -16,7 +16,6 @@
 #include <string>
 
 #include "core/clock.h"
-#include "core/schedule.h"
 #include "platform/linux_filesystem.h"
 #include "shell/main_window.h"
 #include "sync/runqueue.h"
@@ -62,8 +61,7 @@ int main(int argc, char** argv) {
         window.show();
         zd::App& app = window.app();
         app.opt.OsnPotok = std::string(argv[1]) == "main";
-        auto task = std::make_unique<zd::AListZadan>();
-        zd::InitZadan(*task, false);
+        auto task = std::make_unique<zd::QueuedRun>();
         task->Otkuda = argv[2];
         task->Kuda = argv[3];
         app.LisZapusk.push_back(std::move(task));
@@ -71,7 +69,7 @@ int main(int argc, char** argv) {
         StallMeter stalls;
         QElapsedTimer took;
         took.start();
-        zd::ZapuskOcheredi(app, false, false, {});
+        zd::ZapuskOcheredi(app, zd::PassStart::Scheduled, {});
         // The event loop waits for its events, as the program's does, until the workers end.
         QEventLoop loop;
         QTimer poll;

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <string>
 
-#include "core/schedule.h"
 #include "platform/linux_filesystem.h"
 #include "sync/taskrun.h"
 #include "tasks/run_preview.h"
@@ -57,8 +56,7 @@ int main(int argc, char** argv) {
     SystemClock clock;
     LinuxFileSystem fs;
     App app(bridge, clock, fs);
-    AListZadan task;
-    InitZadan(task, false);
+    QueuedRun task;
     task.Otkuda = root + "/src";
     task.Kuda = root + "/dst";
     std::string result;

@@ -1,6 +1,7 @@
-// Writes the data file for bench/service_idle.sh: a daily task five hours ahead and a one-off
-// task a few seconds ahead, both mirroring SOURCE into DEST.
-//   zd-service-data FOLDER SOURCE DEST SECONDS
+// Writes the data file for bench/service_idle.sh and tests/desktop/service_desktop.sh: a daily
+// task five hours ahead and a one-off task for each SECONDS (that many seconds ahead), all
+// mirroring SOURCE into DEST.
+//   zd-service-data FOLDER SOURCE DEST SECONDS...
 #include <cmath>
 #include <ctime>
 #include <string>
@@ -26,13 +27,14 @@ void Add(zd::App& app, const char* source, const char* dest, std::int64_t inSeco
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) return 2;
+    if (argc < 5) return 2;
     zd::Bridge bridge;
     zd::SystemClock clock;
     zd::LinuxFileSystem fs;
     zd::App app(bridge, clock, fs);
     app.ProgDir = argv[1];
     Add(app, argv[2], argv[3], 5 * 3600, true);
-    Add(app, argv[2], argv[3], std::stoll(argv[4]), false);
+    for (int i = 4; i < argc; ++i)
+        Add(app, argv[2], argv[3], std::stoll(argv[i]), false);
     return zd::SohranitDannye(app) ? 0 : 1;
 }

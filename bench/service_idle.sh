@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The scheduler service (zelvo-sync --schedule) while it waits: its memory before and after a
 # run, and what it does while idle (CPU time and wake-ups over a stretch of waiting; a service
-# that polled would wake up and use CPU here).
+# that polled would wake up and use CPU here). A run goes on in a child process of the service,
+# which has ended when "after a run" is measured: the figures are the waiting service's.
 #
 #   bash bench/service_idle.sh [SECONDS]      default 60 seconds of waiting
 #

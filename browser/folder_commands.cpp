@@ -95,7 +95,7 @@ bool FolderCommands::Refused(const FolderPane* pane, const std::vector<std::stri
     const std::optional<std::string> guarded = Guarded(pane, folders);
     if (!guarded) return false;
     ZvukSignal(app_);
-    Warn(kMsgPapkaZashchishchena, *guarded);
+    Warn(kMsgProtectedFolder, *guarded);
     return true;
 }
 
@@ -108,8 +108,8 @@ void FolderCommands::WarnError(int entry, const std::string& error) {
 }
 
 std::optional<std::string> FolderCommands::AskName(int caption, const std::string& old) {
-    const auto typed =
-        dialogs_.InputText(DialogParent(), Q(app_.strtab(caption)), Q(app_.strtab(152)), Q(old));
+    const auto typed = dialogs_.InputText(DialogParent(), Q(app_.strtab(caption)),
+                                          Q(app_.strtab(kStrFolderName)), Q(old));
     if (!typed) return std::nullopt;
     // The old name shown readably and left alone is the old name, bytes and all.
     if (*typed == Q(old)) return old;
@@ -118,7 +118,7 @@ std::optional<std::string> FolderCommands::AskName(int caption, const std::strin
 
 bool FolderCommands::NameTaken(const std::string& path, const std::string& name) {
     if (!app_.fs.Exists(path)) return false;
-    Warn(app_.fs.IsFolder(path) ? 154 : kMsgFailSTakimImenem, name);
+    Warn(app_.fs.IsFolder(path) ? 154 : kMsgFileNameExists, name);
     return true;
 }
 
@@ -135,7 +135,7 @@ void FolderCommands::NovayaPapka(FolderPane* pane) {
     const std::string& name = *typed;
     // An empty name makes no folder, "a/b" would make two, "." and ".." none.
     if (!ValidFolderName(name)) {
-        WarnError(158, app_.strtab(kMsgNedopustimoeImya));
+        WarnError(158, app_.strtab(kMsgNameNotAllowed));
         ZvukSignal(app_);
         return;
     }
@@ -167,7 +167,7 @@ void FolderCommands::PereimenovatPapku(FolderPane* pane) {
         return;
     }
     if (!ValidFolderName(name)) {
-        WarnError(155, app_.strtab(kMsgNedopustimoeImya));
+        WarnError(155, app_.strtab(kMsgNameNotAllowed));
     } else if (!app_.fs.Exists(folder)) {
         Warn(153, old);
         return;
@@ -193,7 +193,8 @@ void FolderCommands::PeremestitPapki(FolderPane* pane) {
         return;
     }
     if (folders.size() > 1 &&
-        !OknoVopros(app_, app_.strtab(164) + ": " + std::to_string(folders.size()), true)) {
+        !OknoVopros(app_, app_.strtab(kMsgMoveFolders) + ": " + std::to_string(folders.size()),
+                    true)) {
         ZvukSignal(app_);
         return;
     }
@@ -212,7 +213,7 @@ bool FolderCommands::MoveOne(const std::string& folder, const std::string& dest)
         return false;
     }
     if (real && InsideFolder(*realDest, *real)) {
-        Warn(kMsgPeremeshchenieVSebya, folder + "  ->  " + dest);
+        Warn(kMsgMoveIntoItself, folder + "  ->  " + dest);
         return false;
     }
     const std::string target = DobavSlash(dest) + name;
@@ -242,7 +243,7 @@ void FolderCommands::Remove(const std::string& path, bool folder, Refusal& refus
     std::string error;
     if (app_.opt.UdalvKorzin) {
         // Where the volume has no trash the item stays: never a silent permanent delete.
-        AListZadan failures;
+        QueuedRun failures;
         if (!UdalvKorzinu(app_, path, &failures) && !failures.Sboi.empty())
             error = failures.Sboi.front().error;
     } else if (folder) {
@@ -259,14 +260,16 @@ bool FolderCommands::AskToRemove(int one, int several, const std::vector<std::st
             ? app_.strtab(one) + ": " + folders.front() + " ?"
             : app_.strtab(several) + ": " + std::to_string(folders.size()) + ListOf(folders);
     if (app_.opt.UdalvKorzin) return OknoVopros(app_, question, true);
-    question += "\n\n" + kPad15 + app_.strtab(kMsgUdalenieNavsegda);
+    question += "\n\n" + kPad15 + app_.strtab(kMsgPermanentDeletion);
     return AskEvenWithWarningsOff(app_, question);
 }
 
 void FolderCommands::ReportRefusal(const Refusal& refused) {
     if (refused.name.empty()) return;
-    OknoPredupr(app_, app_.strtab(140) + ": " + refused.name + "\n\n" + kPad15 + refused.error,
-                false, 1);
+    OknoPredupr(
+        app_,
+        app_.strtab(kMsgFilesNotDeleted) + ": " + refused.name + "\n\n" + kPad15 + refused.error,
+        false, 1);
 }
 
 void FolderCommands::UdalitPapki(FolderPane* pane) {
@@ -299,7 +302,8 @@ void FolderCommands::PoschitatPapki(FolderPane* pane) {
     std::int64_t total = 0;
     for (const std::string& folder : folders)
         total += RazmerPapki(app_, folder);
-    OknoPredupr(app_, app_.strtab(87) + "\n\n" + kPad15 + FormatRazmer(app_, total), false, 0);
+    OknoPredupr(app_, app_.strtab(kStrFolderSizes) + "\n\n" + kPad15 + FormatRazmer(app_, total),
+                false, 0);
 }
 
 // Each direct child goes as one item; nothing below a symlink or on another mounted file

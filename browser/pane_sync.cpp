@@ -12,8 +12,8 @@
 #include "core/schedule.h"
 #include "platform/folder_guards.h"
 #include "platform/folder_move.h"
+#include "sync/queue.h"
 #include "sync/runqueue.h"
-#include "sync/scheduler.h"
 #include "sync/taskrun.h"
 #include "ui/qstr.h"
 
@@ -32,17 +32,11 @@ std::string CopyName(const std::string& source) {
 bool PodtverditZapusk(App& app, const std::string& source, const std::string& dest,
                       const std::string& text) {
     if (!OknoVopros(app, VoprosZapuska(app, text), true)) return false;
-    AListZadan& entry = NovyZapusk(app);
-    entry.Otkuda = source;
-    entry.Kuda = dest;
-    return true;
+    return VOchered(app, PairTask(source, dest), RunOrigin::Panes);
 }
 
 bool ZapretnayaPara(const std::string& source, const std::string& dest) {
-    AListZadan pair;
-    pair.Otkuda = source;
-    pair.Kuda = dest;
-    return CopyNests(RealnyePuti(pair));
+    return CopyNests(RealnyePuti(PairTask(source, dest)));
 }
 
 PaneSync::PaneSync(App& app, DialogService& dialogs, FolderPanes& panes, QAction* zapomnSync,
@@ -57,12 +51,12 @@ bool PaneSync::Refused(const std::string& source, const std::string& dest,
                        const std::string& text) {
     if (!ZapretnayaPara(source, dest)) return false;
     ZvukSignal(app_);
-    OknoPredupr(app_, app_.strtab(122) + ": " + "\n\n" + kPad15 + text, true, 0);
+    OknoPredupr(app_, app_.strtab(kMsgCopyIntoItself) + ": " + "\n\n" + kPad15 + text, true, 0);
     return true;
 }
 
 void PaneSync::VibratPapku(QLineEdit* edit) {
-    const auto folder = dialogs_.ChooseFolder(edit->window(), Q(app_.strtab(29)));
+    const auto folder = dialogs_.ChooseFolder(edit->window(), Q(app_.strtab(kStrChooseFolder)));
     if (!folder) return;
     SetPathText(edit, *folder);
     OtmetitIzmen(app_);
@@ -72,11 +66,12 @@ void PaneSync::VibratPapku(QLineEdit* edit) {
 void PaneSync::SyncPaneley(QLineEdit* source, QLineEdit* dest) {
     const std::string s = PathText(source), d = PathText(dest);
     if (!MozhnoZapuskat() || !RealFolder(s) || !RealFolder(d)) return;
+    emit directionChosen(dest == panes_.TreeView2->Edit());
     // The left pane's path comes first: TekstPuti turns the arrow for a run to the left.
     const std::string text = TekstPuti(s, d, dest == panes_.TreeView2->Edit());
     if (Refused(s, d, text)) return;
     app_.run.PrervatVse = false;
-    if (PodtverditZapusk(app_, s, d, text)) ZapuskOcheredi(app_, true, false, text);
+    if (PodtverditZapusk(app_, s, d, text)) ZapuskOcheredi(app_, PassStart::ByUser, text);
 }
 
 void PaneSync::BrositPapki(FolderPane* source, const QPoint& pos, FolderPane* target) {
@@ -84,6 +79,7 @@ void PaneSync::BrositPapki(FolderPane* source, const QPoint& pos, FolderPane* ta
     QTreeWidgetItem* targetNode = target->itemAt(pos);
     const QList<QTreeWidgetItem*> selected = source->selectedItems();
     if (!targetNode || selected.isEmpty()) return;
+    emit directionChosen(target == panes_.TreeView2);
     const std::string dest = PutUzla(targetNode);
     SetPathText(target->Edit(), dest);
     std::vector<std::string> sources;
@@ -103,15 +99,13 @@ void PaneSync::BrositPapki(FolderPane* source, const QPoint& pos, FolderPane* ta
         for (const std::string& s : sources) {
             SetPathText(source->Edit(), s);
             if (ZapretnayaPara(s, dest) || !RealFolder(s) || !RealFolder(dest)) continue;
-            AListZadan& entry = NovyZapusk(app_);
-            entry.Otkuda = s;
-            entry.Kuda = dest;
+            if (!VOchered(app_, PairTask(s, dest), RunOrigin::Panes)) continue;
             queued = true;
             ZapomnitSync(s, dest);
         }
         ZvukSignal(app_);
     }
-    if (queued) ZapuskOcheredi(app_, true, false, text);
+    if (queued) ZapuskOcheredi(app_, PassStart::ByUser, text);
     if (app_.opt.CopyOnlyFiles || sources.size() != 1 || !queued) return;
     // The run may have taken long: the target node is looked for again.
     const std::string copy = CopyName(sources.front());

@@ -43,6 +43,8 @@ class PaneSync final : public QObject {
   signals:
     // A remembered pair joined the task list, last.
     void taskAdded();
+    // The user chose a pair to run, copying into the right pane or into the left one.
+    void directionChosen(bool toRight);
 
   private:
     bool MozhnoZapuskat() const;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/json_text.h"
+#include "core/utf.h"
 
 namespace zd::cli {
 

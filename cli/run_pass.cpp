@@ -1,9 +1,6 @@
 #include "cli/run_pass.h"
 
-#include <cmath>
-
 #include "core/formatting.h"
-#include "core/schedule.h"
 #include "sync/queue.h"
 #include "sync/runqueue.h"
 #include "sync/taskrun.h"
@@ -12,7 +9,7 @@ namespace zd::cli {
 
 namespace {
 
-void Run(App& app, std::vector<std::unique_ptr<AListZadan>> tasks, const std::string& display) {
+void Run(App& app, std::vector<std::unique_ptr<QueuedRun>> tasks, const std::string& display) {
     {
         std::lock_guard lock(app.listMutex);
         for (auto& t : tasks)
@@ -22,14 +19,14 @@ void Run(App& app, std::vector<std::unique_ptr<AListZadan>> tasks, const std::st
         OchistOchered(app);
         return;
     }
-    ZapuskOcheredi(app, true, false, display);
+    ZapuskOcheredi(app, PassStart::ByUser, display);
     if (app.opt.OsnPotok) return;
     app.workers.Wait();
     if (const std::exception_ptr error = app.workers.TakeError()) std::rethrow_exception(error);
 }
 
 // Analyses each task as a run would (app.fs changes nothing).
-void DryRun(App& app, const std::vector<std::unique_ptr<AListZadan>>& tasks) {
+void DryRun(App& app, const std::vector<std::unique_ptr<QueuedRun>>& tasks) {
     for (const auto& t : tasks) {
         if (app.run.PrervatVse) return;
         std::string result;
@@ -41,7 +38,7 @@ std::string Found(const App& app, const TaskReport& r) {
     const auto item = [&](int name, const Tally& t) {
         return app.strtab(name) + " = " + std::to_string(t.files) + FormatRazmerSkob(app, t.bytes);
     };
-    return app.strtab(133) + ": " + item(134, r.extra) + ", " + item(135, r.fresh) + ", " +
+    return app.strtab(kStrFound) + ": " + item(134, r.extra) + ", " + item(135, r.fresh) + ", " +
            item(136, r.changed);
 }
 
@@ -54,20 +51,7 @@ std::string DryRunLine(const App& app, const TaskReport& r) {
 
 }  // namespace
 
-std::unique_ptr<AListZadan> QueuedCopy(const App& app, const std::string& source,
-                                       const std::string& dest, AListZadan* origin) {
-    auto t = std::make_unique<AListZadan>();
-    InitZadan(*t, false);
-    const TDateTime now = app.clock.Now();
-    t->Date = static_cast<std::int32_t>(std::floor(now));
-    t->Time = now - std::floor(now);
-    t->Otkuda = source;
-    t->Kuda = dest;
-    t->OsnZadan = origin;
-    return t;
-}
-
-std::vector<TaskReport> RunTasks(App& app, std::vector<std::unique_ptr<AListZadan>> tasks,
+std::vector<TaskReport> RunTasks(App& app, std::vector<std::unique_ptr<QueuedRun>> tasks,
                                  const std::string& display, bool dryRun,
                                  const PlanShower& showPlan) {
     ReportCollector collector(app, showPlan);
@@ -84,7 +68,7 @@ std::vector<TaskReport> RunTasks(App& app, std::vector<std::unique_ptr<AListZada
             r.result = DryRunLine(app, r);
         } else if (!r.finished) {
             // Stopped, or the question was answered no, before the task's turn came.
-            r.result = r.display + "  -  " + app.strtab(130);
+            r.result = r.display + "  -  " + app.strtab(kMsgRunAborted);
             r.interrupted = true;
         }
     }

@@ -11,16 +11,11 @@
 
 namespace zd::cli {
 
-// A run-queue entry for a mirror of source into dest, made from origin (a configured task,
-// or null) the way a manual run makes one: stamped with the current date and time.
-std::unique_ptr<AListZadan> QueuedCopy(const App& app, const std::string& source,
-                                       const std::string& dest, AListZadan* origin);
-
 // Runs the tasks as one manual pass (display is the pass's path text, empty for saved tasks)
 // and reports on each in order. A dry run only analyses them; its App's file system is one
 // that changes nothing on disk (ReadOnlyFs). showPlan, when set, gets each task that passed
 // its analysis, with its copy, before the question is asked.
-std::vector<TaskReport> RunTasks(App& app, std::vector<std::unique_ptr<AListZadan>> tasks,
+std::vector<TaskReport> RunTasks(App& app, std::vector<std::unique_ptr<QueuedRun>> tasks,
                                  const std::string& display, bool dryRun,
                                  const PlanShower& showPlan = {});
 

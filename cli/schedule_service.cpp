@@ -2,20 +2,22 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/inotify.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <iostream>
 #include <thread>
 
-#include "cli/data_file_load.h"
 #include "cli/history_print.h"
+#include "platform/data_file_load.h"
 #include "platform/datafile_store.h"
 #include "platform/progdir.h"
+#include "sync/queue.h"
+#include "sync/runqueue.h"
 #include "sync/scheduler.h"
 #include "sync/unattended.h"
 
@@ -37,9 +39,10 @@ void Signal(int fd) {
     [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
 }
 
-std::string FolderOf(const std::string& path) {
-    const std::string parent = posix::ParentOf(path);
-    return parent.empty() ? "." : parent;
+// The data file: the one named, else the program folder's.
+std::string DataFileOf(const CliArgs& args, App& app) {
+    app.ProgDir = ResolveProgDir(ExecutableDir());
+    return args.dataFile.empty() ? DataFilePath(app) : args.dataFile;
 }
 
 }  // namespace
@@ -47,13 +50,12 @@ std::string FolderOf(const std::string& path) {
 ScheduleService::ScheduleService(const CliArgs& args)
     : app_(bridge_, clock_, fs_),
       journal_(StateFolder()),
+      dataFile_(DataFileOf(args, app_)),
       stopFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       timerFd_(::timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK)),
-      watchFd_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)),
+      watch_(dataFile_),
       signals_(app_.run, [fd = stopFd_.get()] { Signal(fd); }) {
     bridge_.Attach(app_);
-    app_.ProgDir = ResolveProgDir(ExecutableDir());
-    dataFile_ = args.dataFile.empty() ? DataFilePath(app_) : args.dataFile;
     app_.DataFile = dataFile_;
     handover_ = std::make_shared<Handover>(dataFile_);
     app_.journal = [this](const AListZadany& e) {
@@ -80,23 +82,8 @@ void ScheduleService::Load() {
         app_.Udalennye.push_back(std::move(t));
     OsvoboditUdalennye(app_);
     app_.strtab.LoadBuiltin(app_.opt.LangIndex);
-    app_.MsgCaption = app_.strtab(1);
+    app_.MsgCaption = app_.strtab(kStrAttention);
     Log("zelvo-sync: " + dataFile_ + ": " + std::to_string(app_.LisZadan.size()) + " tasks");
-}
-
-bool ScheduleService::DataFileSaved() {
-    const std::string name(posix::LastComponent(dataFile_));
-    bool saved = false;
-    alignas(inotify_event) char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(watchFd_.get(), buf, sizeof buf);
-        if (n <= 0) return saved;
-        for (ssize_t i = 0; i < n;) {
-            const auto* ev = reinterpret_cast<const inotify_event*>(buf + i);
-            if (ev->len > 0 && name == ev->name) saved = true;
-            i += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
-        }
-    }
 }
 
 void ScheduleService::WaitForSchedule() {
@@ -121,10 +108,47 @@ void ScheduleService::Started(bool takeover) {
 void ScheduleService::Pass() {
     if (!handover_->lock.Held()) return;
     const TDateTime now = clock_.Now();
-    TikStatus(app_);
     lastPass_ = now;
     handover_->lock.SetLastPass(now);
+    if (ProhodStatusa(app_).queued) StartRun();
+    OsvoboditUdalennye(app_);
     ArmTimer(SledProhod(app_));
+}
+
+void ScheduleService::StartRun() {
+    // What the queue marks when it takes an entry up, marked here, where the next passes look:
+    // the occurrence was had.
+    {
+        std::lock_guard lock(app_.listMutex);
+        for (const auto& e : app_.LisZapusk)
+            if (e->OsnZadan) e->OsnZadan->BilZadan = true;
+    }
+    const bool started = runs_.Start([this] {
+        handover_->lock.Forget();
+        // Its own watcher: the service's thread is not in this process.
+        new StopSignals(app_.run);  // lives until the process ends
+        ZapuskOcheredi(app_, PassStart::Scheduled, {});
+        app_.workers.Wait();
+    });
+    if (!started) {
+        Log(std::string("zelvo-sync: the run goes on in the scheduler: ") + std::strerror(errno));
+        ZapuskOcheredi(app_, PassStart::Scheduled, {});
+        return;
+    }
+    OchistOchered(app_);
+    app_.run.ZapuskVseNaStarte = false;
+    // One run after another: while it goes on, the passes queue nothing, as during a run of
+    // the queue in this process.
+    app_.run.OcheredIdet = app_.opt.OsnPotok && runs_.Running();
+}
+
+void ScheduleService::RunEnded() {
+    for (const std::string& line : runs_.Ended())
+        Log(line);
+    if (app_.run.OcheredIdet && !runs_.Running()) {
+        app_.run.OcheredIdet = false;
+        Pass();  // a task that came due during the run, while its minute lasts
+    }
 }
 
 void ScheduleService::ArmTimer(TDateTime wake) {
@@ -135,7 +159,7 @@ void ScheduleService::ArmTimer(TDateTime wake) {
 }
 
 ExitCode ScheduleService::Run() {
-    if (!stopFd_ || !timerFd_ || !watchFd_ || !handover_->taken) {
+    if (!stopFd_ || !timerFd_ || !watch_ || !handover_->taken) {
         std::cerr << "zelvo-sync: " << std::strerror(errno) << '\n';
         return kExitChecksFailed;
     }
@@ -145,8 +169,6 @@ ExitCode ScheduleService::Run() {
                   << '\n';
         return kExitChecksFailed;
     }
-    ::inotify_add_watch(watchFd_.get(), FolderOf(dataFile_).c_str(),
-                        IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR);
     Load();
     if (lock.TryTake()) {
         Started(false);
@@ -155,16 +177,20 @@ ExitCode ScheduleService::Run() {
         WaitForSchedule();
     }
     while (!signals_.Received()) {
-        pollfd fds[] = {{stopFd_.get(), POLLIN, 0},
-                        {handover_->taken.get(), POLLIN, 0},
-                        {watchFd_.get(), POLLIN, 0},
-                        {timerFd_.get(), POLLIN, 0}};
-        if (::poll(fds, 4, -1) < 0) continue;
+        std::vector<pollfd> fds = {{stopFd_.get(), POLLIN, 0},
+                                   {handover_->taken.get(), POLLIN, 0},
+                                   {watch_.Fd(), POLLIN, 0},
+                                   {timerFd_.get(), POLLIN, 0}};
+        for (const int fd : runs_.Fds())
+            fds.push_back({fd, POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), -1) < 0) continue;
         if (fds[0].revents) break;
+        if (std::any_of(fds.begin() + 4, fds.end(), [](const pollfd& p) { return p.revents; }))
+            RunEnded();
         std::uint64_t count = 0;
         if (fds[1].revents && ::read(handover_->taken.get(), &count, sizeof count) > 0)
             Started(true);
-        if (fds[2].revents && DataFileSaved()) {
+        if (fds[2].revents && watch_.Saved()) {
             Load();
             // What ran before the tasks were read again counts as run.
             OtmetitSdelannye(app_, lastPass_);
@@ -176,6 +202,7 @@ ExitCode ScheduleService::Run() {
             Pass();
         }
     }
+    runs_.StopAll();
     app_.workers.Wait();
     lock.Release();
     Log("zelvo-sync: the scheduler stopped");

@@ -5,13 +5,14 @@
 #include <filesystem>
 #include <iostream>
 
-#include "cli/data_file_load.h"
 #include "cli/history_print.h"
 #include "cli/itemize.h"
 #include "cli/run_pass.h"
 #include "cli/task_listing.h"
 #include "core/formatting.h"
+#include "platform/data_file_load.h"
 #include "sync/new_folders.h"
+#include "sync/queue.h"
 #include "sync/taskrun.h"
 
 namespace zd::cli {
@@ -54,7 +55,7 @@ Session::Session(const CliArgs& args)
 void Session::ApplyOptions() {
     ApplyFlags(args_, app_.opt);
     app_.strtab.LoadBuiltin(app_.opt.LangIndex);
-    app_.MsgCaption = app_.strtab(1);
+    app_.MsgCaption = app_.strtab(kStrAttention);
 }
 
 bool Session::LoadData() {
@@ -65,11 +66,11 @@ bool Session::LoadData() {
     return false;
 }
 
-ExitCode Session::RunAndReport(std::vector<std::unique_ptr<AListZadan>> tasks,
+ExitCode Session::RunAndReport(std::vector<std::unique_ptr<QueuedRun>> tasks,
                                const std::string& display) {
     PlanShower itemize;
     if (args_.itemize) {
-        itemize = [this](const AListZadan& task, const std::string& copy) {
+        itemize = [this](const QueuedRun& task, const std::string& copy) {
             const PlanZadan plan = PlanZadachi(app_, task);
             const bool json = args_.json;
             for (const PunktPlana& p : plan) {
@@ -99,7 +100,7 @@ ExitCode Session::Run() {
                 return Mirror();
         }
     } catch (const std::bad_alloc&) {
-        std::cerr << "zelvo-sync: " << app_.strtab(kMsgNetPamyati) << std::endl;
+        std::cerr << "zelvo-sync: " << app_.strtab(kMsgOutOfMemory) << std::endl;
         return kExitNoMemory;
     }
 }
@@ -108,8 +109,8 @@ ExitCode Session::Mirror() {
     ApplyOptions();
     const std::string source = AbsolutePath(args_.source);
     const std::string dest = AbsolutePath(args_.dest);
-    std::vector<std::unique_ptr<AListZadan>> tasks;
-    tasks.push_back(QueuedCopy(app_, source, dest, nullptr));
+    std::vector<std::unique_ptr<QueuedRun>> tasks;
+    tasks.push_back(MakeRun(app_, PairTask(source, dest), RunOrigin::CommandLine));
     return RunAndReport(std::move(tasks), TekstPuti(source, dest, true));
 }
 
@@ -133,8 +134,8 @@ ExitCode Session::RunSaved() {
     std::vector<AListZadan*> chosen;
     for (const int n : args_.runNumbers) {
         if (static_cast<std::size_t>(n) > count) {
-            std::cerr << "zelvo-sync: " << args_.dataFile << ": " << app_.strtab(kMsgNetZadaniya)
-                      << ' ' << n << " (" << app_.strtab(40) << ": " << count << ")\n";
+            std::cerr << "zelvo-sync: " << args_.dataFile << ": " << app_.strtab(kMsgNoSuchTask)
+                      << ' ' << n << " (" << app_.strtab(kStrTasks) << ": " << count << ")\n";
             return kExitUsage;
         }
         chosen.push_back(app_.LisZadan[static_cast<std::size_t>(n) - 1].get());
@@ -143,9 +144,9 @@ ExitCode Session::RunSaved() {
         for (const auto& t : app_.LisZadan)
             if (!t->NaPause) chosen.push_back(t.get());
     }
-    std::vector<std::unique_ptr<AListZadan>> tasks;
+    std::vector<std::unique_ptr<QueuedRun>> tasks;
     for (AListZadan* t : chosen)
-        tasks.push_back(QueuedCopy(app_, t->Otkuda, t->Kuda, t));
+        tasks.push_back(MakeRun(app_, *t, RunOrigin::CommandLine, t));
     return RunAndReport(std::move(tasks), {});
 }
 

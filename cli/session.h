@@ -30,7 +30,7 @@ class Session {
   private:
     bool LoadData();  // the --data file; reports why on failure
     void ApplyOptions();
-    ExitCode RunAndReport(std::vector<std::unique_ptr<AListZadan>> tasks,
+    ExitCode RunAndReport(std::vector<std::unique_ptr<QueuedRun>> tasks,
                           const std::string& display);
 
     const CliArgs& args_;

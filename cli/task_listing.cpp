@@ -21,7 +21,7 @@ std::string When(const App& app, const AListZadan& t) {
     if (t.HasDate()) return FormatDdMmYyyy(t.Date);
     std::string names;
     for (const int d : Weekdays(t))
-        names += (names.empty() ? "" : " ") + app.strtab(55 + d);
+        names += (names.empty() ? "" : " ") + app.strtab(kStrMonday - 1 + d);
     return names;
 }
 
@@ -31,7 +31,7 @@ std::string TaskListLine(const App& app, std::size_t n) {
     const AListZadan& t = *app.LisZadan.at(n - 1);
     std::string line = std::to_string(n) + "  " + TekstPuti(t.Otkuda, t.Kuda, true) + "  " +
                        FormatHhNn(t.Time, app.fmt.timeSep) + "  " + When(app, t);
-    if (t.NaPause) line += "  [" + app.strtab(84) + "]";
+    if (t.NaPause) line += "  [" + app.strtab(kStrPaused) + "]";
     if (!t.Prim.empty()) line += "  " + t.Prim;
     return line;
 }
@@ -52,7 +52,7 @@ std::vector<std::string> NestingNotices(const App& app) {
     std::vector<std::string> lines;
     for (const auto& [a, b] : VlozhennyeKopii(app.LisZadan)) {
         lines.push_back(std::to_string(a + 1) + ", " + std::to_string(b + 1) + ": " +
-                        app.strtab(kMsgKopiiVlozheny));
+                        app.strtab(kMsgCopiesNest));
     }
     return lines;
 }

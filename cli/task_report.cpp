@@ -7,10 +7,10 @@ namespace zd::cli {
 
 ReportCollector::ReportCollector(App& app, PlanShower showPlan)
     : app_(app), showPlan_(std::move(showPlan)) {
-    app_.observer.analysed = [this](const AListZadan& t, const std::string& result, bool passed) {
+    app_.observer.analysed = [this](const QueuedRun& t, const std::string& result, bool passed) {
         Analysed(t, result, passed);
     };
-    app_.observer.finished = [this](const AListZadan& t, const AListZadany& entry) {
+    app_.observer.finished = [this](const QueuedRun& t, const AListZadany& entry) {
         Finished(t, entry);
     };
 }
@@ -19,7 +19,7 @@ ReportCollector::~ReportCollector() {
     app_.observer = {};
 }
 
-void ReportCollector::Expect(const AListZadan& task) {
+void ReportCollector::Expect(const QueuedRun& task) {
     TaskReport r;
     r.source = task.Otkuda;
     r.dest = task.Kuda;
@@ -36,19 +36,19 @@ std::vector<TaskReport> ReportCollector::Take() {
     return std::move(reports_);
 }
 
-TaskReport* ReportCollector::Find(const AListZadan& task) {
+TaskReport* ReportCollector::Find(const QueuedRun& task) {
     const auto it = index_.find(&task);
     return it == index_.end() ? nullptr : &reports_[it->second];
 }
 
-void ReportCollector::Analysed(const AListZadan& task, const std::string& result, bool passed) {
+void ReportCollector::Analysed(const QueuedRun& task, const std::string& result, bool passed) {
     std::lock_guard lock(mutex_);
     TaskReport* r = Find(task);
     if (!r) return;
     if (passed && showPlan_) showPlan_(task, r->copy);
     r->analysed = true;
     r->passedChecks = passed;
-    r->otherDrive = task.otherDrive;
+    r->otherDrive = task.Proverka.failure == CheckFailure::OtherDrive;
     (passed ? r->analysisResult : r->checkMessage) = result;
     r->extra = {task.kud, task.kudRzm};
     r->fresh = {task.kei, task.keiRzm};
@@ -56,7 +56,7 @@ void ReportCollector::Analysed(const AListZadan& task, const std::string& result
     r->leftOut = {task.leftOut, task.leftOutBytes};
 }
 
-void ReportCollector::Finished(const AListZadan& task, const AListZadany& entry) {
+void ReportCollector::Finished(const QueuedRun& task, const AListZadany& entry) {
     const bool stopped = app_.run.PrervatVse || !app_.run.SyncIdet;
     std::lock_guard lock(mutex_);
     TaskReport* r = Find(task);

@@ -38,7 +38,7 @@ struct TaskReport {
 };
 
 // Shows what an analysed task's run will do; copy is where it does it.
-using PlanShower = std::function<void(const AListZadan& task, const std::string& copy)>;
+using PlanShower = std::function<void(const QueuedRun& task, const std::string& copy)>;
 
 // Watches a run through app.observer for as long as it exists.
 class ReportCollector {
@@ -49,19 +49,19 @@ class ReportCollector {
     ReportCollector& operator=(const ReportCollector&) = delete;
 
     // A queued task to report on; reports come out in the order of these calls.
-    void Expect(const AListZadan& task);
+    void Expect(const QueuedRun& task);
     std::vector<TaskReport> Take();
 
   private:
-    void Analysed(const AListZadan& task, const std::string& result, bool passed);
-    void Finished(const AListZadan& task, const AListZadany& entry);
-    TaskReport* Find(const AListZadan& task);  // under mutex_
+    void Analysed(const QueuedRun& task, const std::string& result, bool passed);
+    void Finished(const QueuedRun& task, const AListZadany& entry);
+    TaskReport* Find(const QueuedRun& task);  // under mutex_
 
     App& app_;
     PlanShower showPlan_;
     std::mutex mutex_;
     std::vector<TaskReport> reports_;
-    std::unordered_map<const AListZadan*, std::size_t> index_;
+    std::unordered_map<const QueuedRun*, std::size_t> index_;
 };
 
 }  // namespace zd::cli

@@ -118,7 +118,8 @@ void TerminalBridge::HideProgressWindow() {
     if (run_) run_->ProgressWindowShown = false;
 }
 
-void TerminalBridge::SetProgressLabels(std::optional<std::string> /*pair*/, std::string file) {
+void TerminalBridge::SetProgressLabels(const AListZadany* /*run*/,
+                                       std::optional<std::string> /*pair*/, std::string file) {
     if (!run_ || !run_->ProgressWindowShown) return;
     std::lock_guard lock(mutex_);
     file_ = std::move(file);

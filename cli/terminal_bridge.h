@@ -33,7 +33,8 @@ class TerminalBridge final : public Bridge {
                     Buttons buttons) override;
     void ShowProgress() override;
     void HideProgressWindow() override;
-    void SetProgressLabels(std::optional<std::string> pair, std::string file) override;
+    void SetProgressLabels(const AListZadany* run, std::optional<std::string> pair,
+                           std::string file) override;
     void SetProgressPercent(int percent) override;
     void RunOnUi(const std::function<void()>& fn) override;
 

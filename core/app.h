@@ -34,10 +34,10 @@ struct LocaleFmt {
 struct RunObserver {
     // A task was analysed: its counts say what the run would do. passed is false when it
     // failed its pre-checks; result then holds the reason.
-    std::function<void(const AListZadan& task, const std::string& result, bool passed)> analysed;
+    std::function<void(const QueuedRun& task, const std::string& result, bool passed)> analysed;
     // A task's history entry got its final text: the task's counts say what was done and
     // the entry's Sboi what failed. The task's trees are still there.
-    std::function<void(const AListZadan& task, const AListZadany& entry)> finished;
+    std::function<void(const QueuedRun& task, const AListZadany& entry)> finished;
 };
 
 struct App {

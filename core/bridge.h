@@ -42,7 +42,7 @@ class Bridge {
     // look at what each will do (their Plan) before answering. The tasks stay as they are
     // until the answer. Without a way to show them, the plain box.
     virtual bool AskRun(const std::string& text, const std::string& caption,
-                        const std::vector<const AListZadan*>& /*tasks*/) {
+                        const std::vector<const QueuedRun*>& /*tasks*/) {
         return MessageBox(text, caption, 0, Buttons::YesNo);
     }
 
@@ -56,9 +56,11 @@ class Bridge {
     virtual void ReportQueued() {}
     virtual void ShowProgress() {}  // opens the display the options ask for
     virtual void HideProgressWindow() {}
-    // Labels of the file being worked on; the pair stays as it is when absent. Frequent:
-    // a display may show only the latest of them, but the last one always.
-    virtual void SetProgressLabels(std::optional<std::string> /*pair*/, std::string /*file*/) {}
+    // Labels of the file being worked on by the run whose history row is run; the pair stays as
+    // it is when absent. Frequent: a display may show only the latest of each run, but the
+    // last one always.
+    virtual void SetProgressLabels(const AListZadany* /*run*/, std::optional<std::string> /*pair*/,
+                                   std::string /*file*/) {}
     // The percent into every visible display and the taskbar; as frequent as the labels.
     virtual void SetProgressPercent(int /*percent*/) {}
     // A folder was created; folder trees showing its parent refresh.

@@ -157,7 +157,7 @@ bool ReadImage(App& app, const std::vector<std::uint8_t>& image) {
     if (r.Version() != kDataVersion) return r.Ok();
     Options o = app.opt;
     FormState f = app.form;
-    ListZadan tasks;
+    SpisokZadan tasks;
     ReadOptionsHead(r, o);
     const std::int32_t last = r.Int32();
     for (std::int32_t i = 0; i <= last && r.Ok(); ++i)

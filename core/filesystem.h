@@ -66,6 +66,10 @@ struct CopyOptions {
     // becomes a link to that copy, and a copy of such a file is noted here. None: every file
     // is copied on its own.
     HardLinks* links = nullptr;
+    // False where the copy's file system keeps no permission bits (FAT, exFAT, NTFS, many FUSE
+    // and SMB mounts): a copy is given none, since a chmod there changes nothing and costs a
+    // round trip to the driver for every file.
+    bool setModes = true;
 };
 
 class FileSystem {

@@ -32,10 +32,10 @@ std::string FormatRazmer(const App& app, std::int64_t bytes) {
     constexpr double kKb = 1024.0, kMb = 1048576.0, kGb = 1073741824.0;
     const auto v = static_cast<double>(bytes);
     if (bytes == 0) return "0";
-    if (bytes < 1024) return std::to_string(bytes) + " " + app.strtab(113);
-    if (bytes < 1048576) return Format2(app, v / kKb) + " " + app.strtab(114);
-    if (bytes < 1073741824) return Format2(app, v / kMb) + " " + app.strtab(115);
-    return Format2(app, v / kGb) + " " + app.strtab(116);
+    if (bytes < 1024) return std::to_string(bytes) + " " + app.strtab(kStrBytes);
+    if (bytes < 1048576) return Format2(app, v / kKb) + " " + app.strtab(kStrKb);
+    if (bytes < 1073741824) return Format2(app, v / kMb) + " " + app.strtab(kStrMb);
+    return Format2(app, v / kGb) + " " + app.strtab(kStrGb);
 }
 
 std::string FormatRazmerSkob(const App& app, std::int64_t bytes) {
@@ -52,7 +52,7 @@ std::string TekstDataVremyaPolnyi(const App& app, TDateTime moment) {
 }
 
 std::string VoprosZapuska(const App& app, const std::string& pair) {
-    return app.strtab(63) + ": " + "\n\n" + kPad15 + pair + " ?";
+    return app.strtab(kStrRunTask) + ": " + "\n\n" + kPad15 + pair + " ?";
 }
 
 }  // namespace zd

@@ -5,85 +5,23 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/json_string.h"
+#include "core/utf.h"
+
 namespace zd {
 
 namespace {
 
-constexpr char kHex[] = "0123456789abcdef";
-
-// Length of the valid UTF-8 sequence at the start of s, or 0 when there is none.
-std::size_t Utf8Length(std::string_view s) {
-    const auto b0 = static_cast<std::uint8_t>(s[0]);
-    if (b0 < 0x80) return 1;
-    std::size_t len = 0;
-    std::uint32_t min = 0, cp = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2, min = 0x80, cp = b0 & 0x1Fu;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3, min = 0x800, cp = b0 & 0x0Fu;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4, min = 0x10000, cp = b0 & 0x07u;
-    } else {
-        return 0;
-    }
-    if (s.size() < len) return 0;
-    for (std::size_t i = 1; i < len; ++i) {
-        const auto b = static_cast<std::uint8_t>(s[i]);
-        if ((b & 0xC0u) != 0x80u) return 0;
-        cp = (cp << 6) | (b & 0x3Fu);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
-}
-
-void Escape4(std::string& out, unsigned v) {
-    out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4)
-        out += kHex[(v >> shift) & 0xFu];
-}
-
-void PutString(std::string& out, std::string_view s) {
-    out += '"';
-    while (!s.empty()) {
-        const std::size_t len = Utf8Length(s);
-        const auto b = static_cast<std::uint8_t>(s[0]);
-        if (len == 0) {
-            Escape4(out, 0xDC00u + b);
-        } else if (b == '"' || b == '\\') {
-            out += '\\';
-            out += s[0];
-        } else if (b < 0x20 || b == 0x7F) {
-            Escape4(out, b);
-        } else {
-            out.append(s.substr(0, len));
-        }
-        s.remove_prefix(len == 0 ? 1 : len);
-    }
-    out += '"';
+// A text of the journal: a byte of a path that is not UTF-8 travels as \udcNN, which Reader
+// turns back into the byte.
+std::string Text(std::string_view s) {
+    return JsonString(s, StrayBytes::Surrogate);
 }
 
 void PutNumber(std::string& out, double v) {
     char buf[40];
     const int n = std::snprintf(buf, sizeof buf, "%.17g", v);
     out.append(buf, static_cast<std::size_t>(n));
-}
-
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // A reader of the few shapes the journal writes: objects, one array of objects, strings and
@@ -239,20 +177,20 @@ std::string StrokaZhurnala(const AListZadany& e, long pid) {
     out += ",\"seconds\":";
     PutNumber(out, e.Vrem < 0 ? -1.0 : std::round(e.Vrem * kSecPerDay * 1000) / 1000);
     out += ",\"size\":" + std::to_string(e.Size) + ",\"text\":";
-    PutString(out, e.Puti);
+    out += Text(e.Puti);
     out += ",\"source\":";
-    PutString(out, e.Otkuda);
+    out += Text(e.Otkuda);
     out += ",\"dest\":";
-    PutString(out, e.Kuda);
+    out += Text(e.Kuda);
     out += ",\"failed\":[";
     const std::size_t n = std::min(e.Sboi.size(), kZhurnalMaxSboev);
     for (std::size_t i = 0; i < n; ++i) {
         out += i ? ",{\"path\":" : "{\"path\":";
-        PutString(out, e.Sboi[i].path);
+        out += Text(e.Sboi[i].path);
         out += ",\"op\":";
-        PutString(out, e.Sboi[i].op);
+        out += Text(e.Sboi[i].op);
         out += ",\"error\":";
-        PutString(out, e.Sboi[i].error);
+        out += Text(e.Sboi[i].error);
         out += '}';
     }
     out += "]}";

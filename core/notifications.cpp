@@ -24,7 +24,7 @@ void OknoPredupr(App& app, const std::string& text, bool suppressible, int pictu
 }
 
 bool OknoVopros(App& app, const std::string& text, bool exclamation,
-                const std::vector<const AListZadan*>* tasks) {
+                const std::vector<const QueuedRun*>* tasks) {
     if (!app.Opt().PokPreduprOkn) return true;
     app.bridge.Beep(exclamation ? Sound::Exclamation : Sound::Information);
     const std::string padded = kPad15 + text + kPad15;

@@ -19,7 +19,7 @@ void OknoPredupr(App& app, const std::string& text, bool suppressible, int pictu
 
 // With tasks: the question before their run, which can show what they will do.
 bool OknoVopros(App& app, const std::string& text, bool exclamation,
-                const std::vector<const AListZadan*>* tasks = nullptr);
+                const std::vector<const QueuedRun*>* tasks = nullptr);
 // The question dialog as OknoVopros shows it, asked even with warning windows off: switching
 // them off may skip questions about what can be undone, never about what cannot.
 bool AskEvenWithWarningsOff(App& app, const std::string& text);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zd {
 
@@ -31,6 +32,12 @@ struct Options {
     std::uint8_t SkinIndex = 81;
     std::uint8_t LangIndex = 0;
     std::string LangFile;
+
+    // Kept beside the data file, not in it. Patterns every task leaves out, on top of its own.
+    std::vector<std::string> excludePatterns;
+    // What a new task starts with for keeping versions (see TaskSettings).
+    std::int32_t keepVersionsDays = 0;
+    std::int64_t versionsCapMb = 0;
 
     bool operator==(const Options&) const = default;
 };

@@ -152,41 +152,133 @@ class PlanZadan {
 };
 
 struct AListZadan;
+struct AListZadany;
 using PLisZadan = AListZadan*;
 class FolderLock;
 class HardLinks;
 class TreeAnchor;
 
-// One synchronisation task: a configured task or a queued copy of one.
-struct AListZadan {
-    std::string Otkuda;
+// What the user set for a task: what the data file stores and the task editor edits. A run
+// works with its own copy of it (QueuedRun).
+struct TaskSettings {
+    std::string Otkuda;  // source folder, as the user entered it
+    // Destination folder: a run mirrors Otkuda into Kuda/<last component of Otkuda>, the
+    // destination copy (into Kuda itself in copy-only-files mode).
     std::string Kuda;
-    std::string Prim;
-    TDateTime Time = 0;
-    std::int32_t Date = 0;          // 10000 or more is a date; smaller means weekly
-    std::array<bool, 7> DnNedel{};  // Monday first
-    bool NaPause = false;
-    double Ostal = 0;
+    std::string Prim;    // the user's note
+    TDateTime Time = 0;  // time of day of the schedule (a fraction of a day)
+    // The day of a one-off task (whole days of a TDateTime) when 10000 or more; smaller (0 as a
+    // rule) means the task repeats on the weekdays of DnNedel.
+    std::int32_t Date = 0;
+    std::array<bool, 7> DnNedel{};  // weekdays of a repeating task, Monday first
+    bool NaPause = false;           // paused: the scheduler does not start it
+
+    // Kept beside the data file, not in it (a data file of an older program stays as it was).
+    // Patterns in gitignore syntax, relative to the source: what the task leaves out of the
+    // mirror, on top of the global list.
+    std::vector<std::string> excludePatterns;
+    // Whether excluded entries found in the destination copy are deleted (by default they are
+    // left alone and not counted as extra).
+    bool deleteExcluded = false;
+    // Days a replaced or deleted file of the copy is kept in the versions folder; 0: not kept.
+    std::int32_t keepVersionsDays = 0;
+    // Megabytes the versions of this copy may take before the oldest go early; 0: no limit.
+    std::int64_t versionsCapMb = 0;
+
+    bool HasDate() const { return Date > 9999; }
+    bool operator==(const TaskSettings&) const = default;
+};
+
+// A configured task (an element of LisZadan): its settings and what the task list and the
+// scheduler keep about it between runs.
+struct AListZadan : TaskSettings {
+    double Ostal = 0;  // days left until the next due time; negative once it has passed
+    // The last measured sizes of the source and of the destination copy in bytes; -1 when not
+    // measured yet or when the last pre-check failed on that side.
     std::int64_t SizeO = -1;
     std::int64_t SizeK = -1;
-    std::unique_ptr<SpisokFiles> LisO;
-    std::unique_ptr<SpisokFiles> LisOnlyF;
-    std::unique_ptr<SpisokFiles> LisK;
+    // Already taken into a run for its current due time: the scheduler does not queue it again
+    // until the next due time is less than a minute away.
+    bool BilZadan = false;
+    bool RedTimZ = false;  // marked for "edit the task as ..."
+};
+
+// The folders a run works on: the task's paths after NormalPath, each followed through its
+// symlinks where the source, Kuda or the destination copy itself is one (never inside them).
+struct PutiZadachi {
+    std::string otkuda;
+    std::string kuda;
+    std::string kopiya;  // the destination copy
+};
+
+// Why the pre-checks, or the start of an analysis, refuse a run.
+enum class CheckFailure : std::uint8_t {
+    None,
+    SourceNotAbsolute,  // Otkuda is no absolute path
+    DestNotAbsolute,    // Kuda is no absolute path
+    NoFreeSpace,        // Kuda's volume has no free space at all
+    SourceMissing,      // the source is no folder, or cannot be listed or held open
+    CopyNests,          // the copy is the source, lies inside it or holds it
+    SourceEmpty,        // the source is empty while its copy is not (a drive not mounted?)
+    DriveNotMounted,    // the drive the copy was written to last time is not there
+    OtherDrive,         // the copy would land on another drive than last time
+    NotEnoughSpace,     // less free space than the source holds, with a margin
+    CopyNotMade,        // the destination copy could not be made or held open
+    CopyBusy,           // another run holds the destination copy
+};
+
+// What the pre-checks found, with the path the message names (the drive or mount point for the
+// drive and space reasons, the copy for CopyNotMade) and the system's reason where there is one.
+struct CheckResult {
+    CheckFailure failure = CheckFailure::None;
+    std::string path;
+    std::string detail;
+
+    bool Passed() const { return failure == CheckFailure::None; }
+    // Whether the reason lies with the source (else with the destination).
+    bool OnSourceSide() const {
+        return failure == CheckFailure::SourceNotAbsolute ||
+               failure == CheckFailure::SourceMissing || failure == CheckFailure::SourceEmpty;
+    }
+};
+
+// Who asked for a run. A run the scheduler starts (on its own or at start-up) keeps the task's
+// date and time, which its report names; any other is stamped with the moment it was queued.
+enum class RunOrigin : std::uint8_t { Scheduler, TaskList, Panes, History, CommandLine };
+
+// One run of a task (an element of LisZapusk, the run queue): the settings it was queued with
+// and everything the run works with, from its pre-checks to its report.
+struct QueuedRun : TaskSettings {
+    // The configured task the run was made from; null for a pair from the folder panes, the
+    // history or the command line.
+    PLisZadan OsnZadan = nullptr;
+    // The folders of the task, resolved once when the analysis starts.
+    PutiZadachi Puti;
+    // The sizes of the source and of the destination copy when measured for the configured
+    // task; -1 when the pre-checks failed on that side.
+    std::int64_t SizeO = -1;
+    std::int64_t SizeK = -1;
+    std::unique_ptr<SpisokFiles> LisO;      // source tree of the analysis
+    std::unique_ptr<SpisokFiles> LisOnlyF;  // flat list of every source file (copy-only mode)
+    std::unique_ptr<SpisokFiles> LisK;      // destination tree of the analysis
+    // What the analysis found, then what the run really did: extra entries (deleted), new
+    // entries (added) and changed files (replaced), each counted and in bytes.
     std::int32_t kud = 0;
     std::int64_t kudRzm = 0;
     std::int32_t kei = 0;
     std::int64_t keiRzm = 0;
     std::int32_t kzm = 0;
     std::int64_t kzmRzm = 0;
-    std::int32_t kpap = 0;  // folders the current run created or removed (also in kud or kei)
+    // Folders the current run removed (also counted in kud) and created (also in kei): the
+    // report counts files apart from them.
+    std::int32_t kudPap = 0;
+    std::int32_t keiPap = 0;
     // Files the size limit kept out of the run although they differ from their copies (or
     // have none, or are extras of the copy), as the analysis counted them.
     std::int32_t leftOut = 0;
     std::int64_t leftOutBytes = 0;
+    // A large run (over 300 entries or 30,000,000 bytes to do): the queue shows its progress.
     bool pshl = false;
-    bool BilZadan = false;
-    bool RedTimZ = false;
-    PLisZadan OsnZadan = nullptr;
     SpisokSboev Sboi;  // failed operations of the current run
     // Where the walks list what they count in listing mode (PlanZadachi); empty in a task that
     // runs.
@@ -201,12 +293,13 @@ struct AListZadan {
     // never through a symlink, so a folder swapped for one mid-run sends nothing elsewhere.
     std::shared_ptr<TreeAnchor> HeldSource;
     std::shared_ptr<TreeAnchor> HeldCopy;
-    // The pre-checks refused the copy because it would land on another drive than last time.
-    bool otherDrive = false;
+    // The history row of the run in progress (shared with the helpers' parts): the progress
+    // labels name the run by it, so that a display tells runs going on at once apart.
+    const AListZadany* historyRow = nullptr;
+    // Why the pre-checks or the start of the analysis refused the run; None when they passed.
+    CheckResult Proverka;
     // What the copy's file system keeps, found out by the analysis.
     FsTraits copyFs;
-
-    bool HasDate() const { return Date > 9999; }
 };
 
 // One synchronisation in the history.
@@ -220,7 +313,7 @@ struct AListZadany {
     SpisokSboev Sboi;  // failed operations of that run
 };
 
-using ListZadan = std::vector<std::unique_ptr<AListZadan>>;
+using ListZadan = std::vector<std::unique_ptr<QueuedRun>>;
 // The configured tasks are shared: a command of the interface that waits (a question, a
 // folder measurement) holds the tasks it works on while a scheduler pass may remove them.
 using PZadacha = std::shared_ptr<AListZadan>;

@@ -9,14 +9,14 @@ void InitZadan(AListZadan& task, bool allWeekdays) {
     task.DnNedel.fill(allWeekdays);
 }
 
-std::uint8_t MaskaDnei(const AListZadan& task) {
+std::uint8_t MaskaDnei(const TaskSettings& task) {
     unsigned mask = 0;
     for (unsigned i = 1; i <= 7; ++i)
         if (task.DnNedel[i - 1]) mask |= 1u << i;
     return static_cast<std::uint8_t>(mask);
 }
 
-void DniIzMaski(AListZadan& task, std::uint8_t mask) {
+void DniIzMaski(TaskSettings& task, std::uint8_t mask) {
     for (unsigned i = 1; i <= 7; ++i)
         task.DnNedel[i - 1] = ((unsigned{mask} >> i) & 1u) != 0;
 }

@@ -10,9 +10,9 @@ namespace zd {
 
 void InitZadan(AListZadan& task, bool allWeekdays);
 
-std::uint8_t MaskaDnei(const AListZadan& task);
+std::uint8_t MaskaDnei(const TaskSettings& task);
 
-void DniIzMaski(AListZadan& task, std::uint8_t mask);
+void DniIzMaski(TaskSettings& task, std::uint8_t mask);
 
 void PereschetOstal(App& app);
 

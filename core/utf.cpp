@@ -14,43 +14,38 @@ constexpr char32_t kByteEscape = 0xDC00;
 // Decodes one code point at s[i], advancing i. The first byte of an invalid sequence yields
 // its escape and advances by one byte, so every byte is consumed exactly once.
 char32_t NextCodePoint(std::string_view s, std::size_t& i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    const char32_t escaped = kByteEscape + b0;
-    int len = 0;
     char32_t cp = 0;
+    const std::size_t len = Utf8Sequence(s.substr(i), cp);
+    if (len == 0) return kByteEscape + static_cast<unsigned char>(s[i++]);
+    i += len;
+    return cp;
+}
+
+}  // namespace
+
+std::size_t Utf8Sequence(std::string_view s, char32_t& cp) {
+    const auto b0 = static_cast<std::uint8_t>(s[0]);
+    cp = b0;
+    if (b0 < 0x80) return 1;
+    std::size_t len = 0;
     char32_t min = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        len = 2, cp = b0 & 0x1Fu, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3, cp = b0 & 0x0Fu, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4, cp = b0 & 0x07u, min = 0x10000;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2, min = 0x80, cp = b0 & 0x1Fu;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3, min = 0x800, cp = b0 & 0x0Fu;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4, min = 0x10000, cp = b0 & 0x07u;
     } else {
-        ++i;
-        return escaped;
+        return 0;
     }
-    if (i + static_cast<std::size_t>(len) > s.size()) {
-        ++i;
-        return escaped;
-    }
-    for (int k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return escaped;
-        }
+    if (s.size() < len) return 0;
+    for (std::size_t i = 1; i < len; ++i) {
+        const auto b = static_cast<std::uint8_t>(s[i]);
+        if ((b & 0xC0u) != 0x80u) return 0;
         cp = (cp << 6) | (b & 0x3Fu);
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return escaped;
-    }
-    i += static_cast<std::size_t>(len);
-    return cp;
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -70,8 +65,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
-
-}  // namespace
 
 std::u16string Utf8ToUtf16(std::string_view s) {
     std::u16string out;

@@ -9,6 +9,16 @@
 
 namespace zd {
 
+// Length of the valid UTF-8 sequence at the start of s (not empty), with its code point in cp;
+// 0 when there is none (overlong forms, surrogates and values past U+10FFFF are not valid).
+std::size_t Utf8Sequence(std::string_view s, char32_t& cp);
+inline std::size_t Utf8SequenceLength(std::string_view s) {
+    char32_t cp = 0;
+    return Utf8Sequence(s, cp);
+}
+// Appends a code point (at most U+10FFFF, no surrogate) as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
+
 std::u16string Utf8ToUtf16(std::string_view s);
 std::string Utf16ToUtf8(std::u16string_view s);
 

@@ -78,7 +78,7 @@ void ZagruzitDannye(App& app) {
     RemoveTempsOf(DataFilePath(app));
     const SmallFile file = ReadSmallFile(DataFilePath(app));
     if (file.fail == SmallFile::Fail::TooBig) {
-        OknoPredupr(app, std::string(kDataFileUnreadable) + "  " + app.strtab(kMsgFailDannyhVelik),
+        OknoPredupr(app, std::string(kDataFileUnreadable) + "  " + app.strtab(kMsgDataFileTooBig),
                     true, 1);
     }
     if (file.ok()) ZagruzitIzBaitov(app, file.bytes);

@@ -14,11 +14,12 @@ namespace {
 // The fault of the copy running on this thread, if it has one.
 thread_local std::optional<FaultyFileSystem::CopyStep> t_step;
 thread_local int t_err = 0;
+thread_local int t_times = 0;
 
-// The errno this thread's copy must fail with at `step`, once.
+// The errno this thread's copy must fail with at `step`, as many times as asked.
 int TakeArmed(FaultyFileSystem::CopyStep step) {
     if (t_step != step) return 0;
-    t_step.reset();
+    if (--t_times == 0) t_step.reset();
     return t_err;
 }
 
@@ -28,9 +29,9 @@ bool Contains(const std::vector<std::string>& names, std::string_view name) {
 
 }  // namespace
 
-void FaultyFileSystem::FailCopy(int nth, CopyStep step, int err) {
+void FaultyFileSystem::FailCopy(int nth, CopyStep step, int err, int times) {
     std::lock_guard lock(mutex_);
-    copyFaults_.push_back({copies_ + nth, step, err});
+    copyFaults_.push_back({copies_ + nth, step, err, times});
 }
 
 void FaultyFileSystem::RefuseRemoval(std::string name) {
@@ -67,6 +68,7 @@ OpResult FaultyFileSystem::CopyFile(const std::string& source, const std::string
         if (fault != copyFaults_.end()) {
             t_step = fault->step;
             t_err = fault->err;
+            t_times = fault->times;
         }
         if (Contains(vanishing_, posix::LastComponent(source))) ::unlink(source.c_str());
     }

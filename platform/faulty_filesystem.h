@@ -1,6 +1,7 @@
 // The real file system with failures on request, for the failures that cannot be provoked on
 // a real disk by a process running as root: a full disk part-way through a copy, a refused
-// deletion, a source that vanished after the scan, a failed final rename.
+// deletion, a source that vanished after the scan, a failed final rename, a slow mount's
+// EINTR, EAGAIN or ESTALE.
 #pragma once
 
 #include <mutex>
@@ -19,8 +20,10 @@ class FaultyFileSystem : public LinuxFileSystem {
         Rename,  // the final rename over the target
     };
 
-    // Makes the nth copy from now (1 = the next one) fail at `step` with errno `err`.
-    void FailCopy(int nth, CopyStep step, int err);
+    // Makes the nth copy from now (1 = the next one) fail at `step` with errno `err`, the
+    // first `times` times the copy comes there (a slow mount's EAGAIN or ESTALE is tried
+    // again).
+    void FailCopy(int nth, CopyStep step, int err, int times = 1);
     // Refuses with EACCES to remove entries of this name: DeleteFile, DeleteTree (at any depth;
     // everything above such an entry stays too) and MoveToTrash.
     void RefuseRemoval(std::string name);
@@ -44,6 +47,7 @@ class FaultyFileSystem : public LinuxFileSystem {
         int copyNumber;
         CopyStep step;
         int err;
+        int times;
     };
 
     mutable std::mutex mutex_;

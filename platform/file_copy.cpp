@@ -54,7 +54,7 @@ int CreateTemp(const std::string& target, PendingTemp& temp, Make make) {
     for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
         std::string path = folder + MakeTempName(name);
         const posix::AtPath at(path);
-        const int rc = make(at.dir(), at.name());
+        const int rc = posix::RetryBusy([&] { return make(at.dir(), at.name()); });
         if (rc >= 0) {
             temp.Adopt(std::move(path));
             return rc;
@@ -103,11 +103,27 @@ OpResult Fail(std::string_view operation, int err) {
 OpResult LinuxFileSystem::CopyFile(const std::string& source, const std::string& target,
                                    const CopyOptions& options) {
     if (posix::LastComponent(target).empty()) return Fail("create", EISDIR);
+    OpResult r = CopyOnce(source, target, options);
+    // A network mount answers ESTALE when a file or folder it handed out is gone on the server
+    // (replaced there, or the server restarted): the folders below the held ones are opened
+    // anew, once, and the copy starts over (its temporary file was removed with the failure).
+    if (!r.ok && !r.cancelled && r.error == ESTALE) {
+        posix::AtPath(source).ForgetFolders();
+        posix::AtPath(target).ForgetFolders();
+        r = CopyOnce(source, target, options);
+    }
+    return r;
+}
+
+OpResult LinuxFileSystem::CopyOnce(const std::string& source, const std::string& target,
+                                   const CopyOptions& options) {
     // O_NOFOLLOW turns a symlink source into ELOOP, which sends it down the symlink path without
     // an extra lstat for every plain file. O_NONBLOCK keeps a FIFO that took a file's place from
     // hanging the copy; plain files ignore it.
     const posix::AtPath from(source);
-    UniqueFd in(::openat(from.dir(), from.name(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd in(posix::RetryBusy([&] {
+        return ::openat(from.dir(), from.name(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }));
     if (!in) return errno == ELOOP ? CopySymlink(source, target) : Fail("open", from.Errno());
     return CopyRegular(in.get(), target, options);
 }
@@ -137,6 +153,8 @@ OpResult LinuxFileSystem::CopyRegular(int in, const std::string& target,
     if (!out) return Fail("create", errno);
 
     const std::int64_t size = st.st_size;
+    // A large file is read front to back: the kernel may read further ahead (as cp asks).
+    if (size > kChunk) ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
     ExtentMover mover(in, out.get(), size, st.st_blocks * 512 < size);
     for (std::int64_t done = 0; done < size;) {
         if (done > 0 && options.cancel && options.cancel()) return OpResult::Cancelled();
@@ -162,12 +180,13 @@ OpResult LinuxFileSystem::CopyRegular(int in, const std::string& target,
     // The bits it was made with, as the umask or a folder's default ACL left them (the file
     // system's cache answers); where the file system keeps none the content is still the copy.
     struct stat now {};
-    if ((::fstat(out.get(), &now) != 0 || (now.st_mode & 07777) != mode) &&
+    if (options.setModes && (::fstat(out.get(), &now) != 0 || (now.st_mode & 07777) != mode) &&
         ::fchmod(out.get(), mode) != 0 && !posix::ModesNotKept(out.get(), errno))
         return Fail("chmod", errno);
     const timespec times[2] = {st.st_atim, st.st_mtim};
     const bool fuse = posix::OnFuse(out.get());  // gets its times after the rename
-    if (!fuse && ::futimens(out.get(), times) != 0) return Fail("utime", errno);
+    if (!fuse && posix::RetryBusy([&] { return ::futimens(out.get(), times); }) != 0)
+        return Fail("utime", errno);
     struct stat made {};
     if (severalNames && ::fstat(out.get(), &made) != 0) return Fail("copy", errno);
     if (const int err = out.Close()) return Fail("close", err);
@@ -224,10 +243,16 @@ OpResult LinuxFileSystem::CopySymlink(const std::string& source, const std::stri
 }
 
 OpResult LinuxFileSystem::CommitTemp(std::string& tempPath, const std::string& target) {
-    if (const int err = OnCopyRename(target)) return Fail("rename", err);
     const posix::AtPath from(tempPath), to(target);
-    if (::renameat(from.dir(), from.name(), to.dir(), to.name()) != 0)
-        return Fail("rename", from.Unreached() ? from.Errno() : to.Errno());
+    // The fault hook answers in the rename's place, retried as the rename would be.
+    const int rc = posix::RetryBusy([&] {
+        if (const int err = OnCopyRename(target)) {
+            errno = err;
+            return -1;
+        }
+        return ::renameat(from.dir(), from.name(), to.dir(), to.name());
+    });
+    if (rc != 0) return Fail("rename", from.Unreached() ? from.Errno() : to.Errno());
     tempPath.clear();
     return OpResult::Success();
 }

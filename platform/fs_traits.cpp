@@ -85,8 +85,14 @@ void ProbeFolder(const std::string& folder, FsTraits& t) {
     const posix::UniqueFd made(
         ::openat(dir.get(), colon.name(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     t.windowsNames = !made;
+    // A symlink is kept with its own time. Some drivers (sshfs) set the time of what a link
+    // points at instead, which would change a file of the copy the link names: there a link
+    // to nowhere fails, and the file system counts as one that holds no symlinks.
     const Probe link(dir.get(), MakeTempName("probe"));
-    t.keepsSymlinks = ::symlinkat("target", dir.get(), link.name()) == 0;
+    const std::string nowhere = "/" + MakeTempName("probe") + "/none";
+    const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+    t.keepsSymlinks = ::symlinkat(nowhere.c_str(), dir.get(), link.name()) == 0 &&
+                      ::utimensat(dir.get(), link.name(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 }  // namespace
@@ -164,7 +170,9 @@ bool OnFuse(int fd) {
 
 int SetTimes(const std::string& path, const timespec times[2]) {
     const AtPath at(path);
-    return ::utimensat(at.dir(), at.name(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : at.Errno();
+    const int rc =
+        RetryBusy([&] { return ::utimensat(at.dir(), at.name(), times, AT_SYMLINK_NOFOLLOW); });
+    return rc == 0 ? 0 : at.Errno();
 }
 
 }  // namespace posix

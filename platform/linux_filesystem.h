@@ -33,13 +33,17 @@ class LinuxFileSystem : public FileSystem {
     // After a chunk of a copy has landed in the temporary file (for a symlink: after the
     // temporary link was made).
     virtual int OnCopyChunk(const std::string& target, std::int64_t bytesSoFar);
-    // Just before the temporary file is renamed over the target.
+    // Just before the temporary file is renamed over the target, and before each retry of
+    // that rename (an EINTR or EAGAIN answered here is retried as the rename's would be).
     virtual int OnCopyRename(const std::string& target);
     // Before an entry of that name is removed: by DeleteFile, anywhere inside DeleteTree,
     // or by MoveToTrash.
     virtual int OnRemove(std::string_view name);
 
   private:
+    // One attempt of CopyFile.
+    OpResult CopyOnce(const std::string& source, const std::string& target,
+                      const CopyOptions& options);
     OpResult CopyRegular(int sourceFd, const std::string& target, const CopyOptions& options);
     OpResult CopySymlink(const std::string& source, const std::string& target);
     // Makes target another name of the run's copy of the same source file; nothing when that

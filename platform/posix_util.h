@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 namespace zd::posix {
@@ -92,6 +94,26 @@ bool OnNearestExisting(std::string_view path, Attempt attempt) {
         p = ParentOf(p);
     }
     return false;
+}
+
+// How often a call that a busy network or FUSE mount answered with EAGAIN is tried again.
+constexpr int kBusyRetries = 3;
+
+// Calls op (a system call's wrapper answering a negative value with errno on failure) until a
+// slow mount stops saying "not now": again at once after EINTR (a signal came first), and after
+// a growing pause of a few milliseconds up to kBusyRetries times after EAGAIN. op's answer; a
+// lasting EAGAIN is a failure like any other. Never for close, whose descriptor is gone even
+// when it says EINTR.
+template <class Op>
+auto RetryBusy(Op op) {
+    for (int busy = 0;;) {
+        const auto rc = op();
+        if (rc >= 0 || (errno != EINTR && errno != EAGAIN)) return rc;
+        if (errno == EAGAIN) {
+            if (++busy > kBusyRetries) return rc;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5 << busy));
+        }
+    }
 }
 
 }  // namespace zd::posix

@@ -102,6 +102,12 @@ void SchedulerLock::SetLastPass(TDateTime moment) {
         ::pwrite(schedule_.get(), buf, static_cast<std::size_t>(n), 0);
 }
 
+void SchedulerLock::Forget() {
+    schedule_.Reset();
+    service_.Reset();
+    held_ = false;
+}
+
 bool SchedulerLock::TakeService() {
     service_ = posix::UniqueFd(OpenLock(servicePath_));
     return service_ && ::flock(service_.get(), LOCK_EX | LOCK_NB) == 0;

@@ -42,6 +42,11 @@ class SchedulerLock {
     // Whether a service is running for this data file (it holds its lock).
     bool ServiceRunning() const;
 
+    // In a child process: closes its copies of the lock files' descriptors without unlocking
+    // (an unlock would free the parent's locks, which share them). A parent that dies leaves
+    // the locks free although the child still runs.
+    void Forget();
+
     const std::string& SchedulePath() const { return schedulePath_; }
 
   private:

@@ -6,10 +6,15 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/posix_util.h"
+
 namespace zd {
 namespace {
 
-constexpr std::size_t kBufferSize = 256 << 10;
+// Where the kernel cannot copy, the bytes pass through this buffer: 128 KiB, as cp uses, so
+// that the buffer and the page-cache pages it moves between stay in the processor's cache (256
+// KiB measured slower for a 1 GB file onto a loop-mounted ext4).
+constexpr std::size_t kBufferSize = 128 << 10;
 
 bool KernelRefused(int err) {
     return err == EXDEV || err == EOPNOTSUPP || err == ENOSYS || err == EINVAL;
@@ -55,10 +60,8 @@ bool ExtentMover::NextExtent() {
 
 ssize_t ExtentMover::CopyRange(std::size_t want) {
     loff_t inOff = pos_, outOff = pos_;
-    ssize_t n;
-    do {
-        n = ::copy_file_range(in_, &inOff, out_, &outOff, want, 0);
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n =
+        posix::RetryBusy([&] { return ::copy_file_range(in_, &inOff, out_, &outOff, want, 0); });
     if (n > 0) return n;
     if (n < 0 && !KernelRefused(errno)) return -1;
     // Refused, or 0 before the end (virtual file systems): carry on by hand.
@@ -68,21 +71,19 @@ ssize_t ExtentMover::CopyRange(std::size_t want) {
 
 ssize_t ExtentMover::ReadWrite(std::size_t want) {
     thread_local std::vector<char> buffer(kBufferSize);
-    ssize_t got;
-    do {
-        got = ::pread(in_, buffer.data(), std::min(want, buffer.size()), pos_);
-    } while (got < 0 && errno == EINTR);
+    const ssize_t got = posix::RetryBusy(
+        [&] { return ::pread(in_, buffer.data(), std::min(want, buffer.size()), pos_); });
     for (ssize_t put = 0; put < got;) {
-        const ssize_t n =
-            ::pwrite(out_, buffer.data() + put, static_cast<std::size_t>(got - put), pos_ + put);
-        if (n > 0) {
-            put += n;
-        } else if (n == 0) {
+        const ssize_t n = posix::RetryBusy([&] {
+            return ::pwrite(out_, buffer.data() + put, static_cast<std::size_t>(got - put),
+                            pos_ + put);
+        });
+        if (n < 0) return -1;
+        if (n == 0) {
             errno = ENOSPC;
             return -1;
-        } else if (errno != EINTR) {
-            return -1;
         }
+        put += n;
     }
     return got;
 }

@@ -8,7 +8,7 @@ pkgs=(cmake ninja-build g++ pkg-config libdbus-1-dev qt6-base-dev qt6-base-dev-t
 if [ "${1:-}" = test ]; then
   pkgs+=(libglib2.0-dev libgtest-dev libgmock-dev nlohmann-json3-dev clang libclang-rt-14-dev clang-format xvfb xauth dbus
          desktop-file-utils ccache rsync time dpkg-dev file acl attr
-         exfat-fuse exfatprogs fusefat dosfstools ntfs-3g bindfs)
+         exfat-fuse exfatprogs fusefat dosfstools ntfs-3g bindfs sshfs openssh-sftp-server)
 fi
 
 missing=()

@@ -118,7 +118,7 @@ const LangStep kSteps[] = {
     {18, 10, {{Put::Text, "Button_lang"}}},
     {99, 40, {{Put::Text, "Check_IspZvuk"}}},
     {19, 50, {{Put::Text, "Check_AutoZagr"}}},
-    {kStrSluzhba, 70, {{Put::Text, "Check_Sluzhba"}}},
+    {kStrService, 70, {{Put::Text, "Check_Sluzhba"}}},
     {20, 50, {{Put::Text, "Check_VTray"}}},
     {100, 70, {{Put::Text, "Check_ZapuskVseZadan"}}},
     {101, 70, {{Put::Text, "Check_ZapuskSegodZadan"}}},

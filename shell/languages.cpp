@@ -150,7 +150,7 @@ class Applier {
             case Put::Column:
                 return SetColumn(t.name, t.arg, q);
             case Put::SizeColumn:
-                return SetColumn(t.name, t.arg, q + " (" + Q(app_.strtab(115)) + ")");
+                return SetColumn(t.name, t.arg, q + " (" + Q(app_.strtab(kStrMb)) + ")");
             case Put::PopupHint:
                 return Call(targets_.popupHint, static_cast<PopupButton>(t.arg), Padded(q));
             case Put::PopupCounter:
@@ -227,7 +227,7 @@ QString CentredTab(const QString& text) {
 }
 
 QString CreditLine(const App& app) {
-    return Q(app.strtab(kStrRazrabotano)) + " ZORVEK ( " + kMakerSite + " )";
+    return Q(app.strtab(kStrCredit)) + " ZORVEK ( " + kMakerSite + " )";
 }
 
 QString LangLabelText(const QString& text) {
@@ -255,7 +255,7 @@ void FillLanguageBox(QComboBox* box) {
 QString VybratFailYazika(App& app, QWidget* parent, const QString& editText) {
     const QFileInfo current(editText);
     const QString startDir = editText.contains('/') ? current.path() : Q(app.ProgDir);
-    QFileDialog dialog(parent, Q(app.strtab(26)), startDir,
+    QFileDialog dialog(parent, Q(app.strtab(kStrOpenLanguageFile)), startDir,
                        QStringLiteral("Language (*.lng);;All files (*)"));
     dialog.setObjectName("OpenDialog_lang");
     dialog.setFileMode(QFileDialog::ExistingFile);

@@ -29,6 +29,7 @@
 #include "sync/runqueue.h"
 #include "sync/scheduler.h"
 #include "sync/window_schedule.h"
+#include "tasks/data_file_link.h"
 #include "tasks/history_journal_link.h"
 #include "tasks/popup_queue.h"
 #include "tasks/popup_window.h"
@@ -153,7 +154,7 @@ void TAAForm1::WireBridge() {
                        [this] { return isVisible() && !isMinimized(); });
     bridge_.dialogParent = [this]() -> QWidget* { return isVisible() ? this : nullptr; };
     bridge_.askRun = [this](QWidget* parent, const QString& text, const QString& caption,
-                            const std::vector<const AListZadan*>& tasks, const Options* run) {
+                            const std::vector<const QueuedRun*>& tasks, const Options* run) {
         return SprositZapusk(app_, bridge_.dialogs(), parent, text, caption, tasks,
                              run ? *run : app_.opt);
     };
@@ -200,6 +201,7 @@ void TAAForm1::TakeLocale() {
 
 void TAAForm1::PrimenitYazik() {
     zd::PrimenitYazik(app_, this, *langTargets_);
+    syncPage_->ShowRoles();
     qtTexts_.Follow(app_.opt);
     if (auto* boxes = dynamic_cast<MessageBoxDialogs*>(&bridge_.dialogs())) {
         boxes->russianButtons = app_.opt.LangFile.empty();
@@ -209,6 +211,9 @@ void TAAForm1::PrimenitYazik() {
 void TAAForm1::UseUnattended(const std::string& stateFolder, const std::string& lockFolder) {
     journal_ = std::make_unique<HistoryJournalLink>(app_, stateFolder);
     schedule_ = std::make_unique<WindowSchedule>(app_, DataFilePath(app_), lockFolder);
+    dataFile_ = std::make_unique<DataFileLink>(
+        app_, DataFilePath(app_),
+        [this](const std::function<void()>& change) { tasksPage_->FollowTasks(change); });
 }
 
 void TAAForm1::Start() {
@@ -280,7 +285,7 @@ void TAAForm1::TikStatusUi() {
 }
 
 void TAAForm1::ZapuskPlanovyi() {
-    ZapuskOcheredi(app_, false, false, {});
+    ZapuskOcheredi(app_, PassStart::Scheduled, {});
     OsvoboditUdalennye(app_);
 }
 
@@ -302,7 +307,7 @@ bool TAAForm1::FormCloseQuery() {
     app_.run.SyncIdet = false;
     if (!app_.run.DannyeIzmeneny) return true;
     QApplication::beep();
-    const QString text = Q(kPad15 + app_.strtab(117) + "?" + kPad15);
+    const QString text = Q(kPad15 + app_.strtab(kMsgSaveBeforeClosing) + "?" + kPad15);
     switch (bridge_.dialogs().Show(this, text, Q(app_.MsgCaption), 0, BoxButtons::YesNoCancel)) {
         case Answer::Yes:
             StoreFormState();

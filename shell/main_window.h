@@ -27,6 +27,7 @@ class TAForm9;
 class TaskbarProgress;
 class TasksPage;
 class Tray;
+class DataFileLink;
 class HistoryJournalLink;
 class WindowSchedule;
 struct LangTargets;
@@ -50,8 +51,9 @@ class TAAForm1 final : public QMainWindow {
     QTimer& Timer_CloseProg() { return timerCloseProg_; }
 
     // Takes part in running unattended: the history journal in stateFolder (loaded now,
-    // followed while the window is open) and the scheduler lock of the data file in
-    // lockFolder, shared with zelvo-sync --schedule. Once, before Start.
+    // followed while the window is open), the scheduler lock of the data file in lockFolder,
+    // shared with zelvo-sync --schedule, and the data file's saves by the service. Once,
+    // before Start.
     void UseUnattended(const std::string& stateFolder, const std::string& lockFolder);
     // Shows the window, or, asked to start in the notification area, only the tray icon.
     void Start();
@@ -100,6 +102,7 @@ class TAAForm1 final : public QMainWindow {
     std::unique_ptr<LangTargets> langTargets_;
     QtTexts qtTexts_;  // Qt's own dialogs in the interface's language
     std::unique_ptr<HistoryJournalLink> journal_;
+    std::unique_ptr<DataFileLink> dataFile_;    // the task list follows saves of the service
     std::unique_ptr<WindowSchedule> schedule_;  // none: the window runs the schedule alone
     QTabWidget* PageControl = nullptr;
     SyncPage* syncPage_ = nullptr;

@@ -24,7 +24,7 @@ QString UserName() {
 }  // namespace
 
 ServiceSwitch::ServiceSwitch(App& app, QWidget* parent)
-    : QCheckBox(Q(app.strtab(kStrSluzhba)), parent), app_(app) {
+    : QCheckBox(Q(app.strtab(kStrService)), parent), app_(app) {
     setObjectName(QStringLiteral("Check_Sluzhba"));
     connect(this, &QCheckBox::clicked, this, &ServiceSwitch::Switch);
 }
@@ -95,7 +95,7 @@ void ServiceSwitch::Failed(bool on, const QString& why) {
         const QSignalBlocker quiet(this);
         setChecked(!on);
     }
-    OknoPredupr(app_, app_.strtab(kMsgSluzhbaNeVkl) + ":\n\n" + S(why), false, 1);
+    OknoPredupr(app_, app_.strtab(kMsgServiceNotSwitched) + ":\n\n" + S(why), false, 1);
 }
 
 }  // namespace zd

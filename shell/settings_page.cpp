@@ -134,20 +134,20 @@ SettingsPage::SettingsPage(App& app, QWidget* parent) : QWidget(parent), app_(ap
 void SettingsPage::BuildLanguageRows(QVBoxLayout* page) {
     const auto t = [this](int n) { return Q(app_.strtab(n)); };
     QHBoxLayout* row = Row(page);
-    row->addWidget(Named(new QLabel(LangLabelText(t(97)), this), "Label_lang"));
+    row->addWidget(Named(new QLabel(LangLabelText(t(kStrLanguage)), this), "Label_lang"));
     langBox_ = Named(new QComboBox(this), "OfficeComboBox_lang");
     FillLanguageBox(langBox_);
     row->addWidget(langBox_);
     row->addStretch(1);
-    skinButton_ = Named(new QPushButton(t(21), this), "Button_Skin");
+    skinButton_ = Named(new QPushButton(t(kStrChooseSkin), this), "Button_Skin");
     row->addWidget(skinButton_);
-    row->addWidget(Named(new QPushButton(t(28), this), "Button_Instrukc"));
+    row->addWidget(Named(new QPushButton(t(kStrHelp), this), "Button_Instrukc"));
 
     row = Row(page);
-    row->addWidget(Named(new QLabel(t(17), this), "LabelS_lang"));
+    row->addWidget(Named(new QLabel(t(kStrLanguageFromFile), this), "LabelS_lang"));
     langEdit_ = Named(new QLineEdit(this), "Edit_lang");
     row->addWidget(langEdit_, 1);
-    row->addWidget(Named(new QPushButton(t(18), this), "Button_lang"));
+    row->addWidget(Named(new QPushButton(t(kStrFile), this), "Button_lang"));
 }
 
 void SettingsPage::BuildOptionRows(QVBoxLayout* page) {
@@ -170,7 +170,7 @@ void SettingsPage::BuildOptionRows(QVBoxLayout* page) {
     line("Check_PokVspOkn", 104);
     line("Check_VspOknEdintich", 103, true);
     QHBoxLayout* row = Row(page, true);
-    row->addWidget(Named(new QLabel(t(105), this), "Label_VremPokVspOkn"));
+    row->addWidget(Named(new QLabel(t(kStrPopupTime), this), "Label_VremPokVspOkn"));
     popupTime_ = Named(new QSpinBox(this), "Spin_VremPokVspOkn");
     popupTime_->setRange(1, 86400);
     row->addWidget(popupTime_);
@@ -184,9 +184,9 @@ void SettingsPage::BuildOptionRows(QVBoxLayout* page) {
     line("Check_NeUdal", 106);
     line("Check_UdalvKorzin", 107);
     row = Row(page);
-    row->addWidget(Named(new QLabel(t(108), this), "Label_VibPotokCopyAllFile"));
-    mainThread_ = Named(new QRadioButton(t(109), this), "Radio_VibPotokCopyAllFile1");
-    threads_ = Named(new QRadioButton(t(110), this), "Radio_VibPotokCopyAllFile2");
+    row->addWidget(Named(new QLabel(t(kStrCopyWith), this), "Label_VibPotokCopyAllFile"));
+    mainThread_ = Named(new QRadioButton(t(kStrMainThread), this), "Radio_VibPotokCopyAllFile1");
+    threads_ = Named(new QRadioButton(t(kStrManyThreads), this), "Radio_VibPotokCopyAllFile2");
     row->addWidget(mainThread_);
     row->addWidget(threads_);
     row->addStretch(1);
@@ -196,7 +196,7 @@ void SettingsPage::BuildOptionRows(QVBoxLayout* page) {
     sizeLimit_ = Named(new QSpinBox(this), "Spin_NoCopyZamenI");
     sizeLimit_->setRange(1, 1048576);
     row->addWidget(sizeLimit_);
-    row->addWidget(Named(new QLabel(t(115), this), "Label_NoCopyZamenMb"));
+    row->addWidget(Named(new QLabel(t(kStrMb), this), "Label_NoCopyZamenMb"));
     row->addStretch(1);
 }
 
@@ -205,7 +205,7 @@ void SettingsPage::Build() {
     BuildLanguageRows(page);
     BuildOptionRows(page);
     page->addStretch(1);
-    auto* apply = new QPushButton("  " + Q(app_.strtab(22)), this);
+    auto* apply = new QPushButton("  " + Q(app_.strtab(kStrApplySave)), this);
     Row(page)->addWidget(Named(apply, "Button_PrimNastr"), 0, Qt::AlignLeft);
     OptionsToControls();
 }
@@ -279,7 +279,8 @@ void SettingsPage::PopupTime() {
 void SettingsPage::ShowLanguageInForce() {
     if (langBox_->count() > kBuiltinLanguages) langBox_->removeItem(kBuiltinLanguages);
     if (!app_.opt.LangFile.empty()) {
-        langBox_->addItem(QStringLiteral("  ") + Q(app_.strtab(0)), int{app_.opt.LangIndex});
+        langBox_->addItem(QStringLiteral("  ") + Q(app_.strtab(kStrLanguageName)),
+                          int{app_.opt.LangIndex});
         langBox_->setCurrentIndex(kBuiltinLanguages);
     } else if (const int item = langBox_->findData(int{app_.opt.LangIndex}); item >= 0) {
         langBox_->setCurrentIndex(item);
@@ -369,8 +370,7 @@ void SettingsPage::Button_InstrukcClick() {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(page, ec) ||
         !QDesktopServices::openUrl(QUrl::fromLocalFile(Q(page)))) {
-        OknoPredupr(app_, app_.strtab(kMsgNetProgrammySpravki) + ": " + "\n\n" + kPad15 + page,
-                    false, 0);
+        OknoPredupr(app_, app_.strtab(kMsgNoHelpProgram) + ": " + "\n\n" + kPad15 + page, false, 0);
     }
     ZvukSignal(app_);
 }

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
@@ -21,14 +22,18 @@ namespace zd {
 
 namespace {
 
-QWidget* Pane(const char* name, QLineEdit*& edit, const char* editName) {
+QWidget* Pane(const char* name, QLabel*& role, const char* roleName, QLineEdit*& edit,
+              const char* editName) {
     auto* pane = new QWidget;
     pane->setObjectName(name);
     auto* layout = new QVBoxLayout(pane);
     layout->setContentsMargins(2, 2, 2, 2);
+    role = new QLabel;
+    role->setObjectName(roleName);
     edit = new QLineEdit;
     edit->setObjectName(editName);
     auto* bar = new QHBoxLayout;
+    bar->addWidget(role);
     bar->addWidget(edit);
     layout->addLayout(bar);
     return pane;
@@ -38,10 +43,10 @@ QWidget* Pane(const char* name, QLineEdit*& edit, const char* editName) {
 void BarButtons(App& app, QWidget* pane, QToolButton*& choose, const char* chooseName,
                 QToolButton*& copy, const char* copyName) {
     auto* bar = static_cast<QHBoxLayout*>(pane->layout()->itemAt(0)->layout());
-    choose = NewButton(pane, chooseName, QStyle::SP_DirOpenIcon, app.strtab(29));
+    choose = NewButton(pane, chooseName, QStyle::SP_DirOpenIcon, app.strtab(kStrChooseFolder));
     // A folder reads only in its own colours: a one-colour glyph of it is a plain square.
     choose->setIcon(choose->style()->standardIcon(QStyle::SP_DirOpenIcon));
-    copy = NewButton(pane, copyName, QStyle::SP_MediaPlay, app.strtab(41));
+    copy = NewButton(pane, copyName, QStyle::SP_MediaPlay, app.strtab(kStrSynchronise));
     for (QToolButton* b : {choose, copy}) {
         b->setIconSize(QSize(16, 16));
         bar->addWidget(b);
@@ -52,11 +57,11 @@ void BarButtons(App& app, QWidget* pane, QToolButton*& choose, const char* choos
 
 SyncPage::SyncPage(App& app, IFileSystemMonitor& monitor, DialogService& dialogs, RunControl& run,
                    RootSources sources, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), app_(app) {
     SplitterEx_Copy = new QSplitter(Qt::Horizontal, this);
     SplitterEx_Copy->setObjectName("SplitterEx_Copy");
-    Panel_Copy1 = Pane("Panel_Copy1", Edit_CopyBtn1, "Edit_CopyBtn1");
-    Panel_Copy2 = Pane("Panel_Copy2", Edit_CopyBtn2, "Edit_CopyBtn2");
+    Panel_Copy1 = Pane("Panel_Copy1", Label_Copy1, "Label_Copy1", Edit_CopyBtn1, "Edit_CopyBtn1");
+    Panel_Copy2 = Pane("Panel_Copy2", Label_Copy2, "Label_Copy2", Edit_CopyBtn2, "Edit_CopyBtn2");
     BarButtons(app, Panel_Copy1, Button_CopyBtn1, "Button_CopyBtn1", Button_Copy1, "Button_Copy1");
     BarButtons(app, Panel_Copy2, Button_CopyBtn2, "Button_CopyBtn2", Button_Copy2, "Button_Copy2");
     SplitterEx_Copy->addWidget(Panel_Copy1);
@@ -73,6 +78,11 @@ SyncPage::SyncPage(App& app, IFileSystemMonitor& monitor, DialogService& dialogs
     commands = new FolderCommands(app, dialogs, *panes, this);
     BuildMenu(app, run);
     sync = new PaneSync(app, dialogs, *panes, PMT_ZapomnSync, this);
+    ShowRoles();
+    connect(sync, &PaneSync::directionChosen, this, [this](bool toRight) {
+        leftIsSource_ = toRight;
+        ShowRoles();
+    });
     connect(Button_CopyBtn1, &QToolButton::clicked, this,
             [this] { sync->VibratPapku(Edit_CopyBtn1); });
     connect(Button_CopyBtn2, &QToolButton::clicked, this,
@@ -99,21 +109,22 @@ void SyncPage::BuildMenu(App& app, RunControl& run) {
     PopupMenu_Copy->setObjectName("PopupMenu_Copy");
     QMenu* m = PopupMenu_Copy;
     QAction* pause = NewAction(m, "PMT_PauseZadanVse", {}, Qt::Key_Home);
-    QAction* prerv = NewAction(m, "PMT_PrervZadanVse", app.strtab(42), Qt::Key_End);
+    QAction* prerv = NewAction(m, "PMT_PrervZadanVse", app.strtab(kStrAbortAll), Qt::Key_End);
     FollowPause(pause, run, app.run.PauzaVse);
     connect(pause, &QAction::triggered, &run, &RunControl::PauzaVseSmena);
     connect(prerv, &QAction::triggered, &run, &RunControl::PrervatVse);
     m->addSeparator();
-    Command(NewAction(m, "PMT_SozdatPapka", app.strtab(156), Qt::Key_F7),
+    Command(NewAction(m, "PMT_SozdatPapka", app.strtab(kStrNewFolder), Qt::Key_F7),
             &FolderCommands::NovayaPapka);
-    rename_ = NewAction(m, "PMT_PerenamPapka", app.strtab(149), Qt::SHIFT | Qt::Key_F6);
+    rename_ = NewAction(m, "PMT_PerenamPapka", app.strtab(kStrRename), Qt::SHIFT | Qt::Key_F6);
     Command(rename_, &FolderCommands::PereimenovatPapku);
-    move_ = NewAction(m, "PMT_PeremestPapka", app.strtab(162), Qt::Key_F6);
+    move_ = NewAction(m, "PMT_PeremestPapka", app.strtab(kStrMove), Qt::Key_F6);
     Command(move_, &FolderCommands::PeremestitPapki);
-    delete_ = NewAction(m, "PMT_UdalPapka", app.strtab(148), Qt::Key_Delete);
+    delete_ = NewAction(m, "PMT_UdalPapka", app.strtab(kStrDeleteFolder), Qt::Key_Delete);
     Command(delete_, &FolderCommands::UdalitPapki);
-    Command(NewAction(m, "PMT_PoschitPapka", app.strtab(168)), &FolderCommands::PoschitatPapki);
-    Command(NewAction(m, "PMT_OchistPapka", app.strtab(91), Qt::CTRL | Qt::Key_Delete),
+    Command(NewAction(m, "PMT_PoschitPapka", app.strtab(kStrMeasure)),
+            &FolderCommands::PoschitatPapki);
+    Command(NewAction(m, "PMT_OchistPapka", app.strtab(kStrClear), Qt::CTRL | Qt::Key_Delete),
             &FolderCommands::OchistitPapki);
     m->addSeparator();
     for (auto [name, text] : {std::pair{"PMT_PokCopySkrytiPap", 51},
@@ -122,7 +133,7 @@ void SyncPage::BuildMenu(App& app, RunControl& run) {
                               {"PMT_NeUdal", 52}})
         NewAction(m, name, app.strtab(text))->setCheckable(true);
     // Not stored: unticked at every start.
-    PMT_ZapomnSync = NewAction(m, "PMT_ZapomnSync", app.strtab(53));
+    PMT_ZapomnSync = NewAction(m, "PMT_ZapomnSync", app.strtab(kStrRememberRuns));
     PMT_ZapomnSync->setCheckable(true);
     for (FolderPane* pane : {panes->TreeView1, panes->TreeView2}) {
         pane->addActions(m->actions());
@@ -152,6 +163,12 @@ QString SyncPage::CopyHint(const QToolButton* button) const {
     const std::string pair =
         button == Button_Copy1 ? TekstPuti(left, right, true) : TekstPuti(right, left, false);
     return button->toolTip() + QStringLiteral("\n ") + Q(pair) + QStringLiteral(" ");
+}
+
+// The task editor's words for the two sides of a pair.
+void SyncPage::ShowRoles() {
+    Label_Copy1->setText(Q(app_.strtab(leftIsSource_ ? 78 : 79)));
+    Label_Copy2->setText(Q(app_.strtab(leftIsSource_ ? 79 : 78)));
 }
 
 bool SyncPage::eventFilter(QObject* watched, QEvent* event) {

@@ -11,6 +11,7 @@
 #include "browser/pane_sync.h"
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QSplitter;
@@ -32,6 +33,10 @@ class SyncPage final : public QWidget {
     QToolButton *Button_CopyBtn1, *Button_CopyBtn2, *Button_Copy1, *Button_Copy2;
     QWidget* Panel_Copy1;
     QWidget* Panel_Copy2;
+    // Before each path edit: which side is the source ("Откуда") and which the destination
+    // ("Куда"), as the last pair chosen to run had them; the left one is the source at first.
+    QLabel* Label_Copy1;
+    QLabel* Label_Copy2;
     QSplitter* SplitterEx_Copy;
     QMenu* PopupMenu_Copy;
     QAction* PMT_ZapomnSync;
@@ -47,6 +52,8 @@ class SyncPage final : public QWidget {
     // The hint a synchronise button shows: its own hint, then the pair of the path edits with
     // the arrow of the way it copies (the left pane's path first).
     QString CopyHint(const QToolButton* button) const;
+    // The two labels' texts in the language in force.
+    void ShowRoles();
 
   signals:
     void changed();
@@ -60,6 +67,8 @@ class SyncPage final : public QWidget {
     void Command(QAction* item, void (FolderCommands::*command)(FolderPane*));
     void SplitterEx_CopyMoved();
 
+    const App& app_;
+    bool leftIsSource_ = true;
     QAction *rename_ = nullptr, *move_ = nullptr, *delete_ = nullptr;
     QPointer<FolderPane> menuPane_;  // the pane the open menu belongs to
 };

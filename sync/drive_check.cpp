@@ -6,40 +6,42 @@
 
 namespace zd {
 
-std::string DriveFolder(const App& app, const AListZadan& task) {
-    const PutiZadachi p = RealnyePuti(task);
-    return app.Opt().CopyOnlyFiles ? p.kuda : p.kopiya;
+std::string DriveFolder(const App& app, const PutiZadachi& paths) {
+    return app.Opt().CopyOnlyFiles ? paths.kuda : paths.kopiya;
 }
 
-std::string DriveRefusal(App& app, AListZadan& task, const std::string& folder) {
-    task.otherDrive = false;
-    if (!app.drives) return {};
-    std::string where;
-    switch (app.drives->Check(folder, where)) {
+CheckResult DriveRefusal(App& app, const std::string& folder) {
+    CheckResult r;
+    if (!app.drives) return r;
+    switch (app.drives->Check(folder, r.path)) {
         case DriveVerdict::NotMounted:
-            return app.strtab(kMsgDiskNeSmontirovan) + "  " + where;
+            r.failure = CheckFailure::DriveNotMounted;
+            return r;
         case DriveVerdict::Other:
-            task.otherDrive = true;
-            return app.strtab(kMsgDrugoiDisk) + "  " + where;
+            r.failure = CheckFailure::OtherDrive;
+            return r;
         case DriveVerdict::Known:
         case DriveVerdict::FirstSeen:
             break;
     }
-    return {};
+    r.path.clear();
+    return r;
 }
 
-void RememberDrive(App& app, const AListZadan& task) {
-    if (app.drives) app.drives->Remember(DriveFolder(app, task));
+void RememberDrive(App& app, const QueuedRun& task) {
+    if (app.drives) app.drives->Remember(DriveFolder(app, task.Puti));
 }
 
-bool AcceptNewDrive(App& app, const AListZadan& task, const std::string& refusal) {
-    if (!app.drives || !app.drives->askForNewDrive || !task.otherDrive) return false;
+bool AcceptNewDrive(App& app, const QueuedRun& task, const std::string& refusal) {
+    if (!app.drives || !app.drives->askForNewDrive ||
+        task.Proverka.failure != CheckFailure::OtherDrive)
+        return false;
     const std::string text = TekstPuti(task.Otkuda, task.Kuda, true) + "\n\n" + kPad15 + refusal +
-                             "\n\n" + kPad15 + app.strtab(kStrNovyiDisk);
+                             "\n\n" + kPad15 + app.strtab(kStrNewDrive);
     app.bridge.Beep(Sound::Exclamation);
     if (!app.bridge.MessageBox(kPad15 + text + kPad15, app.MsgCaption, 1, Buttons::YesNo))
         return false;
-    app.drives->Forget(DriveFolder(app, task));
+    app.drives->Forget(DriveFolder(app, task.Puti));
     return true;
 }
 

@@ -17,7 +17,7 @@ std::string WithoutSlash(const std::string& path) {
 }
 
 // Copies source to target, recording a failure; true on success.
-bool Copy(App& app, AListZadan& task, const std::string& source, const std::string& target) {
+bool Copy(App& app, QueuedRun& task, const std::string& source, const std::string& target) {
     const CopyOptions options = RunCopyOptions(task);
     const OpResult r = app.fs.CopyFile(source, target, options);
     RecordCopyFailure(&task, source, target, r);
@@ -26,25 +26,26 @@ bool Copy(App& app, AListZadan& task, const std::string& source, const std::stri
 
 }  // namespace
 
-void ZapisatSboi(AListZadan* task, const std::string& path, const OpResult& r) {
+void ZapisatSboi(QueuedRun* task, const std::string& path, const OpResult& r) {
     if (!task || r.ok || r.cancelled) return;
     task->Sboi.push_back({path, r.operation, r.text});
 }
 
-void RecordCopyFailure(AListZadan* task, const std::string& source, const std::string& target,
+void RecordCopyFailure(QueuedRun* task, const std::string& source, const std::string& target,
                        const OpResult& r) {
     const bool reading =
         r.operation == "open" || r.operation == "readlink" || r.operation == "copy";
     ZapisatSboi(task, reading ? source : target, r);
 }
 
-CopyOptions RunCopyOptions(const AListZadan& task) {
+CopyOptions RunCopyOptions(const QueuedRun& task) {
     CopyOptions options;
     options.links = task.Links.get();
+    options.setModes = task.copyFs.keepsModes;
     return options;
 }
 
-bool CopyFail(App& app, AListZadan& task, const std::string& s, const std::string& f,
+bool CopyFail(App& app, QueuedRun& task, const std::string& s, const std::string& f,
               const AListFiles& e) {
     const std::string t = f + e.Name;
     if (!app.Opt().CopyOnlyFiles) return Copy(app, task, s + e.Name, t);
@@ -61,33 +62,34 @@ bool CopyFail(App& app, AListZadan& task, const std::string& s, const std::strin
     }
 }
 
-bool UdalvKorzinu(App& app, const std::string& path, AListZadan* task) {
+bool UdalvKorzinu(App& app, const std::string& path, QueuedRun* task) {
     const OpResult r = app.fs.MoveToTrash(WithoutSlash(path));
     ZapisatSboi(task, path, r);
     return r.ok;
 }
 
-bool UdalitFail(App& app, const std::string& path, AListZadan& task) {
+bool UdalitFail(App& app, const std::string& path, QueuedRun& task) {
     if (app.Opt().UdalvKorzin) return UdalvKorzinu(app, path, &task);
     const OpResult r = app.fs.DeleteFile(path);
     ZapisatSboi(&task, path, r);
     return r.ok;
 }
 
-bool UdalPapku(App& app, const std::string& path, AListZadan* task) {
+bool UdalPapku(App& app, const std::string& path, QueuedRun* task) {
     const bool ok = app.fs.DeleteTree(WithoutSlash(path));
     if (!ok) ZapisatSboi(task, path, OpResult::Failure("delete folder", ENOTEMPTY));
     return ok;
 }
 
 void SozdatPapku(App& app, const std::string& path, bool refresh, const std::string& model,
-                 AListZadan* task) {
+                 QueuedRun* task) {
     if (app.fs.IsFolder(path)) return;
     const OpResult r = app.fs.CreateFolders(path);
     if (!r.ok) {
         ZapisatSboi(task, path, r);
         if (app.Opt().PokPreduprOkn) {
-            OknoPredupr(app, app.strtab(158) + ": " + "\n\n" + kPad15 + r.text, true, 0);
+            OknoPredupr(app, app.strtab(kMsgCouldNotCreate) + ": " + "\n\n" + kPad15 + r.text, true,
+                        0);
         }
         return;
     }
@@ -115,7 +117,7 @@ void ObnovProgress(App& app, std::int64_t bytes) {
 }
 
 TThread_CopyFile::TThread_CopyFile(App& app, std::string otcfz, std::string kdcfz,
-                                   const AListFiles& azfoz, AListZadan& azzadanz, CopyKind ctscz)
+                                   const AListFiles& azfoz, QueuedRun& azzadanz, CopyKind ctscz)
     : app_(app),
       otcfz_(std::move(otcfz)),
       kdcfz_(std::move(kdcfz)),

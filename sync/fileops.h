@@ -18,26 +18,26 @@ namespace zd {
 inline constexpr std::int64_t kBigFile = 10000000;
 
 // Keeps a failed operation in the task's failure list (when a task is given).
-void ZapisatSboi(AListZadan* task, const std::string& path, const OpResult& r);
+void ZapisatSboi(QueuedRun* task, const std::string& path, const OpResult& r);
 // Keeps a failed copy in the task's failure list under the path its failed step acted on: the
 // source when it could not be read, the target otherwise.
-void RecordCopyFailure(AListZadan* task, const std::string& source, const std::string& target,
+void RecordCopyFailure(QueuedRun* task, const std::string& source, const std::string& target,
                        const OpResult& r);
 // How the run copies a file: another name of a file it copied already becomes a link.
-CopyOptions RunCopyOptions(const AListZadan& task);
+CopyOptions RunCopyOptions(const QueuedRun& task);
 
 // Copies a new file below the big-file size from S to F (both ending in '/'); true when a
 // copy was made. In copy-only-files mode a name already taken in F by another file is
 // stored under the first free numbered name.
-bool CopyFail(App& app, AListZadan& task, const std::string& s, const std::string& f,
+bool CopyFail(App& app, QueuedRun& task, const std::string& s, const std::string& f,
               const AListFiles& e);
-bool UdalvKorzinu(App& app, const std::string& path, AListZadan* task = nullptr);
+bool UdalvKorzinu(App& app, const std::string& path, QueuedRun* task = nullptr);
 // Deletes a file, into the trash when UdalvKorzin is set; true when it is gone.
-bool UdalitFail(App& app, const std::string& path, AListZadan& task);
-bool UdalPapku(App& app, const std::string& path, AListZadan* task = nullptr);
+bool UdalitFail(App& app, const std::string& path, QueuedRun& task);
+bool UdalPapku(App& app, const std::string& path, QueuedRun* task = nullptr);
 // Makes sure the folder exists; a new folder takes model's attributes and is announced.
 void SozdatPapku(App& app, const std::string& path, bool refresh, const std::string& model,
-                 AListZadan* task = nullptr);
+                 QueuedRun* task = nullptr);
 void KopirAtrib(App& app, const std::string& from, const std::string& to);
 void ObnovProgress(App& app, std::int64_t bytes);
 
@@ -49,7 +49,7 @@ enum class CopyKind : std::uint8_t { Uncounted = 0, New = 1, Changed = 2 };
 class TThread_CopyFile {
   public:
     TThread_CopyFile(App& app, std::string otcfz, std::string kdcfz, const AListFiles& azfoz,
-                     AListZadan& azzadanz, CopyKind ctscz);
+                     QueuedRun& azzadanz, CopyKind ctscz);
     ~TThread_CopyFile();
     TThread_CopyFile(const TThread_CopyFile&) = delete;
     TThread_CopyFile& operator=(const TThread_CopyFile&) = delete;
@@ -70,7 +70,7 @@ class TThread_CopyFile {
     const std::string otcfz_;
     const std::string kdcfz_;
     const AListFiles& azfoz_;
-    AListZadan& azzadanz_;
+    QueuedRun& azzadanz_;
     const CopyKind ctscz_;
     std::atomic<bool> done_{false};
     std::atomic<std::int64_t> copied_{0};  // bytes of the file copied so far

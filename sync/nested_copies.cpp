@@ -8,13 +8,13 @@ namespace zd {
 
 namespace {
 
-bool Absolute(const AListZadan& t) {
+bool Absolute(const TaskSettings& t) {
     return t.Otkuda.starts_with('/') && t.Kuda.starts_with('/');
 }
 
 // Whether inner's copy is outer's copy or lies in it, holding something outer's source does
 // not have in that place.
-bool Clashes(const AListZadan& outer, const AListZadan& inner) {
+bool Clashes(const TaskSettings& outer, const TaskSettings& inner) {
     const std::string o = NormalPath(KudaKopii(outer));
     const std::string i = NormalPath(KudaKopii(inner));
     if (i == o) return NormalPath(outer.Otkuda) != NormalPath(inner.Otkuda);
@@ -26,7 +26,7 @@ bool Clashes(const AListZadan& outer, const AListZadan& inner) {
 
 }  // namespace
 
-bool KopiiVlozheny(const AListZadan& a, const AListZadan& b) {
+bool KopiiVlozheny(const TaskSettings& a, const TaskSettings& b) {
     if (!Absolute(a) || !Absolute(b)) return false;
     return Clashes(a, b) || Clashes(b, a);
 }

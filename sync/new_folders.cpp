@@ -22,6 +22,8 @@ bool NewFolderCopies::TakeHelper() {
 void NewFolderCopies::Run(Job job) {
     auto& p = *pending_.emplace_back(std::make_unique<Pending>());
     p.part.Links = task_.Links;
+    p.part.historyRow = task_.historyRow;
+    p.part.copyFs = task_.copyFs;
     if (!TakeHelper()) {
         job(p.part);
         return;
@@ -48,14 +50,15 @@ void NewFolderCopies::Finish() {
         } catch (...) {
             if (!error) error = std::current_exception();
         }
-        const AListZadan& part = p->part;
+        const QueuedRun& part = p->part;
         task_.kud += part.kud;
         task_.kudRzm += part.kudRzm;
         task_.kei += part.kei;
         task_.keiRzm += part.keiRzm;
         task_.kzm += part.kzm;
         task_.kzmRzm += part.kzmRzm;
-        task_.kpap += part.kpap;
+        task_.kudPap += part.kudPap;
+        task_.keiPap += part.keiPap;
         task_.Sboi.insert(task_.Sboi.end(), part.Sboi.begin(), part.Sboi.end());
     }
     pending_.clear();

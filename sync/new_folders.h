@@ -21,9 +21,9 @@ int CopyThreadsHere();
 
 class NewFolderCopies {
   public:
-    using Job = std::function<void(AListZadan& part)>;
+    using Job = std::function<void(QueuedRun& part)>;
 
-    NewFolderCopies(App& app, AListZadan& task) : app_(app), task_(task) {}
+    NewFolderCopies(App& app, QueuedRun& task) : app_(app), task_(task) {}
     // Finishes, unless the walk is ending by an exception (the helpers are then only waited for).
     ~NewFolderCopies() noexcept(false) {
         if (std::uncaught_exceptions() == 0) Finish();
@@ -42,13 +42,13 @@ class NewFolderCopies {
 
   private:
     struct Pending {
-        AListZadan part;
+        QueuedRun part;
         RunThread helper;
     };
     bool TakeHelper();
 
     App& app_;
-    AListZadan& task_;
+    QueuedRun& task_;
     std::vector<std::unique_ptr<Pending>> pending_;
 };
 

@@ -21,20 +21,20 @@ namespace zd {
 namespace {
 
 // One queued task synchronised in a thread of its own, which frees the task when done.
-void TThread_CAF(App& app, std::unique_ptr<AListZadan> task, bool ruch, bool zapLy) {
-    app.workers.Start(InRun(app, [&app, t = std::shared_ptr<AListZadan>(std::move(task)), ruch,
+void TThread_CAF(App& app, std::unique_ptr<QueuedRun> task, bool ruch, bool zapLy) {
+    app.workers.Start(InRun(app, [&app, t = std::shared_ptr<QueuedRun>(std::move(task)), ruch,
                                   zapLy] { SyncZadan(app, *t, ruch, zapLy); }));
 }
 
-AListZadan* FirstQueued(App& app) {
+QueuedRun* FirstQueued(App& app) {
     std::lock_guard lock(app.listMutex);
     return app.LisZapusk.empty() ? nullptr : app.LisZapusk.front().get();
 }
 
 // The queued tasks; the pass keeps them queued while it asks about them.
-std::vector<const AListZadan*> Queued(App& app) {
+std::vector<const QueuedRun*> Queued(App& app) {
     std::lock_guard lock(app.listMutex);
-    std::vector<const AListZadan*> out;
+    std::vector<const QueuedRun*> out;
     for (const auto& t : app.LisZapusk)
         out.push_back(t.get());
     return out;
@@ -49,7 +49,7 @@ struct Sums {
     std::int64_t kud = 0, kei = 0, kzm = 0, kudRzm = 0, keiRzm = 0, kzmRzm = 0;
     bool pshl = false;
 
-    void Add(const AListZadan& t) {
+    void Add(const QueuedRun& t) {
         kud += t.kud, kei += t.kei, kzm += t.kzm;
         kudRzm += t.kudRzm, keiRzm += t.keiRzm, kzmRzm += t.kzmRzm;
         pshl = pshl || t.pshl;
@@ -57,10 +57,10 @@ struct Sums {
 };
 
 // Records and drops a queued task that needs nothing (or failed its pre-checks: passed false).
-void NothingToDo(App& app, AListZadan* t, const std::string& d, const std::string& result,
+void NothingToDo(App& app, QueuedRun* t, const std::string& d, const std::string& result,
                  bool passed, bool ruch, bool zapLy, std::size_t n0, TDateTime passStart) {
     if (passed) {
-        SozdatPapku(app, DobavSlash(RealnyePuti(*t).kopiya), true, {});
+        SozdatPapku(app, DobavSlash(t->Puti.kopiya), true, {});
         if (t->Zamok) t->Zamok->Keep();
     }
     const auto owned = UbratIzOcheredi(app, t);
@@ -72,7 +72,7 @@ void NothingToDo(App& app, AListZadan* t, const std::string& d, const std::strin
     }
     ZapisatZadany(app, h);
     if (app.observer.finished) app.observer.finished(*t, *h);
-    if (app.Opt().VspOknEdintich) OtchetSync(app, t, d, result, 0, -1, -1.0, false);
+    if (app.Opt().VspOknEdintich) OtchetSync(app, t, passStart, d, result, 0, -1, -1.0, false);
     if (ruch && n0 == 1) {
         if (app.Opt().PokPreduprOkn && app.Opt().PreduprOknEdintich) {
             OknoPredupr(app, d + "\n\n" + kPad15 + result, true, 0);
@@ -87,8 +87,8 @@ std::string Question(const App& app, const Sums& s) {
         return std::to_string(n) + "  -  " + app.strtab(msg) + FormatRazmerSkob(app, bytes) +
                kPad15;
     };
-    return app.strtab(133) + ": " + "\n\n" + kPad15 + line(s.kud, 134, s.kudRzm) + "\n" + kPad15 +
-           line(s.kei, 135, s.keiRzm) + "\n" + kPad15 + line(s.kzm, 136, s.kzmRzm);
+    return app.strtab(kStrFound) + ": " + "\n\n" + kPad15 + line(s.kud, 134, s.kudRzm) + "\n" +
+           kPad15 + line(s.kei, 135, s.keiRzm) + "\n" + kPad15 + line(s.kzm, 136, s.kzmRzm);
 }
 
 // Analyses every queued task; false when the pass ends here.
@@ -96,7 +96,7 @@ bool Analyse(App& app, bool ruch, bool zapLy, std::string& d, Sums& sums, std::s
              TDateTime passStart) {
     std::size_t i = 0;
     while (true) {
-        AListZadan* t = nullptr;
+        QueuedRun* t = nullptr;
         {
             std::lock_guard lock(app.listMutex);
             if (i >= app.LisZapusk.size()) return true;
@@ -141,7 +141,7 @@ bool Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
             OchistOchered(app);
             return true;
         }
-        const std::vector<const AListZadan*> queued = Queued(app);
+        const std::vector<const QueuedRun*> queued = Queued(app);
         if (!OknoVopros(app, Question(app, sums), true, &queued)) {
             OchistOchered(app);
             return false;
@@ -149,7 +149,7 @@ bool Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
     }
     app.run.SyncIdet = true;
     if (app.run.MainWindowShown && sums.pshl) PokazProgress(app);
-    while (AListZadan* t = FirstQueued(app)) {
+    while (QueuedRun* t = FirstQueued(app)) {
         if (app.run.PrervatVse) {
             OchistOchered(app);
             break;
@@ -164,9 +164,9 @@ bool Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
     if (app.run.ProgressWindowShown) app.bridge.HideProgressWindow();
     if (ruch && app.Opt().PokPreduprOkn) {
         if (app.run.SyncOstanovlena) {
-            OknoPredupr(app, d + "\n\n" + kPad15 + app.strtab(130), true, 1);
+            OknoPredupr(app, d + "\n\n" + kPad15 + app.strtab(kMsgRunAborted), true, 1);
         } else {
-            OknoPredupr(app, d + "\n\n" + kPad15 + app.strtab(137), false, 2);
+            OknoPredupr(app, d + "\n\n" + kPad15 + app.strtab(kMsgRunCompleted), false, 2);
         }
     }
     return true;
@@ -174,7 +174,9 @@ bool Pass(App& app, bool ruch, bool zapLy, const std::string& text) {
 
 }  // namespace
 
-void ZapuskOcheredi(App& app, bool ruch, bool zapLy, const std::string& text) {
+void ZapuskOcheredi(App& app, PassStart start, const std::string& text) {
+    const bool ruch = start != PassStart::Scheduled;
+    const bool zapLy = start == PassStart::FromHistory;
     const RunOptions run(app.opt);
     app.run.OcheredIdet = true;
     VklElementy(app, false);
@@ -189,7 +191,7 @@ void VklElementy(App& app, bool enable) {
     app.bridge.EnableRunControls(enable);
 }
 
-void ZapuskZadan(App& app, AListZadan* task, bool ruch, bool zapLy) {
+void ZapuskZadan(App& app, QueuedRun* task, bool ruch, bool zapLy) {
     if (app.Opt().OsnPotok) {
         SyncZadan(app, *task, false, zapLy);
         return;

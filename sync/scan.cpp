@@ -198,11 +198,11 @@ std::string PoslKomponent(const std::string& path) {
     return end > begin ? path.substr(begin, end - begin) : std::string();
 }
 
-std::string KudaKopii(const AListZadan& task) {
+std::string KudaKopii(const TaskSettings& task) {
     return DobavSlash(NormalPath(task.Kuda)) + PoslKomponent(NormalPath(task.Otkuda));
 }
 
-std::string PapkaRaboty(const Options& opt, const AListZadan& task) {
+std::string PapkaRaboty(const Options& opt, const TaskSettings& task) {
     return opt.CopyOnlyFiles ? task.Kuda : KudaKopii(task);
 }
 

@@ -56,10 +56,10 @@ void PeremeshatSpisok(SpisokFiles& list);
 std::string PoslKomponent(const std::string& path);
 // The folder a task mirrors into: Kuda followed by the last component of Otkuda, both taken
 // after NormalPath (taskrun.h).
-std::string KudaKopii(const AListZadan& task);
+std::string KudaKopii(const TaskSettings& task);
 // The folder a run of the task writes into: its destination copy, or Kuda itself in
 // copy-only-files mode.
-std::string PapkaRaboty(const Options& opt, const AListZadan& task);
+std::string PapkaRaboty(const Options& opt, const TaskSettings& task);
 // A file name split at its last dot: "archive.tar.gz" gives "archive.tar" and ".gz".
 void RazdelitImya(std::string_view name, std::string& base, std::string& ext);
 

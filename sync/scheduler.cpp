@@ -6,20 +6,14 @@
 #include "core/notifications.h"
 #include "core/schedule.h"
 #include "platform/datafile_store.h"
+#include "sync/queue.h"
 #include "sync/runqueue.h"
-#include "sync/scan.h"
 
 namespace zd {
 
 namespace {
 
 constexpr double kMinute = 1.0 / 1440;
-
-void FreeTrees(AListZadan& t) {
-    OsvoboditSpisok(t.LisO);
-    OsvoboditSpisok(t.LisOnlyF);
-    OsvoboditSpisok(t.LisK);
-}
 
 }  // namespace
 
@@ -36,43 +30,19 @@ bool JdetSrok(const App& app, const AListZadan& t) {
     return a || b || c || app.run.ZapuskVseNaStarte;
 }
 
-AListZadan& NovyZapusk(App& app) {
-    auto t = std::make_unique<AListZadan>();
-    InitZadan(*t, false);
-    const TDateTime now = app.clock.Now();
-    t->Date = static_cast<std::int32_t>(std::floor(now));
-    t->Time = now - std::floor(now);
-    std::lock_guard lock(app.listMutex);
-    app.LisZapusk.push_back(std::move(t));
-    return *app.LisZapusk.back();
-}
-
-bool VOchered(App& app, AListZadan& task, bool withSchedule) {
-    if (app.run.OcheredIdet) return false;
-    AListZadan& e = NovyZapusk(app);
-    e.Otkuda = task.Otkuda;
-    e.Kuda = task.Kuda;
-    e.OsnZadan = &task;
-    if (withSchedule) {
-        e.Date = task.Date;
-        e.Time = task.Time;
-    }
-    return true;
-}
-
 TikResult ProhodStatusa(App& app) {
     PereschetOstal(app);
     TikResult r;
     for (std::size_t i = 0; i < app.LisZadan.size(); ++i) {
         AListZadan* t = app.LisZadan[i].get();
         if (app.Opt().UdalProshZadan && !t->NaPause && t->HasDate() && t->Ostal < 0) {
-            FreeTrees(*t);
             UdalitZadan(app, i);
             --i;
             r.removed = true;
             app.bridge.TaskListRepaint();
         }
-        if (!t->BilZadan && !t->NaPause && JdetSrok(app, *t) && VOchered(app, *t, true)) {
+        if (!t->BilZadan && !t->NaPause && JdetSrok(app, *t) &&
+            VOchered(app, *t, RunOrigin::Scheduler, t)) {
             r.queued = true;
         }
         if (t->Ostal >= 0 && t->Ostal < kMinute) t->BilZadan = false;
@@ -85,7 +55,7 @@ TikResult ProhodStatusa(App& app) {
 
 TikResult TikStatus(App& app) {
     const TikResult r = ProhodStatusa(app);
-    if (r.queued) ZapuskOcheredi(app, false, false, {});
+    if (r.queued) ZapuskOcheredi(app, PassStart::Scheduled, {});
     OsvoboditUdalennye(app);
     return r;
 }
@@ -114,9 +84,9 @@ bool ZapuskVse(App& app) {
     bool queued = false;
     for (auto& t : app.LisZadan) {
         if (app.run.PrervatVse) break;
-        if (!t->NaPause) queued = VOchered(app, *t, false) || queued;
+        if (!t->NaPause) queued = VOchered(app, *t, RunOrigin::TaskList, t.get()) || queued;
     }
-    if (queued) ZapuskOcheredi(app, true, false, {});
+    if (queued) ZapuskOcheredi(app, PassStart::ByUser, {});
     return queued;
 }
 
@@ -135,8 +105,8 @@ std::string TekstStatus(const App& app) {
     std::snprintf(day, sizeof day, "%02d", c.day);
     const std::string date = std::string(day) + " " +
                              app.MonthNames[static_cast<std::size_t>(c.month - 1)] + " " +
-                             std::to_string(c.year) + " " + app.strtab(425);
-    return " " + app.strtab(55) + " " + " " +
+                             std::to_string(c.year) + " " + app.strtab(kStrYearSuffix);
+    return " " + app.strtab(kStrToday) + " " + " " +
            app.DayNames[static_cast<std::size_t>(DayOfWeekIso(now) - 1)] + "  " + date + "  " +
            FormatHhNnSs(now, app.fmt.timeSep);
 }

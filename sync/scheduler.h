@@ -1,5 +1,5 @@
 // The scheduler's decisions and the run commands, without the interface: when a configured
-// task is due, one pass over the task list, and making run-queue entries.
+// task is due and one pass over the task list.
 #pragma once
 
 #include <string>
@@ -10,11 +10,6 @@ namespace zd {
 
 // Whether the scheduler should queue the task now.
 bool JdetSrok(const App& app, const AListZadan& t);
-// A new run-queue entry stamped with the current moment, appended to LisZapusk.
-AListZadan& NovyZapusk(App& app);
-// Queues a run of a configured task; nothing while a pass of the run queue is in progress.
-// withSchedule copies the task's date and time into the entry. Returns whether it queued.
-bool VOchered(App& app, AListZadan& task, bool withSchedule);
 
 // What one scheduler pass did.
 struct TikResult {

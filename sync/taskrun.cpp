@@ -24,10 +24,17 @@ namespace zd {
 
 namespace {
 
-bool Fail(std::string& msg, std::string text, std::int64_t& size) {
-    msg = std::move(text);
-    size = -1;
-    return false;
+CheckResult Refuse(CheckFailure failure, std::string path = {}, std::string detail = {}) {
+    CheckResult r;
+    r.failure = failure;
+    r.path = std::move(path);
+    r.detail = std::move(detail);
+    return r;
+}
+
+// A side that failed the pre-checks has no size to show.
+void MarkFailedSide(QueuedRun& task, const CheckResult& check) {
+    if (!check.Passed()) (check.OnSourceSide() ? task.SizeO : task.SizeK) = -1;
 }
 
 // Whether the folder holds an entry that a run mirrors (what the scan lists and the size
@@ -40,25 +47,25 @@ bool MirrorsSomething(const App& app, const std::string& path) {
 
 // Measures the queued task's folders on this thread; the configured task takes the sizes
 // over on the interface thread, which owns it.
-void MeasureForOrigin(App& app, AListZadan& task) {
+void MeasureForOrigin(App& app, QueuedRun& task) {
     std::int64_t a = 0, b = 0;
     ObnovRazmery(app, task, a, b);
     app.bridge.TaskMeasured(task.OsnZadan, task.SizeO, task.SizeK);
 }
 
 // After a run with nothing done: re-measure the configured task and take its sizes over.
-void RemeasureOrigin(App& app, AListZadan& task) {
+void RemeasureOrigin(App& app, QueuedRun& task) {
     if ((task.SizeO >= 0 && task.SizeK >= 0) || !task.OsnZadan) return;
     MeasureForOrigin(app, task);
     app.bridge.TaskListRepaint();
 }
 
-const SpisokFiles* SourceList(const App& app, const AListZadan& task) {
+const SpisokFiles* SourceList(const App& app, const QueuedRun& task) {
     return app.Opt().CopyOnlyFiles ? task.LisOnlyF.get() : task.LisO.get();
 }
 
 // The three walks over the task's trees in counting or listing mode, counting into counts.
-void CountingWalks(App& app, const AListZadan& task, Rezhim mode, AListZadan& counts) {
+void CountingWalks(App& app, const QueuedRun& task, Rezhim mode, QueuedRun& counts) {
     const SpisokFiles* sl = SourceList(app, task);
     if (!app.Opt().NeUdal) UdalLishnie(app, counts, {}, mode, task.LisK.get(), sl);
     CopyNovye(app, counts, {}, {}, mode, task.LisK.get(), sl);
@@ -66,16 +73,16 @@ void CountingWalks(App& app, const AListZadan& task, Rezhim mode, AListZadan& co
 }
 
 // "left out by size = N (bytes)": the files the size limit kept out although they differ.
-std::string LeftOutText(const App& app, const AListZadan& t) {
-    return app.strtab(kStrPropushcheno) + " = " + std::to_string(t.leftOut) +
+std::string LeftOutText(const App& app, const QueuedRun& t) {
+    return app.strtab(kStrLeftOut) + " = " + std::to_string(t.leftOut) +
            FormatRazmerSkob(app, t.leftOutBytes);
 }
 
-std::string Counts(const App& app, const AListZadan& t) {
-    std::string text = "  -  " + app.strtab(142) + " = " + std::to_string(t.kud) +
-                       FormatRazmerSkob(app, t.kudRzm) + ", " + app.strtab(143) + " = " +
+std::string Counts(const App& app, const QueuedRun& t) {
+    std::string text = "  -  " + app.strtab(kStrDeleted) + " = " + std::to_string(t.kud) +
+                       FormatRazmerSkob(app, t.kudRzm) + ", " + app.strtab(kStrAdded) + " = " +
                        std::to_string(t.kei) + FormatRazmerSkob(app, t.keiRzm) + ", " +
-                       app.strtab(144) + " = " + std::to_string(t.kzm) +
+                       app.strtab(kStrReplaced) + " = " + std::to_string(t.kzm) +
                        FormatRazmerSkob(app, t.kzmRzm);
     if (t.leftOut > 0) text += ", " + LeftOutText(app, t);
     return text;
@@ -84,7 +91,7 @@ std::string Counts(const App& app, const AListZadan& t) {
 // Lists both trees whole, the source into its flat list as well, each by its own thread; the
 // destination copy's is listed last as far as RazmerSkan goes, as if scanned one after the
 // other. False when either top folder cannot be listed.
-bool ScanWhole(App& app, AListZadan& task, const std::string& source, const std::string* dest) {
+bool ScanWhole(App& app, QueuedRun& task, const std::string& source, const std::string* dest) {
     App* a = &app;
     std::int64_t destBytes = 0;
     SpisokSboev destFailures;
@@ -109,7 +116,7 @@ bool ScanWhole(App& app, AListZadan& task, const std::string& source, const std:
 // Lists both sides; folders that cannot be listed go into the task's failures. A mirror keeps
 // only what its walks act on; copy-only-files mode needs the whole source for its flat list.
 // When either side cannot be listed at all, both trees are emptied: nothing is done.
-void ScanBoth(App& app, AListZadan& task, const PutiZadachi& paths) {
+void ScanBoth(App& app, QueuedRun& task, const PutiZadachi& paths) {
     for (auto* list : {&task.LisO, &task.LisOnlyF, &task.LisK}) {
         if (!*list) *list = std::make_unique<SpisokFiles>();
         (*list)->clear();
@@ -151,7 +158,7 @@ std::string NormalPath(const std::string& path) {
     return out;
 }
 
-PutiZadachi RealnyePuti(const AListZadan& task) {
+PutiZadachi RealnyePuti(const TaskSettings& task) {
     const auto real = [](const std::string& path) { return RealFolder(path).value_or(path); };
     const std::string otkuda = NormalPath(task.Otkuda);
     PutiZadachi p;
@@ -166,35 +173,63 @@ bool CopyNests(const PutiZadachi& p) {
     return p.kopiya == p.otkuda || Below(p.kopiya, p.otkuda) || Below(p.otkuda, p.kopiya);
 }
 
-bool ProverkaZadan(App& app, AListZadan& task, bool keep, std::string& msg) {
-    if (task.Otkuda.empty() || task.Otkuda[0] != '/') return Fail(msg, app.strtab(118), task.SizeO);
-    if (task.Kuda.empty() || task.Kuda[0] != '/') return Fail(msg, app.strtab(119), task.SizeK);
-    const PutiZadachi p = RealnyePuti(task);
+CheckResult ProverkaZadan(App& app, const TaskSettings& task, const PutiZadachi& p, bool keep) {
+    using enum CheckFailure;
+    if (task.Otkuda.empty() || task.Otkuda[0] != '/') return Refuse(SourceNotAbsolute);
+    if (task.Kuda.empty() || task.Kuda[0] != '/') return Refuse(DestNotAbsolute);
     const std::int64_t free = app.fs.FreeSpace(p.kuda);
-    if (free < 1) return Fail(msg, app.strtab(120), task.SizeK);
-    if (!app.fs.IsFolder(p.otkuda)) return Fail(msg, app.strtab(121), task.SizeO);
+    if (free < 1) return Refuse(NoFreeSpace);
+    if (!app.fs.IsFolder(p.otkuda)) return Refuse(SourceMissing);
     const std::string& dest = p.kopiya;
-    if (CopyNests(p)) return Fail(msg, app.strtab(122), task.SizeK);
+    if (zd::CopyNests(p)) return Refuse(CheckFailure::CopyNests);
     // An empty source beside a filled copy is most likely a drive that is not mounted:
     // mirroring it would wipe the whole copy. Entries the run ignores do not count; a source
     // that cannot be listed is named as missing.
     if (!MirrorsSomething(app, p.otkuda) && MirrorsSomething(app, dest)) {
         const bool unreadable = !app.fs.ListFolder(p.otkuda).ok();
-        return Fail(msg, app.strtab(unreadable ? 121 : kMsgIstochnikPust), task.SizeO);
+        return Refuse(unreadable ? SourceMissing : SourceEmpty);
     }
-    if (std::string refusal = DriveRefusal(app, task, DriveFolder(app, task)); !refusal.empty())
-        return Fail(msg, std::move(refusal), task.SizeK);
-    if (app.run.RazmerSkan + 99999 >= free) {
-        return Fail(
-            msg, app.strtab(123) + "  " + app.fs.MountPointOf(task.Kuda) + "  " + app.strtab(124),
-            task.SizeK);
-    }
-    if (app.fs.IsFolder(dest)) return true;
+    if (CheckResult drive = DriveRefusal(app, DriveFolder(app, p)); !drive.Passed()) return drive;
+    if (app.run.RazmerSkan + 99999 >= free)
+        return Refuse(NotEnoughSpace, app.fs.MountPointOf(task.Kuda));
+    if (app.fs.IsFolder(dest)) return {};
     const OpResult r = app.fs.CreateFolders(dest);
     // The system's reason goes with it (a folder the user may not write, a full disk).
-    if (!r.ok) return Fail(msg, app.strtab(125) + "  " + dest + ": " + r.text, task.SizeK);
+    if (!r.ok) return Refuse(CopyNotMade, dest, r.text);
     if (!keep) UdalPapku(app, dest);
-    return true;
+    return {};
+}
+
+std::string TekstProverki(const App& app, const CheckResult& check) {
+    switch (check.failure) {
+        case CheckFailure::None:
+            return {};
+        case CheckFailure::SourceNotAbsolute:
+            return app.strtab(kMsgNoSourcePath);
+        case CheckFailure::DestNotAbsolute:
+            return app.strtab(kMsgNoDestinationPath);
+        case CheckFailure::NoFreeSpace:
+            return app.strtab(kMsgNoBackupDrive);
+        case CheckFailure::SourceMissing:
+            return app.strtab(kMsgNoSourceFolder);
+        case CheckFailure::CopyNests:
+            return app.strtab(kMsgCopyIntoItself);
+        case CheckFailure::SourceEmpty:
+            return app.strtab(kMsgSourceEmpty);
+        case CheckFailure::DriveNotMounted:
+            return app.strtab(kMsgDriveNotMounted) + "  " + check.path;
+        case CheckFailure::OtherDrive:
+            return app.strtab(kMsgOtherDrive) + "  " + check.path;
+        case CheckFailure::NotEnoughSpace:
+            return app.strtab(kMsgOnTheDrive) + "  " + check.path + "  " +
+                   app.strtab(kMsgNotEnoughSpace);
+        case CheckFailure::CopyNotMade:
+            return app.strtab(kMsgCannotCreateFolder) + "  " + check.path +
+                   (check.detail.empty() ? "" : ": " + check.detail);
+        case CheckFailure::CopyBusy:
+            return app.strtab(kMsgCopyInUse);
+    }
+    return {};
 }
 
 namespace {
@@ -207,45 +242,46 @@ std::string& WrittenFolder(const App& app, PutiZadachi& p) {
 // writes into, for the whole run, and holds that folder and the source open for it; false when
 // another run holds the lock. A missing copy is made for the lock and goes again with it unless
 // the run keeps it.
-bool HoldCopy(App& app, AListZadan& task, PutiZadachi p, std::string& result) {
+CheckResult HoldCopy(App& app, QueuedRun& task, PutiZadachi p) {
     const std::string& folder = WrittenFolder(app, p);
     const bool made = !app.fs.IsFolder(folder) && app.fs.CreateFolders(folder).ok;
     task.Zamok = LockFolder(folder, made);
-    if (!task.Zamok) {
-        result = app.strtab(kMsgZanyataKopiya);
-        return false;
-    }
+    if (!task.Zamok) return Refuse(CheckFailure::CopyBusy);
     task.HeldSource = TreeAnchor::Hold(p.otkuda);
     task.HeldCopy = TreeAnchor::Hold(folder);
     // A copy that is not there (a dry run makes none) is not held: nothing is written into it.
     const bool copyHeld = task.HeldCopy || !app.fs.IsFolder(folder);
-    if (!task.HeldSource) result = app.strtab(121);
-    if (task.HeldSource && !copyHeld) result = app.strtab(125) + "  " + folder;
-    return task.HeldSource && copyHeld;
+    if (!task.HeldSource) return Refuse(CheckFailure::SourceMissing);
+    if (!copyHeld) return Refuse(CheckFailure::CopyNotMade, folder);
+    return {};
 }
 
-void LetGo(AListZadan& task) {
+void LetGo(QueuedRun& task) {
     task.HeldSource.reset();
     task.HeldCopy.reset();
     task.Zamok.reset();
 }
 
 // The paths the run was analysed with: those of the folders it holds.
-PutiZadachi HeldPaths(const App& app, const AListZadan& task) {
-    PutiZadachi p = RealnyePuti(task);
+PutiZadachi HeldPaths(const App& app, const QueuedRun& task) {
+    PutiZadachi p = task.Puti;
     if (task.HeldSource) p.otkuda = task.HeldSource->path();
     if (task.HeldCopy) WrittenFolder(app, p) = task.HeldCopy->path();
     return p;
 }
 
 // AnalizZadan without the observer; false when the task failed its pre-checks.
-bool Analyse(App& app, AListZadan& task, const std::string& display, std::string& result) {
+bool Analyse(App& app, QueuedRun& task, const std::string& display, std::string& result) {
     task.Sboi.clear();
     task.leftOut = 0;
     task.leftOutBytes = 0;
-    const bool checked = ProverkaZadan(app, task, false, result);
-    const PutiZadachi p = RealnyePuti(task);
-    if (!checked || !HoldCopy(app, task, p, result)) {
+    task.Puti = RealnyePuti(task);
+    const PutiZadachi& p = task.Puti;
+    task.Proverka = ProverkaZadan(app, task, p, false);
+    MarkFailedSide(task, task.Proverka);
+    if (task.Proverka.Passed()) task.Proverka = HoldCopy(app, task, p);
+    if (!task.Proverka.Passed()) {
+        result = TekstProverki(app, task.Proverka);
         LetGo(task);
         task.kud = task.kei = task.kzm = 0;
         task.kudRzm = task.keiRzm = task.kzmRzm = 0;
@@ -255,7 +291,7 @@ bool Analyse(App& app, AListZadan& task, const std::string& display, std::string
     app.run.AppendPutiZapuska("   " + display);
     // Temporaries of a killed run: the copy's are dropped by its scan, Kuda's here.
     if (app.Opt().CopyOnlyFiles) app.fs.RemoveStaleTemps(p.kuda);
-    task.copyFs = app.fs.Traits(DriveFolder(app, task), true);
+    task.copyFs = app.fs.Traits(DriveFolder(app, p), true);
     ScanBoth(app, task, p);
     CountingWalks(app, task, Rezhim::Schet, task);
     task.pshl = task.kud + task.kei + task.kzm > 300 || app.run.RazmerVsego > 30000000;
@@ -265,37 +301,38 @@ bool Analyse(App& app, AListZadan& task, const std::string& display, std::string
     if (task.leftOut > 0) {
         result = LeftOutText(app, task);
     } else if (task.SizeO == task.SizeK && task.Sboi.empty()) {
-        result = app.strtab(131);
+        result = app.strtab(kMsgFoldersIdentical);
     }
     return true;
 }
 
 }  // namespace
 
-PlanZadan PlanZadachi(App& app, const AListZadan& task) {
-    AListZadan listed;  // counts what the analysis counted again: only its plan is kept
+PlanZadan PlanZadachi(App& app, const QueuedRun& task) {
+    QueuedRun listed;  // counts what the analysis counted again: only its plan is kept
     CountingWalks(app, task, Rezhim::Plan, listed);
     return std::move(listed.Plan);
 }
 
-bool AnalizZadan(App& app, AListZadan& task, const std::string& display, std::string& result) {
+bool AnalizZadan(App& app, QueuedRun& task, const std::string& display, std::string& result) {
     const bool passed = Analyse(app, task, display, result);
     if (app.observer.analysed) app.observer.analysed(task, result, passed);
     return passed;
 }
 
-void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
+void SyncZadan(App& app, QueuedRun& task, bool /*manual*/, bool fromHistory) {
     const TDateTime start = app.clock.Now();
     const auto owned = UbratIzOcheredi(app, &task);  // kept alive until the run ends
     if (app.run.PrervatVse) return;
     const std::string d = TekstPuti(task.Otkuda, task.Kuda, true);
     const PLisZadany h = DobavZadany(app, d, task.Otkuda, task.Kuda, fromHistory, -1, -1.0, start);
+    task.historyRow = h.get();
     const SpisokFiles* sl = SourceList(app, task);
     const SpisokFiles* dl = task.LisK.get();
     const std::int32_t nud = task.kud, nei = task.kei, nzm = task.kzm;
     task.kud = task.kei = task.kzm = 0;
     task.kudRzm = task.keiRzm = task.kzmRzm = 0;
-    task.kpap = 0;
+    task.kudPap = task.keiPap = 0;
     std::int64_t deleted = 0, copied = 0;
     TDateTime duration = 0;
     std::string r;
@@ -333,23 +370,23 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
         duration = app.clock.Now() - start;
         deleted = task.kudRzm;
         copied = task.keiRzm + task.kzmRzm;
-        OtchetSync(app, &task, d, {}, deleted, copied, duration,
+        OtchetSync(app, &task, start, d, {}, deleted, copied, duration,
                    app.run.SyncOstanovlena || app.run.PrervatVse);
-        r = app.run.SyncIdet ? d : d + "  -  " + app.strtab(130);
+        r = app.run.SyncIdet ? d : d + "  -  " + app.strtab(kMsgRunAborted);
         if (app.run.SyncIdet && !app.run.PrervatVse) RememberDrive(app, task);
     }
     if (deleted + copied == 0) {
         RemeasureOrigin(app, task);
         // A run that was interrupted, failed somewhere, made or removed a folder, or left out
         // files that differ never claims the folders are identical.
-        const bool clean =
-            app.run.SyncIdet && task.Sboi.empty() && task.kpap == 0 && task.leftOut == 0;
-        if (task.SizeO == task.SizeK && clean) r = d + "  -  " + app.strtab(131);
+        const bool clean = app.run.SyncIdet && task.Sboi.empty() &&
+                           task.kudPap + task.keiPap == 0 && task.leftOut == 0;
+        if (task.SizeO == task.SizeK && clean) r = d + "  -  " + app.strtab(kMsgFoldersIdentical);
     }
     r += Counts(app, task);
     // Said once per run: no file failed for the permission bits it could not keep.
     if (!task.copyFs.keepsModes && task.kei + task.kzm > 0)
-        r += "  -  " + app.strtab(kStrPravaNeHranyatsya) + " (" + task.copyFs.name + ")";
+        r += "  -  " + app.strtab(kStrModesNotKept) + " (" + task.copyFs.name + ")";
     {
         std::lock_guard lock(app.listMutex);
         h->Sboi = task.Sboi;
@@ -364,34 +401,41 @@ void SyncZadan(App& app, AListZadan& task, bool /*manual*/, bool fromHistory) {
     if (task.OsnZadan && app.bridge.ShowsTaskSizes()) MeasureForOrigin(app, task);
 }
 
-void OtchetSync(App& app, const AListZadan* task, const std::string& display,
+void OtchetSync(App& app, const QueuedRun* task, TDateTime when, const std::string& display,
                 const std::string& result, std::int64_t deleted, std::int64_t copied,
                 TDateTime duration, bool interrupted) {
     if (!app.Opt().PokVspOkn) return;
     std::string header;
     if (task && task->HasDate()) {
-        header = TekstDataVremyaPolnyi(app, task->Date + task->Time);
+        header = TekstDataVremyaPolnyi(app, when);
     } else if (task) {
-        const int wd = DayOfWeekIso(app.clock.Now());
-        header = app.strtab(55) + " " + app.strtab(55 + wd) + " " +
-                 FormatHhNnSs(task->Time, app.fmt.timeSep);
+        // A weekly task's report names the day and the time of day it ran.
+        header = app.strtab(kStrToday) + " " + app.strtab(55 + DayOfWeekIso(when)) + " " +
+                 FormatHhNnSs(when, app.fmt.timeSep);
     }
-    if (interrupted) header += "  -  " + app.strtab(126);
+    if (interrupted) header += "  -  " + app.strtab(kStrAborted);
     std::string text = "<b>" + header + "<br>" + display + "</b>" + "<br>";
     // Failed operations come first, so that the 255-character cut never hides them.
     if (task && !task->Sboi.empty()) {
-        text +=
-            "<b>" + app.strtab(kStrSboev) + ": " + std::to_string(task->Sboi.size()) + "</b><br>";
+        text += "<b>" + app.strtab(kStrErrorCount) + ": " + std::to_string(task->Sboi.size()) +
+                "</b><br>";
     }
     if (deleted + copied > 0 && task) {
-        text += "<br>" + app.strtab(127) + ": " + FormatHhNnSs(duration, app.fmt.timeSep);
+        text += "<br>" + app.strtab(kStrRunTook) + ": " + FormatHhNnSs(duration, app.fmt.timeSep);
+        // The lines name files: the folders made or removed are counted on a line of their own.
         if (deleted > 0) {
-            text += "<br>" + app.strtab(128) + " = " + std::to_string(task->kud) + "  ( " +
-                    FormatRazmer(app, deleted) + " )";
+            text += "<br>" + app.strtab(kStrFilesDeleted) + " = " +
+                    std::to_string(task->kud - task->kudPap) + "  ( " + FormatRazmer(app, deleted) +
+                    " )";
         }
         if (copied > 0) {
-            text += "<br>" + app.strtab(129) + " = " + std::to_string(task->kei) + " / " +
-                    std::to_string(task->kzm) + "  ( " + FormatRazmer(app, copied) + " )";
+            text += "<br>" + app.strtab(kStrFilesCopied) + " = " +
+                    std::to_string(task->kei - task->keiPap) + " / " + std::to_string(task->kzm) +
+                    "  ( " + FormatRazmer(app, copied) + " )";
+        }
+        if (task->keiPap + task->kudPap > 0) {
+            text += "<br>" + app.strtab(kStrFoldersMadeRemoved) + " = " +
+                    std::to_string(task->keiPap) + " / " + std::to_string(task->kudPap);
         }
     } else {
         text = "<b>" + text + "</b>" + "<br>" + result;
@@ -399,12 +443,11 @@ void OtchetSync(App& app, const AListZadan* task, const std::string& display,
     DobavOtchet(app, text);
 }
 
-void ObnovRazmery(App& app, AListZadan& task, std::int64_t& sourceTotal, std::int64_t& destTotal) {
+void ObnovRazmery(App& app, QueuedRun& task, std::int64_t& sourceTotal, std::int64_t& destTotal) {
     task.SizeO = 0;
     task.SizeK = 0;
-    std::string ignored;
-    ProverkaZadan(app, task, false, ignored);
-    const PutiZadachi p = RealnyePuti(task);
+    const PutiZadachi& p = task.Puti;
+    MarkFailedSide(task, ProverkaZadan(app, task, p, false));
     if (task.SizeO >= 0 && app.fs.IsFolder(p.otkuda)) {
         task.SizeO = RazmerPapki(app, p.otkuda);
         sourceTotal += task.SizeO;
@@ -413,6 +456,15 @@ void ObnovRazmery(App& app, AListZadan& task, std::int64_t& sourceTotal, std::in
         task.SizeK = RazmerPapki(app, p.kopiya);
         destTotal += task.SizeK;
     }
+}
+
+void ObnovRazmery(App& app, AListZadan& task, std::int64_t& sourceTotal, std::int64_t& destTotal) {
+    QueuedRun run;
+    static_cast<TaskSettings&>(run) = task;
+    run.Puti = RealnyePuti(task);
+    ObnovRazmery(app, run, sourceTotal, destTotal);
+    task.SizeO = run.SizeO;
+    task.SizeK = run.SizeK;
 }
 
 }  // namespace zd

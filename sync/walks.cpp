@@ -78,7 +78,7 @@ std::string Join(const std::string& folder, const CompactName& name) {
 
 // Counts a file the run will delete, add or replace; when listing, puts it in the task's plan
 // too. The walks' destination folders are then relative to the copy, as the plan's are.
-void Count(App& app, AListZadan& task, Rezhim mode, Deistvie act, const AListFiles& e,
+void Count(App& app, QueuedRun& task, Rezhim mode, Deistvie act, const AListFiles& e,
            const std::string& folder, const AListFiles* target = nullptr) {
     std::int32_t& n = act == Deistvie::Udalit    ? task.kud
                       : act == Deistvie::Dobavit ? task.kei
@@ -97,7 +97,7 @@ void Count(App& app, AListZadan& task, Rezhim mode, Deistvie act, const AListFil
 
 // Counts a file the size limit keeps out of the run although it differs from its copy: the run
 // must not call the folders identical.
-void CountLeftOut(AListZadan& task, const AListFiles& e) {
+void CountLeftOut(QueuedRun& task, const AListFiles& e) {
     task.leftOut += 1;
     task.leftOutBytes += e.Size;
 }
@@ -108,7 +108,7 @@ void CountLeftOut(AListZadan& task, const AListFiles& e) {
 // its owner when it is read-only; its mode comes back when the call ends.
 class DestFolder {
   public:
-    DestFolder(AListZadan& task, const std::string& path) : task_(task), path_(path) {}
+    DestFolder(QueuedRun& task, const std::string& path) : task_(task), path_(path) {}
 
     // False when nothing may be changed in the folder.
     bool Ready() {
@@ -123,7 +123,7 @@ class DestFolder {
     }
 
   private:
-    AListZadan& task_;
+    QueuedRun& task_;
     const std::string& path_;
     int error_ = 0;
     OwnerWritable writable_;
@@ -137,11 +137,13 @@ bool HoldsLeftAlone(const SpisokFiles& list) {
 }
 
 // Counts an extra folder's entries as the delete walk counts them one by one.
-void CountExtra(const SpisokFiles& list, std::int32_t& entries, std::int64_t& fileBytes) {
+void CountExtra(const SpisokFiles& list, std::int32_t& entries, std::int32_t& folders,
+                std::int64_t& fileBytes) {
     for (const AListFiles& e : list) {
         entries += 1;
         if (e.IsFolder()) {
-            CountExtra(*e.Papka, entries, fileBytes);
+            folders += 1;
+            CountExtra(*e.Papka, entries, folders, fileBytes);
         } else {
             fileBytes += e.Size;
         }
@@ -150,22 +152,22 @@ void CountExtra(const SpisokFiles& list, std::int32_t& entries, std::int64_t& fi
 
 // Moves an extra folder to the trash as one item, which restores as one; counts it and what it
 // held when it went.
-void TrashExtraFolder(App& app, AListZadan& task, const std::string& path,
+void TrashExtraFolder(App& app, QueuedRun& task, const std::string& path,
                       const SpisokFiles& children) {
-    std::int32_t entries = 0;
+    std::int32_t entries = 0, folders = 0;
     std::int64_t bytes = 0;
-    CountExtra(children, entries, bytes);
+    CountExtra(children, entries, folders, bytes);
     if (UdalvKorzinu(app, path, &task)) {
         task.kud += 1 + entries;
         task.kudRzm += bytes;
-        task.kpap += 1;
+        task.kudPap += 1 + folders;
     }
     ObnovProgress(app, bytes);
 }
 
 // Takes the failures below folder out of the task's list when their paths are gone (the
 // folder's deletion took them after all); returns how many.
-std::int32_t ForgetGoneFailures(App& app, AListZadan& task, const std::string& folder) {
+std::int32_t ForgetGoneFailures(App& app, QueuedRun& task, const std::string& folder) {
     const std::string prefix = DobavSlash(folder);
     const auto gone = [&](const FailedOp& f) {
         return f.path.starts_with(prefix) && !app.fs.Exists(f.path);
@@ -177,7 +179,7 @@ std::int32_t ForgetGoneFailures(App& app, AListZadan& task, const std::string& f
 
 // Deletes an extra folder after the walk deleted its files one by one. Counts what is gone:
 // the folder, the files whose own deletion had failed, and the bytes it still held.
-void DeleteExtraFolder(App& app, AListZadan& task, const std::string& path) {
+void DeleteExtraFolder(App& app, QueuedRun& task, const std::string& path) {
     const std::int64_t held = RazmerPapki(app, path);
     const bool gone =
         app.Opt().UdalvKorzin ? UdalvKorzinu(app, path, &task) : UdalPapku(app, path, &task);
@@ -185,11 +187,11 @@ void DeleteExtraFolder(App& app, AListZadan& task, const std::string& path) {
     task.kud += ForgetGoneFailures(app, task, path);
     if (!gone) return;
     task.kud += 1;
-    task.kpap += 1;
+    task.kudPap += 1;
 }
 
 // Copies a file of any size into f under e.Name, the big ones in their own thread.
-void CopyBig(App& app, AListZadan& task, const std::string& s, const std::string& f,
+void CopyBig(App& app, QueuedRun& task, const std::string& s, const std::string& f,
              const AListFiles& e, CopyKind ctscz) {
     TThread_CopyFile copy(app, DobavSlash(s), DobavSlash(f), e, task, ctscz);
     copy.Wait();
@@ -197,13 +199,13 @@ void CopyBig(App& app, AListZadan& task, const std::string& s, const std::string
 
 }  // namespace
 
-void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::string& f, Rezhim mode,
+void CopyNovye(App& app, QueuedRun& task, const std::string& s, const std::string& f, Rezhim mode,
                const SpisokFiles* dl, const SpisokFiles* sl);
 
 namespace {
 
 // Copies a folder the copy does not have, with everything in it; counts it when it is there.
-void CopyNewFolder(App& app, AListZadan& task, const std::string& from, const std::string& to,
+void CopyNewFolder(App& app, QueuedRun& task, const std::string& from, const std::string& to,
                    const AListFiles& e) {
     CopyNovye(app, task, from, to, Rezhim::Primen, nullptr, e.Papka.get());
     app.bridge.ProcessMessages();
@@ -211,12 +213,12 @@ void CopyNewFolder(App& app, AListZadan& task, const std::string& from, const st
     SozdatPapku(app, to, true, {}, &task);
     if (!app.fs.IsFolder(to)) return;
     task.kei += 1;
-    task.kpap += 1;
+    task.keiPap += 1;
 }
 
 }  // namespace
 
-void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
+void UdalLishnie(App& app, QueuedRun& task, const std::string& f, Rezhim mode,
                  const SpisokFiles* dl, const SpisokFiles* sl) {
     // In copy-only-files mode the destination list describes the destination copy while f is
     // Kuda itself: nothing is deleted there.
@@ -271,7 +273,7 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
             folder.Skipped(path);
             continue;
         }
-        app.bridge.SetProgressLabels(f, std::string(d.Name));
+        app.bridge.SetProgressLabels(task.historyRow, f, std::string(d.Name));
         if (UdalitFail(app, path, task)) {
             task.kud += 1;
             task.kudRzm += d.Size;
@@ -280,7 +282,7 @@ void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
     }
 }
 
-void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::string& f, Rezhim mode,
+void CopyNovye(App& app, QueuedRun& task, const std::string& s, const std::string& f, Rezhim mode,
                const SpisokFiles* dl, const SpisokFiles* sl) {
     if (!sl) return;
     const bool apply = mode == Rezhim::Primen;
@@ -313,7 +315,7 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
                 if (!ready()) {
                     folder.Skipped(to);
                 } else if (parallel) {
-                    helpers.Run([&app, from, to, &e](AListZadan& part) {
+                    helpers.Run([&app, from, to, &e](QueuedRun& part) {
                         CopyNewFolder(app, part, from, to, e);
                     });
                 } else {
@@ -337,7 +339,7 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
             continue;
         }
         if (!Pause(app)) return;
-        app.bridge.SetProgressLabels(TekstPuti(s, f, true), std::string(e.Name));
+        app.bridge.SetProgressLabels(task.historyRow, TekstPuti(s, f, true), std::string(e.Name));
         if (!ready()) {
             folder.Skipped(Join(f, e.Name));
             ObnovProgress(app, e.Size);
@@ -355,7 +357,7 @@ void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::stri
     }
 }
 
-void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::string& f, Rezhim mode,
+void ZamenIzmen(App& app, QueuedRun& task, const std::string& s, const std::string& f, Rezhim mode,
                 const SpisokFiles* dl, const SpisokFiles* sl) {
     if (!sl) return;
     const bool apply = mode == Rezhim::Primen;
@@ -387,7 +389,7 @@ void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::str
             continue;
         }
         if (!Pause(app)) return;
-        app.bridge.SetProgressLabels(std::nullopt, std::string(e.Name));
+        app.bridge.SetProgressLabels(task.historyRow, std::nullopt, std::string(e.Name));
         if (!folder.Ready()) {
             folder.Skipped(Join(f, e.Name));
             ObnovProgress(app, e.Size);

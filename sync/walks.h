@@ -13,13 +13,13 @@ namespace zd {
 enum class Rezhim { Schet, Plan, Primen };  // counting, listing, applying
 
 // Extras of dl (in destination folder f) against sl.
-void UdalLishnie(App& app, AListZadan& task, const std::string& f, Rezhim mode,
+void UdalLishnie(App& app, QueuedRun& task, const std::string& f, Rezhim mode,
                  const SpisokFiles* dl, const SpisokFiles* sl);
 // New entries of sl (in source folder s) against dl (in destination folder f).
-void CopyNovye(App& app, AListZadan& task, const std::string& s, const std::string& f, Rezhim mode,
+void CopyNovye(App& app, QueuedRun& task, const std::string& s, const std::string& f, Rezhim mode,
                const SpisokFiles* dl, const SpisokFiles* sl);
 // Changed files of sl against dl.
-void ZamenIzmen(App& app, AListZadan& task, const std::string& s, const std::string& f, Rezhim mode,
+void ZamenIzmen(App& app, QueuedRun& task, const std::string& s, const std::string& f, Rezhim mode,
                 const SpisokFiles* dl, const SpisokFiles* sl);
 
 // Gives every folder of the copy below f the permission bits and last-write time of its source

@@ -10,21 +10,22 @@
 namespace zd {
 
 QString TekstMenuSboi(const App& app) {
-    return Q(app.strtab(kStrSboi)) + QStringLiteral("…");
+    return Q(app.strtab(kStrFailures)) + QStringLiteral("…");
 }
 
 QString TekstSboev(const App& app, std::size_t n) {
-    return Q(app.strtab(kStrSboev)) + QStringLiteral(": %1").arg(n);
+    return Q(app.strtab(kStrErrorCount)) + QStringLiteral(": %1").arg(n);
 }
 
 FailuresDialog::FailuresDialog(const App& app, const QString& pair, const SpisokSboev& failures,
                                QWidget* parent)
     : QDialog(parent), table_(new QTableWidget(static_cast<int>(failures.size()), 3, this)) {
     setObjectName(QStringLiteral("Dialog_Sboi"));
-    setWindowTitle(Q(app.strtab(kStrSboi)) + QStringLiteral("  -  ") + pair);
+    setWindowTitle(Q(app.strtab(kStrFailures)) + QStringLiteral("  -  ") + pair);
     table_->setObjectName(QStringLiteral("Table_Sboi"));
-    table_->setHorizontalHeaderLabels({Q(app.strtab(kStrSboiPut)), Q(app.strtab(kStrSboiOperaciya)),
-                                       Q(app.strtab(kStrSboiOshibka))});
+    table_->setHorizontalHeaderLabels({Q(app.strtab(kStrFailurePath)),
+                                       Q(app.strtab(kStrFailureOperation)),
+                                       Q(app.strtab(kStrFailureError))});
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->verticalHeader()->hide();

@@ -15,10 +15,10 @@ namespace {
 
 std::vector<Stolbec> Stolbcy(const App& app) {
     return {
-        {Q(app.strtab(44)), Qt::AlignLeft, 125, 50, 300},
-        {Q(app.strtab(31)), Qt::AlignHCenter, 60, 10, 200},
-        {Q(app.strtab(85) + " (" + app.strtab(115) + ")"), Qt::AlignRight, 75, 10, 200},
-        {Q(app.strtab(86)), Qt::AlignLeft, 755, 100, 2000},
+        {Q(app.strtab(kStrDateTime)), Qt::AlignLeft, 125, 50, 300},
+        {Q(app.strtab(kStrTime)), Qt::AlignHCenter, 60, 10, 200},
+        {Q(app.strtab(kStrSize) + " (" + app.strtab(kStrMb) + ")"), Qt::AlignRight, 75, 10, 200},
+        {Q(app.strtab(kStrPaths)), Qt::AlignLeft, 755, 100, 2000},
     };
 }
 
@@ -64,9 +64,9 @@ QVariant HistoryModel::Value(const AListZadany& e, int column, int role) const {
                 return e.Size < 0 ? QStringLiteral("?") : TekstRazmerMb(e.Size, QLocale());
             return Q(e.Puti);
         case Qt::BackgroundRole:
-            return Cvet(CvetZadany(e, app_.strtab(131)));
+            return Cvet(CvetZadany(e, app_.strtab(kMsgFoldersIdentical)));
         case Qt::ForegroundRole:
-            return Cvet(CvetTekstaNa(CvetZadany(e, app_.strtab(131))));
+            return Cvet(CvetTekstaNa(CvetZadany(e, app_.strtab(kMsgFoldersIdentical))));
         case Qt::DecorationRole:
             if (!sboi) return {};
             return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);

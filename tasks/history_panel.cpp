@@ -6,8 +6,8 @@
 
 #include "core/formatting.h"
 #include "core/notifications.h"
+#include "sync/queue.h"
 #include "sync/runqueue.h"
-#include "sync/scheduler.h"
 #include "tasks/failures_dialog.h"
 #include "tasks/history_model.h"
 #include "tasks/page_actions.h"
@@ -21,7 +21,7 @@ namespace zd {
 
 HistoryPanel::HistoryPanel(App& app, RunControl& run, std::function<bool()> runAllowed,
                            QWidget* parent)
-    : QGroupBox(Q(app.strtab(90)), parent),
+    : QGroupBox(Q(app.strtab(kStrSynchronisations)), parent),
       app_(app),
       runAllowed_(std::move(runAllowed)),
       model_(new HistoryModel(app, this)),
@@ -40,10 +40,10 @@ HistoryPanel::HistoryPanel(App& app, RunControl& run, std::function<bool()> runA
 
 void HistoryPanel::BuildMenu(RunControl& run) {
     menu_->setObjectName(QStringLiteral("PopupMenu_LisZadany"));
-    QAction* povtor = NewAction(menu_, "PMLy_PovtorZadany", app_.strtab(139));
+    QAction* povtor = NewAction(menu_, "PMLy_PovtorZadany", app_.strtab(kMsgRepeatRun));
     QAction* pause = NewAction(menu_, "PMLy_PauseZadanVse", {}, Qt::Key_Home);
-    QAction* prerv = NewAction(menu_, "PMLy_PrervZadanVse", app_.strtab(42), Qt::Key_End);
-    QAction* ochist = NewAction(menu_, "PMLy_OchistLisZadany", app_.strtab(91));
+    QAction* prerv = NewAction(menu_, "PMLy_PrervZadanVse", app_.strtab(kStrAbortAll), Qt::Key_End);
+    QAction* ochist = NewAction(menu_, "PMLy_OchistLisZadany", app_.strtab(kStrClear));
     menu_->addSeparator();
     sboi_ = NewAction(menu_, "PMLy_Sboi", S(TekstMenuSboi(app_)));
     FollowPause(pause, run, app_.run.PauzaVse);
@@ -79,10 +79,7 @@ bool HistoryPanel::MozhnoZapuskat() const {
 bool HistoryPanel::Povtor(int row) {
     const auto e = model_->Entry(row);
     if (!e || !MozhnoZapuskat()) return false;
-    AListZadan& z = NovyZapusk(app_);
-    z.Otkuda = e->Otkuda;
-    z.Kuda = e->Kuda;
-    return true;
+    return VOchered(app_, PairTask(e->Otkuda, e->Kuda), RunOrigin::History);
 }
 
 void HistoryPanel::PMLy_PovtorZadanyClick() {
@@ -99,7 +96,7 @@ void HistoryPanel::PMLy_PovtorZadanyClick() {
             app_, view_, [this] { return MozhnoZapuskat(); },
             [this](int row) { return Povtor(row); });
     }
-    if (queued) ZapuskOcheredi(app_, true, true, {});
+    if (queued) ZapuskOcheredi(app_, PassStart::FromHistory, {});
 }
 
 void HistoryPanel::PMLy_OchistLisZadanyClick() {

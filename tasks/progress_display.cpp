@@ -46,13 +46,34 @@ void ProgressDisplay::SetPercent(int percent) {
     if (windowShows || gaugeShows) taskbar_.Set(percent);
 }
 
-void ProgressDisplay::SetLabels(const std::optional<std::string>& pair, const std::string& file) {
+void ProgressDisplay::SetLabels(const AListZadany* run, const std::optional<std::string>& pair,
+                                const std::string& file) {
     const QString name = Q(file);
     if (ProgressWindowVisible()) {
         const QString pairText = pair ? Q(*pair) : QString();
-        window_.SetLabels(pair ? &pairText : nullptr, name);
+        window_.SetLabels(run, pair ? &pairText : nullptr, name);
     }
     if (GaugeVisible()) status_.SetFileName(name);
+}
+
+// A run's row is written by its thread under the list lock; it is running while its size is
+// unknown.
+void ProgressDisplay::HistoryAdded(const PLisZadany& entry) {
+    QString pair;
+    {
+        std::lock_guard lock(app_.listMutex);
+        if (entry->Size >= 0) return;
+        pair = Q(entry->Puti);
+    }
+    window_.RunBegan(entry.get(), pair);
+}
+
+void ProgressDisplay::HistoryChanged(const PLisZadany& entry) {
+    {
+        std::lock_guard lock(app_.listMutex);
+        if (entry->Size < 0) return;
+    }
+    window_.RunEnded(entry.get());
 }
 
 bool ProgressDisplay::ProgressWindowVisible() const {
@@ -88,6 +109,9 @@ void ProgressDisplay::Connect(QtBridge& bridge) {
     connect(&bridge, &QtBridge::hideProgressWindow, this, &ProgressDisplay::HideProgressWindow);
     connect(&bridge, &QtBridge::progressLabels, this, &ProgressDisplay::SetLabels);
     connect(&bridge, &QtBridge::progressPercent, this, &ProgressDisplay::SetPercent);
+    connect(&bridge, &QtBridge::historyAdded, this,
+            [this](const PLisZadany& entry, bool) { HistoryAdded(entry); });
+    connect(&bridge, &QtBridge::historyChanged, this, &ProgressDisplay::HistoryChanged);
 }
 
 }  // namespace zd

@@ -27,8 +27,12 @@ class ProgressDisplay final : public QObject {
     // The display half of ObnovProgress: the percent into every visible display and the
     // taskbar.
     void SetPercent(int percent);
-    // The pair (unchanged when absent) and the file being worked on.
-    void SetLabels(const std::optional<std::string>& pair, const std::string& file);
+    // The pair (unchanged when absent) and the file the run (its history row) works on.
+    void SetLabels(const AListZadany* run, const std::optional<std::string>& pair,
+                   const std::string& file);
+    // A history row added while its run goes on, or completed: the window lists the runs.
+    void HistoryAdded(const PLisZadany& entry);
+    void HistoryChanged(const PLisZadany& entry);
     bool ProgressWindowVisible() const;
     bool GaugeVisible() const;
     void HideProgressWindow();

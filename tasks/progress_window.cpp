@@ -26,6 +26,7 @@ constexpr int kFileHeight = 27;
 constexpr int kGaugeHeight = 30;
 constexpr int kSpareHeight = 35;
 constexpr int kOtkSlashMs = 500;
+constexpr int kHeight = kPanelHeight + kFileHeight + kGaugeHeight + kSpareHeight;
 
 QLabel* NewLabel(QWidget* parent, const char* name, int height) {
     auto* label = new QLabel(parent);
@@ -93,14 +94,63 @@ void TAForm9::BuildControls() {
     column->addWidget(label1_);
     column->addWidget(gauge_);
     column->addWidget(label2);
-    setFixedSize(kWidth, kPanelHeight + kFileHeight + kGaugeHeight + kSpareHeight);
+    setFixedSize(kWidth, kHeight);
 
     connect(pauseButton_, &QToolButton::clicked, &runControl_, &RunControl::PauzaVseSmena);
 }
 
-void TAForm9::SetLabels(const QString* pair, const QString& file) {
-    if (pair) labelOK_->setText(*pair);
-    label1_->setText(file);
+void TAForm9::RunBegan(const AListZadany* run, const QString& pair) {
+    runs_.push_back({run, pair, {}});
+    ShowRuns();
+}
+
+void TAForm9::RunEnded(const AListZadany* run) {
+    const auto gone =
+        std::remove_if(runs_.begin(), runs_.end(), [run](const Run& r) { return r.run == run; });
+    if (gone == runs_.end()) return;
+    runs_.erase(gone, runs_.end());
+    ShowRuns();
+}
+
+void TAForm9::SetLabels(const AListZadany* run, const QString* pair, const QString& file) {
+    const auto it =
+        std::find_if(runs_.begin(), runs_.end(), [run](const Run& r) { return r.run == run; });
+    if (it == runs_.end()) return;
+    if (pair) it->pair = *pair;
+    it->file = file;
+    const auto [pairLabel, fileLabel] = Row(static_cast<std::size_t>(it - runs_.begin()));
+    pairLabel->setText(it->pair);
+    fileLabel->setText(it->file);
+}
+
+std::pair<QLabel*, QLabel*> TAForm9::Row(std::size_t i) {
+    if (i == 0) return {labelOK_, label1_};
+    while (moreRows_.size() < i) {
+        auto* pair = NewLabel(this, "LabelOK_More", kPanelHeight);
+        pair->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        auto* file = NewLabel(this, "Label1_More", kFileHeight);
+        // Below the rows before it, above the gauge.
+        auto* column = static_cast<QVBoxLayout*>(layout());
+        const int at = column->indexOf(gauge_);
+        column->insertWidget(at, pair);
+        column->insertWidget(at + 1, file);
+        moreRows_.emplace_back(pair, file);
+    }
+    return moreRows_[i - 1];
+}
+
+void TAForm9::ShowRuns() {
+    for (std::size_t i = 0; i < runs_.size(); ++i) {
+        const auto [pair, file] = Row(i);
+        pair->setText(runs_[i].pair);
+        file->setText(runs_[i].file);
+    }
+    const std::size_t rows = std::max<std::size_t>(runs_.size(), 1);
+    for (std::size_t i = 0; i < moreRows_.size(); ++i) {
+        moreRows_[i].first->setVisible(i + 1 < rows);
+        moreRows_[i].second->setVisible(i + 1 < rows);
+    }
+    setFixedSize(kWidth, kHeight + static_cast<int>(rows - 1) * (kPanelHeight + kFileHeight));
 }
 
 void TAForm9::SetPercent(int percent) {
@@ -158,6 +208,7 @@ void TAForm9::FormShow() {
     app_.run.SyncIdet = true;
     gauge_->setValue(0);
     labelOK_->setText(Q(app_.run.PutiZapuska()).trimmed());
+    if (!runs_.empty()) ShowRuns();
     // Opened while paused, the window says so at once instead of sitting at 0 %.
     ShowPause(app_.run.PauzaVse, app_.run.PauzaVse);
 }

@@ -12,9 +12,11 @@ namespace zd {
 void RunControl::RunAll() {
     if (!ZapuskVse(app_) || !app_.opt.OsnPotok) return;
     // The moment as every other report and the history write it, whatever the system locale.
-    const std::string when = TekstDataVremyaPolnyi(app_, app_.clock.Now());
-    OtchetSync(app_, nullptr, app_.strtab(138), when, 0, 0, 0, false);
-    if (app_.run.MainWindowShown) OknoPredupr(app_, app_.strtab(138), true, 2);
+    // The moment as every other report and the history write it, whatever the system locale.
+    const TDateTime now = app_.clock.Now();
+    OtchetSync(app_, nullptr, now, app_.strtab(kMsgAllRunsCompleted),
+               TekstDataVremyaPolnyi(app_, now), 0, 0, 0, false);
+    if (app_.run.MainWindowShown) OknoPredupr(app_, app_.strtab(kMsgAllRunsCompleted), true, 2);
 }
 
 void RunControl::PauzaVseSmena() {

@@ -82,7 +82,7 @@ QVariant PlanModel::Text(const PunktPlana& p, int column) const {
     switch (column) {
         case kDeistvie: {
             static const char* const kZnak[] = {"\u2716 ", "+ ", "\u21bb "};
-            return QString::fromUtf8(kZnak[Rank(p.act)]) + Q(app_.strtab(134 + Rank(p.act)));
+            return QString::fromUtf8(kZnak[Rank(p.act)]) + Q(app_.strtab(kStrExtra + Rank(p.act)));
         }
         case kPut:
             return Q(plan_->Path(p)) + (folder ? QStringLiteral("/") : QString());
@@ -126,15 +126,15 @@ void PlanModel::sort(int column, Qt::SortOrder order) {
     emit layoutChanged();
 }
 
-RunPreview::RunPreview(App& app, std::vector<const AListZadan*> tasks, const Options& options,
+RunPreview::RunPreview(App& app, std::vector<const QueuedRun*> tasks, const Options& options,
                        QWidget* parent)
     : QDialog(parent), app_(app), tasks_(std::move(tasks)), options_(options) {
     setObjectName("RunPreview");
-    setWindowTitle(Q(app.strtab(kStrPodrobnee)));
+    setWindowTitle(Q(app.strtab(kStrDetails)));
     auto* layout = new QVBoxLayout(this);
     if (tasks_.size() > 1) {
         auto* choice = new QComboBox(this);
-        for (const AListZadan* t : tasks_)
+        for (const QueuedRun* t : tasks_)
             choice->addItem(Q(TekstPuti(t->Otkuda, t->Kuda, true)));
         connect(choice, &QComboBox::currentIndexChanged, this, &RunPreview::ShowTask);
         layout->addWidget(choice);
@@ -151,7 +151,8 @@ RunPreview::RunPreview(App& app, std::vector<const AListZadan*> tasks, const Opt
     kopiya_->setFont(bold);
     if (options_.UdalvKorzin) {
         // Where the extra entries go: the option's own caption says it.
-        auto* korzina = new QLabel(QString::fromUtf8("\u2716 ") + Q(app.strtab(107)), this);
+        auto* korzina =
+            new QLabel(QString::fromUtf8("\u2716 ") + Q(app.strtab(kStrUseTrash)), this);
         korzina->setObjectName("Label_Korzina");
         layout->addWidget(korzina);
     }
@@ -174,7 +175,7 @@ RunPreview::RunPreview(App& app, std::vector<const AListZadan*> tasks, const Opt
     view_->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(view_, 1);
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(Q(app.strtab(93)), QDialogButtonBox::RejectRole);
+    buttons->addButton(Q(app.strtab(kStrClose)), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     resize(900, 520);
@@ -183,9 +184,9 @@ RunPreview::RunPreview(App& app, std::vector<const AListZadan*> tasks, const Opt
 
 void RunPreview::ShowTask(int i) {
     if (i < 0 || static_cast<std::size_t>(i) >= tasks_.size()) return;
-    const AListZadan& t = *tasks_[static_cast<std::size_t>(i)];
-    otkuda_->setText(Q(app_.strtab(78)) + ": " + Q(t.Otkuda));
-    kopiya_->setText(Q(app_.strtab(79)) + ": " + Q(PapkaRaboty(options_, t)));
+    const QueuedRun& t = *tasks_[static_cast<std::size_t>(i)];
+    otkuda_->setText(Q(app_.strtab(kStrSource)) + ": " + Q(t.Otkuda));
+    kopiya_->setText(Q(app_.strtab(kStrDestination)) + ": " + Q(PapkaRaboty(options_, t)));
     view_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     model_->SetPlan(nullptr);  // the walks that make the next one may let the view repaint
     {
@@ -196,14 +197,14 @@ void RunPreview::ShowTask(int i) {
 }
 
 bool SprositZapusk(App& app, DialogService& dialogs, QWidget* parent, const QString& text,
-                   const QString& caption, const std::vector<const AListZadan*>& tasks,
+                   const QString& caption, const std::vector<const QueuedRun*>& tasks,
                    const Options& options) {
     const auto show = [&](QWidget* box) {
         RunPreview preview(app, tasks, options, box);
         preview.exec();
     };
     const Answer a = dialogs.ShowWithDetails(parent, text, caption, 0, BoxButtons::YesNo,
-                                             Q(app.strtab(kStrPodrobnee)), show);
+                                             Q(app.strtab(kStrDetails)), show);
     return a == Answer::Yes;
 }
 

@@ -49,7 +49,7 @@ class PlanModel final : public QAbstractTableModel {
 class RunPreview final : public QDialog {
     Q_OBJECT
   public:
-    RunPreview(App& app, std::vector<const AListZadan*> tasks, const Options& options,
+    RunPreview(App& app, std::vector<const QueuedRun*> tasks, const Options& options,
                QWidget* parent);
 
     PlanModel* model() const { return model_; }
@@ -59,7 +59,7 @@ class RunPreview final : public QDialog {
 
   private:
     App& app_;
-    std::vector<const AListZadan*> tasks_;
+    std::vector<const QueuedRun*> tasks_;
     const Options options_;
     PlanZadan plan_;  // of the task shown
     PlanModel* model_;
@@ -69,7 +69,7 @@ class RunPreview final : public QDialog {
 
 // The run question with a button that opens the preview; true on Yes.
 bool SprositZapusk(App& app, DialogService& dialogs, QWidget* parent, const QString& text,
-                   const QString& caption, const std::vector<const AListZadan*>& tasks,
+                   const QString& caption, const std::vector<const QueuedRun*>& tasks,
                    const Options& options);
 
 }  // namespace zd

@@ -68,18 +68,18 @@ QLabel* NewLabel(const char* name, const std::string& text, QWidget* parent) {
 
 TaskEditor::TaskEditor(App& app, QWidget* parent) : QGroupBox(parent), app_(app) {
     setObjectName(QStringLiteral("GroupBox_NastrZadan"));
-    setTitle(Q(app.strtab(77)));
+    setTitle(Q(app.strtab(kStrTaskSettings)));
     BuildControls();
     BuildLayout();
 }
 
 void TaskEditor::BuildControls() {
-    labelOtkuda_ = NewLabel("Label_Otkuda", app_.strtab(78), this);
-    labelKuda_ = NewLabel("Label_Kuda", app_.strtab(79), this);
-    labelPrim_ = NewLabel("Label_Prim", app_.strtab(80), this);
-    labelIli_ = NewLabel("Label_ILI", app_.strtab(83), this);
-    labelDate_ = NewLabel("Label_DateZadan", app_.strtab(32), this);
-    labelTime_ = NewLabel("Label_TimeZadan", app_.strtab(31), this);
+    labelOtkuda_ = NewLabel("Label_Otkuda", app_.strtab(kStrSource), this);
+    labelKuda_ = NewLabel("Label_Kuda", app_.strtab(kStrDestination), this);
+    labelPrim_ = NewLabel("Label_Prim", app_.strtab(kStrNote), this);
+    labelIli_ = NewLabel("Label_ILI", app_.strtab(kStrOr), this);
+    labelDate_ = NewLabel("Label_DateZadan", app_.strtab(kStrDate), this);
+    labelTime_ = NewLabel("Label_TimeZadan", app_.strtab(kStrTime), this);
     otkuda_ = NewEdit("Edit_Otkuda", this);
     kuda_ = NewEdit("Edit_Kuda", this);
     prim_ = NewEdit("Edit_Prim", this);
@@ -99,7 +99,7 @@ void TaskEditor::BuildControls() {
         e->installEventFilter(this);
     }
     date_->setMaximumWidth(date_->maximumWidth() + date_->sizeHint().height());  // the calendar
-    const QString hint = Q(" " + app_.strtab(29) + " ");
+    const QString hint = Q(" " + app_.strtab(kStrChooseFolder) + " ");
     buttonOtkuda_ = new QToolButton(this);
     buttonKuda_ = new QToolButton(this);
     buttonOtkuda_->setObjectName(QStringLiteral("Button_Otkuda"));
@@ -111,11 +111,11 @@ void TaskEditor::BuildControls() {
     connect(buttonOtkuda_, &QToolButton::clicked, this, &TaskEditor::Button_OtkudaClick);
     connect(buttonKuda_, &QToolButton::clicked, this, &TaskEditor::Button_KudaClick);
     for (std::size_t i = 0; i < 7; ++i) {
-        dni_[i] = new QCheckBox(Q(app_.strtab(33 + static_cast<int>(i))), this);
+        dni_[i] = new QCheckBox(Q(app_.strtab(kStrMondayShort + static_cast<int>(i))), this);
         dni_[i]->setObjectName(QString::fromLatin1(kDni[i]));
         dni_[i]->installEventFilter(this);
     }
-    pause_ = new QCheckBox(Q(app_.strtab(84)), this);
+    pause_ = new QCheckBox(Q(app_.strtab(kStrPaused)), this);
     pause_->setObjectName(QStringLiteral("Check_NaPause"));
     for (QLineEdit* e : {otkuda_, kuda_})
         connect(e, &QLineEdit::textChanged, this, &TaskEditor::PokazatKopiyu);
@@ -250,22 +250,22 @@ bool TaskEditor::ProverkaVvoda(int skip) {
     if (s.empty() || d.empty()) return Otkaz(s.empty() ? 118 : 119);
     NormVremya();
     const std::optional<TDateTime> t = Vremya();
-    if (!t) return Otkaz(kMsgNevernoeVremya);
+    if (!t) return Otkaz(kMsgBadTime);
     const std::uint8_t m = Maska();
     const std::int32_t n = Data();
-    if (m == 0 && n <= 9998) return Otkaz(kMsgNetDnyaIDaty);
+    if (m == 0 && n <= 9998) return Otkaz(kMsgNoDayOrDate);
     for (std::size_t i = 0; i < app_.LisZadan.size(); ++i) {
         const AListZadan& p = *app_.LisZadan[i];
         if (static_cast<int>(i) == skip || p.Otkuda != s || p.Kuda != d) continue;
         if (OdnoVremya(p.Time, *t) && MaskaDnei(p) == m && p.Date == n) {
-            Dublikat(p, " " + app_.strtab(24));
+            Dublikat(p, " " + app_.strtab(kStrAlreadyInList));
             return false;
         }
         if (p.Date >= 9999 || n >= 9999) continue;
         for (std::size_t k = 0; k < 7; ++k) {
             if (!p.DnNedel[k] || !dni_[k]->isChecked()) continue;
-            const std::string den = app_.strtab(33 + static_cast<int>(k));
-            Dublikat(p, "  -  " + den + "  -  " + app_.strtab(24));
+            const std::string den = app_.strtab(kStrMondayShort + static_cast<int>(k));
+            Dublikat(p, "  -  " + den + "  -  " + app_.strtab(kStrAlreadyInList));
             return false;
         }
     }
@@ -280,7 +280,7 @@ void TaskEditor::PredupreditVlozhenie(int skip) {
     for (std::size_t i = 0; i < app_.LisZadan.size(); ++i) {
         const AListZadan& p = *app_.LisZadan[i];
         if (static_cast<int>(i) == skip || !KopiiVlozheny(t, p)) continue;
-        Dublikat(p, "  -  " + app_.strtab(kMsgKopiiVlozheny));
+        Dublikat(p, "  -  " + app_.strtab(kMsgCopiesNest));
         return;
     }
 }

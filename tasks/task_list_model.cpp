@@ -9,14 +9,14 @@ namespace zd {
 namespace {
 
 std::vector<Stolbec> Stolbcy(const App& app) {
-    const QString razmer = Q(app.strtab(85) + " (" + app.strtab(115) + ")");
+    const QString razmer = Q(app.strtab(kStrSize) + " (" + app.strtab(kStrMb) + ")");
     return {
-        {Q(app.strtab(44)), Qt::AlignLeft, 190, 10, 300},
-        {Q(app.strtab(45)), Qt::AlignHCenter, 100, 10, 200},
+        {Q(app.strtab(kStrDateTime)), Qt::AlignLeft, 190, 10, 300},
+        {Q(app.strtab(kStrTimeLeft)), Qt::AlignHCenter, 100, 10, 200},
         {razmer, Qt::AlignRight, 75, 10, 200},
         {razmer, Qt::AlignRight, 75, 10, 200},
-        {Q(app.strtab(86)), Qt::AlignLeft, 400, 50, 2000},
-        {Q(app.strtab(80)), Qt::AlignLeft, 180, 50, 1000},
+        {Q(app.strtab(kStrPaths)), Qt::AlignLeft, 400, 50, 2000},
+        {Q(app.strtab(kStrNote)), Qt::AlignLeft, 180, 50, 1000},
     };
 }
 

@@ -83,7 +83,8 @@ QString TekstDataVremya(const App& app, const AListZadan& t, const QLocale& loc)
     QString s = Q(FormatHhNn(t.Time, app.fmt.timeSep));
     if (t.Date < 10000) {
         for (std::size_t i = 0; i < 7; ++i)
-            if (t.DnNedel[i]) s += QStringLiteral(", ") + Q(app.strtab(33 + static_cast<int>(i)));
+            if (t.DnNedel[i])
+                s += QStringLiteral(", ") + Q(app.strtab(kStrMondayShort + static_cast<int>(i)));
     } else {
         s += QStringLiteral("  ") + TekstDaty(t.Date, loc);
     }

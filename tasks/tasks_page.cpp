@@ -4,6 +4,7 @@
 
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
@@ -15,6 +16,7 @@
 #include "core/formatting.h"
 #include "core/notifications.h"
 #include "core/schedule.h"
+#include "sync/queue.h"
 #include "sync/runqueue.h"
 #include "sync/scheduler.h"
 #include "sync/taskrun.h"
@@ -59,18 +61,22 @@ TasksPage::TasksPage(App& app, RunControl& run, QWidget* parent)
 }
 
 void TasksPage::BuildButtons(RunControl& run) {
-    dobav_ = NewButton(this, "Button_DobavZadan", QStyle::SP_FileDialogNewFolder, app_.strtab(14));
-    redakt_ =
-        NewButton(this, "Button_RedaktZadan", QStyle::SP_FileDialogDetailedView, app_.strtab(15));
-    udal_ = NewButton(this, "Button_UdalZadan", QStyle::SP_TrashIcon, app_.strtab(16));
-    razmerVse_ = NewButton(this, "Button_RazmerPapokVse", QStyle::SP_DriveHDIcon, app_.strtab(82));
-    zapusk_ = NewButton(this, "Button_ZapuskZadan", QStyle::SP_BrowserReload, app_.strtab(41));
-    zapuskVse_ =
-        NewButton(this, "Button_ZapuskZadanVse", QStyle::SP_MediaSeekForward, app_.strtab(81));
+    dobav_ =
+        NewButton(this, "Button_DobavZadan", QStyle::SP_FileDialogNewFolder, app_.strtab(kStrAdd));
+    redakt_ = NewButton(this, "Button_RedaktZadan", QStyle::SP_FileDialogDetailedView,
+                        app_.strtab(kStrEdit));
+    udal_ = NewButton(this, "Button_UdalZadan", QStyle::SP_TrashIcon, app_.strtab(kStrDelete));
+    razmerVse_ = NewButton(this, "Button_RazmerPapokVse", QStyle::SP_DriveHDIcon,
+                           app_.strtab(kStrMeasureAll));
+    zapusk_ = NewButton(this, "Button_ZapuskZadan", QStyle::SP_BrowserReload,
+                        app_.strtab(kStrSynchronise));
+    zapuskVse_ = NewButton(this, "Button_ZapuskZadanVse", QStyle::SP_MediaSeekForward,
+                           app_.strtab(kStrSynchroniseAll));
     pause_ = NewButton(this, "Button_PauseZadan", QStyle::SP_MediaPlay, S(run.PauseText()));
     pause_->setIcon(PauseIcon(app_.run.PauzaVse));
-    prerv_ = NewButton(this, "Button_PrervZadanVse", QStyle::SP_MediaStop, app_.strtab(42));
-    primZSyn_ = new QPushButton(Q("  " + app_.strtab(22)), this);
+    prerv_ =
+        NewButton(this, "Button_PrervZadanVse", QStyle::SP_MediaStop, app_.strtab(kStrAbortAll));
+    primZSyn_ = new QPushButton(Q("  " + app_.strtab(kStrApplySave)), this);
     primZSyn_->setObjectName(QStringLiteral("Button_PrimZSyn"));
 
     connect(dobav_, &QToolButton::clicked, this, &TasksPage::Button_DobavZadanClick);
@@ -91,15 +97,15 @@ void TasksPage::BuildButtons(RunControl& run) {
 void TasksPage::BuildMenu(RunControl& run) {
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("PopupMenu_LisZadan"));
-    zapuskItem_ = NewAction(menu_, "PML_ZapuskZadan", app_.strtab(41), Qt::Key_F2);
+    zapuskItem_ = NewAction(menu_, "PML_ZapuskZadan", app_.strtab(kStrSynchronise), Qt::Key_F2);
     QAction* pause = NewAction(menu_, "PML_PauseZadanVse", {}, Qt::Key_Home);
-    QAction* prerv = NewAction(menu_, "PML_PrervZadanVse", app_.strtab(42), Qt::Key_End);
+    QAction* prerv = NewAction(menu_, "PML_PrervZadanVse", app_.strtab(kStrAbortAll), Qt::Key_End);
     menu_->addSeparator();
-    QAction* razmer = NewAction(menu_, "PML_RazmerPapok", app_.strtab(87));
-    QAction* naPause = NewAction(menu_, "PML_PostSnytPause", app_.strtab(88));
-    QAction* redaktKak = NewAction(menu_, "PML_RedaktTimeZadan", app_.strtab(89));
-    QAction* redakt = NewAction(menu_, "PML_RedaktZadan", app_.strtab(15));
-    QAction* udal = NewAction(menu_, "PML_UdalZadan", app_.strtab(16), Qt::Key_Delete);
+    QAction* razmer = NewAction(menu_, "PML_RazmerPapok", app_.strtab(kStrFolderSizes));
+    QAction* naPause = NewAction(menu_, "PML_PostSnytPause", app_.strtab(kStrPauseResume));
+    QAction* redaktKak = NewAction(menu_, "PML_RedaktTimeZadan", app_.strtab(kStrEditTaskAs));
+    QAction* redakt = NewAction(menu_, "PML_RedaktZadan", app_.strtab(kStrEdit));
+    QAction* udal = NewAction(menu_, "PML_UdalZadan", app_.strtab(kStrDelete), Qt::Key_Delete);
     menu_->addSeparator();
     for (auto [name, text] :
          {std::pair{"PML_CopyOnlyFiles", 146}, {"PML_CopyRandonFiles", 145}, {"PML_NeUdal", 52}})
@@ -169,6 +175,22 @@ void TasksPage::RepaintTasks() {
 
 void TasksPage::TasksReset() {
     model_->Reset();
+}
+
+void TasksPage::FollowTasks(const std::function<void()>& change) {
+    const std::vector<PZadacha> selected = Zadachi(Vybrannye());
+    change();
+    PereschetOstal(app_);
+    model_->Reset();
+    QItemSelectionModel* sel = view_->selectionModel();
+    sel->clearSelection();
+    for (const PZadacha& t : selected) {
+        const int row = StrokaZadachi(t.get());
+        if (row >= 0)
+            sel->select(model_->index(row, 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    model_->Repaint();
 }
 
 void TasksPage::EnableRunControls(bool enable) {
@@ -259,10 +281,11 @@ int TasksPage::StrokaZadachi(const AListZadan* task) const {
 
 std::string TasksPage::VoprosUdalit(const std::vector<int>& rows) const {
     if (rows.size() > 1) {
-        return app_.strtab(132) + ": " + std::to_string(rows.size()) + " " + app_.strtab(25) + " ?";
+        return app_.strtab(kMsgDeleteTasks) + ": " + std::to_string(rows.size()) + " " +
+               app_.strtab(kStrPieces) + " ?";
     }
     const AListZadan& t = Zadacha(app_, rows.front());
-    return app_.strtab(49) + ": " + TekstPuti(t.Otkuda, t.Kuda, true) + " ?";
+    return app_.strtab(kMsgDeleteTask) + ": " + TekstPuti(t.Otkuda, t.Kuda, true) + " ?";
 }
 
 void TasksPage::Button_UdalZadanClick() {
@@ -320,8 +343,8 @@ void TasksPage::Razmery(std::vector<PZadacha> tasks, bool always) {
         return;
     }
     OknoPredupr(app_,
-                app_.strtab(87) + "\n\n" + kPad15 + FormatRazmer(app_, source) + "  ->  " +
-                    FormatRazmer(app_, dest),
+                app_.strtab(kStrFolderSizes) + "\n\n" + kPad15 + FormatRazmer(app_, source) +
+                    "  ->  " + FormatRazmer(app_, dest),
                 false, 0);
 }
 
@@ -335,7 +358,7 @@ void TasksPage::Button_RazmerPapokVseClick() {
 }
 
 bool TasksPage::Vochered(AListZadan& task) {
-    return zapusk_->isEnabled() && VOchered(app_, task, false);
+    return zapusk_->isEnabled() && VOchered(app_, task, RunOrigin::TaskList, &task);
 }
 
 void TasksPage::Button_ZapuskZadanClick() {
@@ -357,7 +380,7 @@ void TasksPage::Button_ZapuskZadanClick() {
             app_, view_, [this] { return zapusk_->isEnabled(); },
             [this](int row) { return Vochered(Zadacha(app_, row)); });
     }
-    if (queued) ZapuskOcheredi(app_, true, false, {});
+    if (queued) ZapuskOcheredi(app_, PassStart::ByUser, {});
 }
 
 }  // namespace zd

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "core/app.h"
@@ -34,6 +35,10 @@ class TasksPage final : public QWidget {
     void TaskMeasured(AListZadan* configured, qint64 sizeO, qint64 sizeK);
     // After the data file was read.
     void TasksReset();
+    // Wraps a change of the list that did not come from this page (the data file was saved by
+    // another program): the selection stays on the same tasks, and a task that is gone leaves
+    // it; the editor keeps what it shows.
+    void FollowTasks(const std::function<void()>& change);
     // The run controls of this page; the main window adds the folder panes' items.
     void EnableRunControls(bool enable);
     void NormVremya();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMetaMethod>
 #include <QThread>
+#include <algorithm>
 #include <condition_variable>
 
 #include "ui/qstr.h"
@@ -91,7 +92,7 @@ bool QtBridge::MessageBox(const std::string& text, const std::string& caption, i
 }
 
 bool QtBridge::AskRun(const std::string& text, const std::string& caption,
-                      const std::vector<const AListZadan*>& tasks) {
+                      const std::vector<const QueuedRun*>& tasks) {
     if (!askRun) return MessageBox(text, caption, 0, Buttons::YesNo);
     bool yes = false;
     const Options* run = RunOptions::Current();  // this thread's run
@@ -142,11 +143,14 @@ void QtBridge::TaskMeasured(AListZadan* configured, std::int64_t sizeO, std::int
     Post([this, configured, sizeO, sizeK] { emit taskMeasured(configured, sizeO, sizeK); });
 }
 
-void QtBridge::SetProgressLabels(std::optional<std::string> pair, std::string file) {
+void QtBridge::SetProgressLabels(const AListZadany* run, std::optional<std::string> pair,
+                                 std::string file) {
     Gather([&](Pending& p) {
-        p.labels = true;
-        if (pair) p.pair = std::move(pair);
-        p.file = std::move(file);
+        auto it = std::find_if(p.labels.begin(), p.labels.end(),
+                               [run](const Labels& l) { return l.run == run; });
+        if (it == p.labels.end()) it = p.labels.insert(it, Labels{run, {}, {}});
+        if (pair) it->pair = std::move(pair);
+        it->file = std::move(file);
     });
 }
 
@@ -171,7 +175,8 @@ void QtBridge::DeliverProgress() {
         p = std::exchange(pending_, {});
         armed_ = false;
     }
-    if (p.labels) emit progressLabels(p.pair, p.file);
+    for (const Labels& l : p.labels)
+        emit progressLabels(l.run, l.pair, l.file);
     if (p.percent) emit progressPercent(*p.percent);
 }
 

@@ -1,6 +1,7 @@
 // The engine's bridge to the desktop program. Notifications from worker threads are posted to
 // the UI thread and never wait; on the UI thread they are emitted at once. Labels and percent
 // are gathered and reach the windows at most every kProgressEveryMs, the last value always.
+// Labels are kept per run, so that runs going on at once each show their latest file.
 // Questions (message boxes, RunOnUi) wait for the UI thread. The windows connect to the
 // signals; Unconnected() names any that nobody listens to.
 #pragma once
@@ -13,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "core/bridge.h"
 #include "core/options.h"
@@ -35,7 +37,7 @@ class QtBridge final : public QObject, public Bridge {
                     Buttons buttons) override;
     void RunOnUi(const std::function<void()>& fn) override;
     bool AskRun(const std::string& text, const std::string& caption,
-                const std::vector<const AListZadan*>& tasks) override;
+                const std::vector<const QueuedRun*>& tasks) override;
 
     void Beep(Sound sound) override;
     void HistoryAdded(const PLisZadany& entry, bool fromHistory) override;
@@ -44,7 +46,8 @@ class QtBridge final : public QObject, public Bridge {
     void ReportQueued() override;
     void ShowProgress() override;
     void HideProgressWindow() override;
-    void SetProgressLabels(std::optional<std::string> pair, std::string file) override;
+    void SetProgressLabels(const AListZadany* run, std::optional<std::string> pair,
+                           std::string file) override;
     void SetProgressPercent(int percent) override;
     void FolderAppeared(std::string path) override;
     void EnableRunControls(bool enable) override;
@@ -56,7 +59,7 @@ class QtBridge final : public QObject, public Bridge {
     // The run question with what each task will do; unset, the plain Yes/No box. runOptions:
     // those of the run that asks, null outside a run.
     std::function<bool(QWidget* parent, const QString& text, const QString& caption,
-                       const std::vector<const AListZadan*>& tasks, const Options* runOptions)>
+                       const std::vector<const QueuedRun*>& tasks, const Options* runOptions)>
         askRun;
     DialogService& dialogs() { return dialogs_; }
     // The signals nobody is connected to (every one should be).
@@ -69,19 +72,24 @@ class QtBridge final : public QObject, public Bridge {
     void reportQueued();
     void showProgress();
     void hideProgressWindow();
-    // pair absent: the pair shown stays.
-    void progressLabels(const std::optional<std::string>& pair, const std::string& file);
+    // The labels of the run whose history row is run; pair absent: the pair shown stays.
+    void progressLabels(const zd::AListZadany* run, const std::optional<std::string>& pair,
+                        const std::string& file);
     void progressPercent(int percent);
     void folderAppeared(const std::string& path);
     void enableRunControls(bool enable);
     void taskMeasured(zd::AListZadan* configured, qint64 sizeO, qint64 sizeK);
 
   private:
-    // Labels and percent not yet shown.
-    struct Pending {
-        bool labels = false;
+    // The newest labels of one run not yet shown.
+    struct Labels {
+        const AListZadany* run;
         std::optional<std::string> pair;  // the newest pair given, if any
         std::string file;
+    };
+    // Labels and percent not yet shown.
+    struct Pending {
+        std::vector<Labels> labels;  // one per run, in the order the runs first reported
         std::optional<int> percent;
     };
 

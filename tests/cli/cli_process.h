@@ -24,6 +24,7 @@ class CliProcess {
     CliProcess& operator=(const CliProcess&) = delete;
 
     void Signal(int sig) const;
+    pid_t Pid() const { return pid_; }
     CliResult Wait();
 
   private:

@@ -81,9 +81,9 @@ TEST_F(ExitCodeTest, DataFilesThatAreNoRegularFilesOrTooBigOrJunkAreRefusedAtOnc
         std::string file;
         int lang, message;
     };
-    const Case cases[] = {{"pipe.ofs", 0, kMsgNeFailDannyh},
-                          {"big.ofs", 0, kMsgFailDannyhVelik},
-                          {"junk.ofs", 2, kMsgNeFailDannyh}};
+    const Case cases[] = {{"pipe.ofs", 0, kMsgNotDataFile},
+                          {"big.ofs", 0, kMsgDataFileTooBig},
+                          {"junk.ofs", 2, kMsgNotDataFile}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         CliProcess p({"--data", tmp / c.file, "--list", "--lang", std::to_string(c.lang)},
@@ -115,7 +115,7 @@ TEST_F(ExitCodeTest, ADriveThatIsNotPluggedInGivesOneUntilTheNewOneIsAccepted) {
     ASSERT_TRUE(usb->Unmount());
     const CliResult refused = Run({"-y", src, dst});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_NE(refused.err.find(BuiltinTable(0).at(kMsgDrugoiDisk)), std::string::npos)
+    EXPECT_NE(refused.err.find(BuiltinTable(0).at(kMsgOtherDrive)), std::string::npos)
         << refused.err;
     EXPECT_NE(refused.err.find("--new-drive"), std::string::npos) << refused.err;
     EXPECT_FALSE(std::filesystem::exists(copy));
@@ -136,7 +136,7 @@ TEST_F(ExitCodeTest, FailedChecksGiveOneWithTheReason) {
     const Case cases[] = {
         {"missing source", tmp / "nowhere", dst, 121},
         {"copy onto itself", src, tmp.path(), 122},
-        {"empty source beside a filled copy", tmp / "empty", dst, kMsgIstochnikPust},
+        {"empty source beside a filled copy", tmp / "empty", dst, kMsgSourceEmpty},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,7 +254,7 @@ TEST_F(ExitCodeTest, OutOfMemoryIsExitFiveAndNoThreadIsNoFailure) {
             std::ofstream(folder + name + std::to_string(f)) << 'x';
     }
     EXPECT_EQ(RunLimited(kLimit, tmp / "many" + " " + dst, err), 5);
-    EXPECT_NE(ReadFile(err).find(BuiltinTable(0)[kMsgNetPamyati]), std::string::npos)
+    EXPECT_NE(ReadFile(err).find(BuiltinTable(0)[kMsgOutOfMemory]), std::string::npos)
         << ReadFile(err);
     EXPECT_FALSE(HasTempFileBelow(dst));
 #endif

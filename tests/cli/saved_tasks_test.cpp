@@ -134,7 +134,7 @@ TEST_F(SavedTasksTest, ListNamesTasksWhoseCopiesNest) {
 TEST_F(SavedTasksTest, UnknownTaskNumberIsAUsageError) {
     const CliResult r = Run({"--data", data, "--run", "1", "4"});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE(r.err.find(BuiltinTable(0).at(kMsgNetZadaniya) + " 4"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(BuiltinTable(0).at(kMsgNoSuchTask) + " 4"), std::string::npos) << r.err;
     EXPECT_FALSE(Exists(dst + "/one"));
 }
 

@@ -121,6 +121,30 @@ TEST_F(ScheduleTest, SigtermDuringARunCancelsTheCopyAndLeavesNoTemporary) {
     }
 }
 
+TEST_F(ScheduleTest, ARunThatDiesEndsThatRunOnlyAndTheServiceGoesOn) {
+    tmp.Mkdir("big");
+    WriteBigFile(tmp / "big/big.bin", 400 << 20);
+    const std::string data = Data({DueIn("big", 2), DueIn("late", 8)});
+    CliProcess service({"--schedule", "--data", data}, tmp.path(), scratch);
+    // The run goes on in a process of its own, while the service waits.
+    const std::string children = "/proc/" + std::to_string(service.Pid()) + "/task/" +
+                                 std::to_string(service.Pid()) + "/children";
+    // Looked for without a pause: the run must still be there when it is killed.
+    pid_t run = 0;
+    const auto end = std::chrono::steady_clock::now() + 15s;
+    while (run <= 0 && std::chrono::steady_clock::now() < end)
+        std::ifstream(children) >> run;
+    ASSERT_GT(run, 0);
+    kill(run, SIGKILL);  // as a crash ends it, whatever a sanitizer makes of one
+    ASSERT_TRUE(WaitFor([&] { return Runs() == 1; }));
+    EXPECT_TRUE(Exists(dst + "/late/f.txt"));
+    service.Signal(SIGTERM);
+    const CliResult r = service.Wait();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("a run ended by signal Killed"), std::string::npos) << r.out;
+    EXPECT_EQ(journal.ReadAll().entries[0].entry.Otkuda, tmp / "late");
+}
+
 TEST_F(ScheduleTest, TheWindowAndTheServiceNeverBothRunOneOccurrence) {
     const std::string data = Data({DueIn("early", 2), DueIn("late", 6)});
     SchedulerLock window(data, home + "/run/ZelvoDumaris");

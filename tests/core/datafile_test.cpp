@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "core/image_io.h"
 #include "core/lzss.h"
@@ -124,6 +126,53 @@ TEST_F(DataFileTest, SaveAndLoadGiveBackOptionsTasksAndFormState) {
     EXPECT_EQ(d.Prim, dated.Prim);
     EXPECT_EQ(MaskaDnei(d), 0);
     EXPECT_TRUE(bridge.TakeBoxes().empty());
+}
+
+// The file written for a fixed set of options and tasks, byte for byte as the committed one:
+// any change in what is stored, or how, shows here before it reaches a user's tasks.
+TEST_F(DataFileTest, SavedFileMatchesTheCommittedOne) {
+    app.opt.IspZvuk = false;
+    app.opt.AutoZagr = true;
+    app.opt.VTray = true;
+    app.opt.ZapuskVseZadan = true;
+    app.opt.ZapuskSegodZadan = false;
+    app.opt.ZakrProgPoslSync = true;
+    app.opt.PokPreduprOkn = false;
+    app.opt.PreduprOknEdintich = true;
+    app.opt.PokVspOkn = false;
+    app.opt.VspOknEdintich = true;
+    app.opt.VremPokVspOkn = 7200;
+    app.opt.UdalProshZadan = false;
+    app.opt.NeUdal = true;
+    app.opt.UdalvKorzin = true;
+    app.opt.OsnPotok = false;
+    app.opt.PokCopySkrytiPap = true;
+    app.opt.CopyRandonFiles = true;
+    app.opt.CopyRandonFilesPap = true;
+    app.opt.CopyOnlyFiles = true;
+    app.opt.NoCopyZamen = true;
+    app.opt.NoCopyZamenI = 77;
+    app.opt.SkinIndex = 12;
+    app.opt.LangIndex = 3;
+    app.opt.LangFile = "Belarusian.lng";
+    app.form = {250, "/home/a", "/mnt/b", 1};
+    AListZadan& weekly = AddTask("/home/пользователь/Документы", "/media/backup/");
+    weekly.Prim = "weekly, Sundays and Wednesdays";
+    weekly.Time = 0.8125;
+    DniIzMaski(weekly, 0x90);
+    AListZadan& dated = AddTask("/srv/\xFF\xFE", "/mnt/копия");
+    dated.Date = 46372;
+    dated.Time = 0.25;
+    dated.NaPause = true;
+    AListZadan& daily = AddTask("/", "/backup");
+    DniIzMaski(daily, 0xFE);
+    daily.Prim = std::string(310, 'x');
+
+    std::ifstream in(std::string(ZD_SOURCE_DIR) + "/tests/core/data/tasks_and_options.ofs",
+                     std::ios::binary);
+    ASSERT_TRUE(in);
+    const Bytes committed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(Save(), committed);
 }
 
 TEST_F(DataFileTest, UnreadableFilesLeaveDefaults) {

@@ -69,16 +69,15 @@ TEST(WeekdayMask, RoundTripsAndKeepsBitZeroClear) {
 TEST(InitZadanTest, ResetsEveryField) {
     AListZadan t;
     t.Otkuda = "x";
-    t.kud = 3;
     t.SizeO = 5;
-    t.LisO = std::make_unique<SpisokFiles>();
+    t.Ostal = 2;
+    t.BilZadan = true;
     InitZadan(t, false);
     EXPECT_EQ(t.Otkuda, "");
-    EXPECT_EQ(t.kud, 0);
     EXPECT_EQ(t.SizeO, -1);
     EXPECT_EQ(t.SizeK, -1);
-    EXPECT_EQ(t.LisO, nullptr);
-    EXPECT_EQ(t.OsnZadan, nullptr);
+    EXPECT_EQ(t.Ostal, 0);
+    EXPECT_FALSE(t.BilZadan);
 }
 
 TEST_F(HelpersTest, PereschetOstalDatedWeeklyAndEmpty) {

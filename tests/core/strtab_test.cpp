@@ -27,11 +27,11 @@ TEST(StrTab, BuiltinTablesHaveAllEntriesOfTheSameMeaning) {
 // The texts the engine, the failures view and zelvo-sync take from the table since it outgrew
 // the first one: every language has its own, and the Russian ones are the program's own words.
 TEST(StrTab, EntriesAfterTheFirstTableAreTranslated) {
-    EXPECT_EQ(BuiltinTable(0).at(kStrSboev), "Ошибок");
-    EXPECT_EQ(BuiltinTable(0).at(kMsgZanyataKopiya), "Папка копии занята другой синхронизацией");
-    EXPECT_EQ(BuiltinTable(0).at(kStrSboiPut), "Путь");
-    EXPECT_EQ(BuiltinTable(1).at(kStrSboev), "Памылак");
-    EXPECT_EQ(BuiltinTable(2).at(kStrSboev), "Помилок");
+    EXPECT_EQ(BuiltinTable(0).at(kStrErrorCount), "Ошибок");
+    EXPECT_EQ(BuiltinTable(0).at(kMsgCopyInUse), "Папка копии занята другой синхронизацией");
+    EXPECT_EQ(BuiltinTable(0).at(kStrFailurePath), "Путь");
+    EXPECT_EQ(BuiltinTable(1).at(kStrErrorCount), "Памылак");
+    EXPECT_EQ(BuiltinTable(2).at(kStrErrorCount), "Помилок");
     for (int n = kFirstTableSize; n < kStrTabSize; ++n) {
         const auto i = static_cast<std::size_t>(n);
         EXPECT_NE(BuiltinTable(0)[i], BuiltinTable(1)[i]) << n;

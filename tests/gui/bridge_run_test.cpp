@@ -6,7 +6,6 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "core/schedule.h"
 #include "platform/linux_filesystem.h"
 #include "shell/main_window.h"
 #include "sync/runqueue.h"
@@ -61,15 +60,14 @@ class BridgeRunTest : public QObject {
             windowShown = windowShown || app.run.ProgressWindowShown;
         });
         for (int t = 0; t < kTasks; ++t) {
-            auto q = std::make_unique<AListZadan>();
-            InitZadan(*q, false);
+            auto q = std::make_unique<QueuedRun>();
             q->Otkuda = dir / ("t" + std::to_string(t));
             q->Kuda = dir / "d";
             std::lock_guard lock(app.listMutex);
             app.LisZapusk.push_back(std::move(q));
         }
         took.start();
-        ZapuskOcheredi(app, false, false, {});
+        ZapuskOcheredi(app, PassStart::Scheduled, {});
         QTRY_VERIFY_WITH_TIMEOUT(app.workers.Running() == 0, 120000);
         QTRY_COMPARE_WITH_TIMEOUT(w.popupWindow().Count(), kTasks, 10000);
         QTRY_COMPARE(lastPercent, 100);
@@ -81,7 +79,7 @@ class BridgeRunTest : public QObject {
 
         std::lock_guard lock(app.listMutex);
         QCOMPARE(app.LisZadany.size(), std::size_t{kTasks});
-        const std::string added = app.strtab(143) + " = " + std::to_string(kFiles + kFolders);
+        const std::string added = app.strtab(kStrAdded) + " = " + std::to_string(kFiles + kFolders);
         for (const PLisZadany& h : app.LisZadany)
             QVERIFY2(h->Puti.find(added) != std::string::npos, h->Puti.c_str());
         for (int t = 0; t < kTasks; ++t)

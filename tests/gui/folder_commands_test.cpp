@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
@@ -172,7 +173,8 @@ class FolderCommandsTest : public QObject {
         dialogs_->answers = {Answer::No};
         QTest::keyClick(Left(), Qt::Key_Delete);
         QCOMPARE(dialogs_->shown.size(), size_t{1});
-        QVERIFY(Shown().first().contains(Q(app_->strtab(150) + ": " + Home() + "/one ?")));
+        QVERIFY(
+            Shown().first().contains(Q(app_->strtab(kMsgDeleteFolder) + ": " + Home() + "/one ?")));
         // With the focus in a path edit, no pane acts.
         dialogs_->shown.clear();
         page_->Edit_CopyBtn1->setFocus();
@@ -212,7 +214,7 @@ class FolderCommandsTest : public QObject {
             dialogs_->shown.clear();
             dialogs_->texts = {name};
             Commands().NovayaPapka(Left());
-            QVERIFY2(ShownWith(158) && ShownWith(kMsgNedopustimoeImya), name);
+            QVERIFY2(ShownWith(158) && ShownWith(kMsgNameNotAllowed), name);
             QCOMPARE(work->childCount(), 0);
         }
         QVERIFY(!fs::exists(Home() + "/Work/a"));
@@ -221,7 +223,7 @@ class FolderCommandsTest : public QObject {
         Select(Left(), {work});
         dialogs_->texts = {"notes"};
         Commands().NovayaPapka(Left());
-        QVERIFY(Shown().last().contains(Q(app_->strtab(kMsgFailSTakimImenem) + ": notes")));
+        QVERIFY(Shown().last().contains(Q(app_->strtab(kMsgFileNameExists) + ": notes")));
         // Cancelled: nothing at all.
         dialogs_->texts = {QString()};
         dialogs_->shown.clear();
@@ -267,7 +269,7 @@ class FolderCommandsTest : public QObject {
         page_->Edit_CopyBtn2->setText(Q(Home() + "/dst"));
         Commands().PeremestitPapki(Left());
         QVERIFY(ShownWith(164));
-        QVERIFY(Shown().last().contains(Q(app_->strtab(154)) + ": B"));
+        QVERIFY(Shown().last().contains(Q(app_->strtab(kMsgFolderExists)) + ": B"));
         QVERIFY(fs::is_directory(Home() + "/dst/A/x"));
         QVERIFY(!fs::exists(Home() + "/src/A"));
         QVERIFY(fs::exists(Home() + "/src/B") && fs::exists(Home() + "/src/C"));
@@ -286,9 +288,9 @@ class FolderCommandsTest : public QObject {
             Commands().PeremestitPapki(Left());
             // Into itself is said as such; a missing destination as missing.
             const bool inside = dest.starts_with(Home() + "/src/A");
-            const std::string said = inside ? app_->strtab(kMsgPeremeshchenieVSebya) + ": " +
-                                                  Home() + "/src/A  ->  " + dest
-                                            : app_->strtab(163) + ": " + dest;
+            const std::string said =
+                inside ? app_->strtab(kMsgMoveIntoItself) + ": " + Home() + "/src/A  ->  " + dest
+                       : app_->strtab(kMsgNoDestinationFolder) + ": " + dest;
             QVERIFY2(Shown().last().contains(Q(said)), dest.c_str());
             QVERIFY(fs::is_directory(Home() + "/src/A/inner"));
         }
@@ -302,7 +304,7 @@ class FolderCommandsTest : public QObject {
         page_->Edit_CopyBtn1->setText("something");
         dialogs_->answers = {Answer::No};
         Commands().UdalitPapki(Left());
-        QVERIFY(Shown().last().contains(Q(app_->strtab(161)) + ": 2"));
+        QVERIFY(Shown().last().contains(Q(app_->strtab(kMsgDeleteFolders)) + ": 2"));
         QVERIFY(fs::exists(Home() + "/one") && fs::exists(Home() + "/two"));
         QVERIFY(Left()->selectedItems().isEmpty());
         QVERIFY(page_->Edit_CopyBtn1->text().isEmpty());
@@ -338,7 +340,7 @@ class FolderCommandsTest : public QObject {
                 (Commands().*command)(Left());
                 // Refused, saying which folder and why.
                 QCOMPARE(dialogs_->shown.size(), size_t{1});
-                QVERIFY(Shown().last().contains(Q(app_->strtab(kMsgPapkaZashchishchena) + ": " +
+                QVERIFY(Shown().last().contains(Q(app_->strtab(kMsgProtectedFolder) + ": " +
                                                   PutUzla(Left()->topLevelItem(root)))));
             }
         }
@@ -356,7 +358,7 @@ class FolderCommandsTest : public QObject {
         Select(Left(), {node});
         dialogs_->shown.clear();
         Commands().UdalitPapki(Left());
-        QVERIFY(ShownWith(kMsgPapkaZashchishchena));
+        QVERIFY(ShownWith(kMsgProtectedFolder));
         QVERIFY(!ShownWith(150));
         QVERIFY(fs::exists(Home() + "/file"));
     }
@@ -390,7 +392,7 @@ class FolderCommandsTest : public QObject {
         app_->opt.PokPreduprOkn = false;
         Commands().PoschitatPapki(Left());
         QCOMPARE(dialogs_->shown.size(), size_t{1});
-        QVERIFY(Shown().last().contains(Q(app_->strtab(87))));
+        QVERIFY(Shown().last().contains(Q(app_->strtab(kStrFolderSizes))));
         QVERIFY(Shown().last().contains(Q(FormatRazmer(*app_, 6000))));
         // A root counts as nothing.
         Select(Left(), {Left()->topLevelItem(0)});
@@ -410,8 +412,9 @@ class FolderCommandsTest : public QObject {
         Commands().UdalitPapki(Left());
         QVERIFY(fs::exists(Home() + "/vol/Keep/f"));
         QVERIFY(Child(vol, "Keep"));
-        QVERIFY(Shown().last().contains(Q(app_->strtab(140) + ": " + Home() + "/vol/Keep")));
-        QVERIFY(!ShownWith(kMsgUdalenieNavsegda));  // to the trash: it can be undone
+        QVERIFY(Shown().last().contains(
+            Q(app_->strtab(kMsgFilesNotDeleted) + ": " + Home() + "/vol/Keep")));
+        QVERIFY(!ShownWith(kMsgPermanentDeletion));  // to the trash: it can be undone
     }
 
     // Without the trash the question says the deletion is permanent, and it is asked even with
@@ -427,7 +430,7 @@ class FolderCommandsTest : public QObject {
             dialogs_->answers = {Answer::No};
             (Commands().*command)(Left());
             QCOMPARE(dialogs_->shown.size(), size_t{1});
-            QVERIFY(ShownWith(kMsgUdalenieNavsegda));
+            QVERIFY(ShownWith(kMsgPermanentDeletion));
             QVERIFY(Shown().first().contains(Q(Home() + "/Keep")));
             QVERIFY(Shown().first().contains(Q(Home() + "/Full")));
             QVERIFY(fs::exists(Home() + "/Keep/f") && fs::exists(Home() + "/Full/f"));
@@ -439,7 +442,7 @@ class FolderCommandsTest : public QObject {
         dialogs_->answers = {Answer::No};
         Commands().UdalitPapki(Left());
         QVERIFY(ShownWith(150));
-        QVERIFY(!ShownWith(kMsgUdalenieNavsegda));
+        QVERIFY(!ShownWith(kMsgPermanentDeletion));
     }
 
     // A deletion the system refuses says which folder and the system's reason.
@@ -450,7 +453,8 @@ class FolderCommandsTest : public QObject {
         Select(Left(), {locked});
         Commands().UdalitPapki(Left());
         QVERIFY(fs::exists(Home() + "/Locked/inner/f"));
-        QVERIFY(Shown().last().contains(Q(app_->strtab(140) + ": " + Home() + "/Locked")));
+        QVERIFY(Shown().last().contains(
+            Q(app_->strtab(kMsgFilesNotDeleted) + ": " + Home() + "/Locked")));
         QVERIFY(Shown().last().contains(Q(std::generic_category().message(ENOTEMPTY))));
     }
 
@@ -470,7 +474,7 @@ class FolderCommandsTest : public QObject {
             page_->Button_Copy1->click();
             QCOMPARE(dialogs_->shown.size(), size_t{refused ? 1u : 0u});
             if (refused)
-                QVERIFY(Shown().first().contains(Q(app_->strtab(122) + ": ")) &&
+                QVERIFY(Shown().first().contains(Q(app_->strtab(kMsgCopyIntoItself) + ": ")) &&
                         Shown().first().contains(Q(TekstPuti(s, d, true))));
             QVERIFY(app_->LisZadany.empty());
         }
@@ -483,7 +487,7 @@ class FolderCommandsTest : public QObject {
         QVERIFY(dialogs_->shown.empty());
         page_->EnableRunControls(true);
         page_->Button_Copy1->click();
-        QVERIFY(Shown().first().contains(Q(app_->strtab(63))));
+        QVERIFY(Shown().first().contains(Q(app_->strtab(kStrRunTask))));
         QVERIFY(Shown().first().contains(Q(TekstPuti(Home() + "/src", Home() + "/dst", true))));
         QCOMPARE(ReadAll(Home() + "/dst/src/f"), std::string("data"));
         QCOMPARE(app_->LisZadany.size(), size_t{1});
@@ -492,22 +496,28 @@ class FolderCommandsTest : public QObject {
 
     // The question and the closing message put the left pane's path first, the arrow pointing
     // the way the run copies; the history row names the source first, as every run's row does.
+    // The labels before the path edits say which side is the source of the pair chosen last.
     void bothSynchroniseButtonsNameTheirDirection() {
         dir_->Write("home/L/l", "left");
         dir_->Write("home/R/r", "right");
         page_->Edit_CopyBtn1->setText(Q(Home() + "/L"));
         page_->Edit_CopyBtn2->setText(Q(Home() + "/R"));
+        const QString from = QStringLiteral("Откуда"), to = QStringLiteral("Куда");
+        QCOMPARE(page_->Label_Copy1->text(), from);
+        QCOMPARE(page_->Label_Copy2->text(), to);
         const QString leftward = Q(Home() + "/L  <-  " + Home() + "/R");
         const QString rightward = Q(Home() + "/L  ->  " + Home() + "/R");
-        for (auto [button, pair, row] :
-             {std::tuple{page_->Button_Copy2, leftward, Q(Home() + "/R  ->  " + Home() + "/L")},
-              {page_->Button_Copy1, rightward, rightward}}) {
+        for (auto [button, pair, row, leftLabel] :
+             {std::tuple{page_->Button_Copy2, leftward, Q(Home() + "/R  ->  " + Home() + "/L"), to},
+              {page_->Button_Copy1, rightward, rightward, from}}) {
             dialogs_->shown.clear();
             button->click();
             QVERIFY(Shown().first().contains(pair));
             QVERIFY(Shown().last().contains(pair));
             QVERIFY2(Q(app_->LisZadany.back()->Puti).startsWith(row),
                      app_->LisZadany.back()->Puti.c_str());
+            QCOMPARE(page_->Label_Copy1->text(), leftLabel);
+            QCOMPARE(page_->Label_Copy2->text(), leftLabel == from ? to : from);
         }
         // Each button's hint says the way it copies.
         QCOMPARE(page_->CopyHint(page_->Button_Copy1),
@@ -528,6 +538,9 @@ class FolderCommandsTest : public QObject {
         page_->sync->BrositPapki(Right(), Left()->visualItemRect(root).center(), Left());
         QVERIFY(!ShownWith(122));
         QCOMPARE(ReadAll(Home() + "/Work/f"), std::string("w"));
+        // Dragged from the right pane: the right side is the source now.
+        QCOMPARE(page_->Label_Copy2->text(), QStringLiteral("Откуда"));
+        QCOMPARE(page_->Label_Copy1->text(), QStringLiteral("Куда"));
         QVERIFY(
             Shown().first().contains(Q(TekstPuti(Home() + "/Docs/Work", PutUzla(root), false))));
         // Dropped onto its own subfolder it is refused, with the run's reason.
@@ -581,7 +594,7 @@ class FolderCommandsTest : public QObject {
         fs::remove_all(Home() + "/src/B");  // gone before the drop: no entry for it
         page_->sync->BrositPapki(Left(), Right()->visualItemRect(dst).center(), Right());
         QVERIFY(!ShownWith(63));
-        QVERIFY(Shown().first().contains(Q(app_->strtab(133))));  // the run queue's summary
+        QVERIFY(Shown().first().contains(Q(app_->strtab(kStrFound))));  // the run queue's summary
         QVERIFY(fs::exists(Home() + "/dst/A/f") && fs::exists(Home() + "/dst/C/f"));
         QCOMPARE(app_->LisZadany.size(), size_t{2});
         QCOMPARE(page_->Edit_CopyBtn1->text(), Q(Home() + "/src/C"));
@@ -601,7 +614,7 @@ class FolderCommandsTest : public QObject {
         page_->Button_CopyBtn2->click();
         QCOMPARE(PathText(page_->Edit_CopyBtn2), odd);
         QVERIFY(app_->run.DannyeIzmeneny);
-        QCOMPARE(dialogs_->shown.back().caption, Q(app_->strtab(29)));
+        QCOMPARE(dialogs_->shown.back().caption, Q(app_->strtab(kStrChooseFolder)));
     }
 };
 

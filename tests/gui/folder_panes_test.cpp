@@ -20,6 +20,7 @@
 #include "tasks/run_control.h"
 #include "tests/support/fakes.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/test_mounts.h"
 
 namespace zd::test {
 
@@ -202,6 +203,32 @@ class FolderPanesTest : public QObject {
         dir_->Mkdir("home/visible");
         QTRY_COMPARE(Children(home), QStringList({"visible"}));
         QVERIFY(HasButton(home));
+    }
+
+    // A FUSE or network volume tells nothing of changes made elsewhere (here: beneath a bindfs
+    // mount, standing for a share another machine writes to); expanding the node again lists
+    // it anew.
+    void eventlessVolumeIsListedAnewWhenExpanded() {
+        dir_->Mkdir("home/share");
+        dir_->Mkdir("server/old");
+        std::string why;
+        auto share =
+            TestMount::Make(DriveKind::Bindfs, Home() + "/share", dir_->path() + "/server", why);
+        if (!share) QSKIP(why.c_str());
+        FolderPane* pane = panes_->TreeView1;
+        QTreeWidgetItem* node = Open(pane, HomeRoot(pane), "share");
+        QVERIFY(node);
+        QCOMPARE(Children(node), QStringList({"old"}));
+        dir_->Mkdir("server/new");
+        QTest::qWait(100);
+        QCOMPARE(Children(node), QStringList({"old"}));  // no event came
+        node->setExpanded(false);
+        Expand(pane, node);
+        QStringList listed = Children(node);
+        listed.sort();  // in the order the volume lists them
+        QCOMPARE(listed, QStringList({"new", "old"}));
+        panes_ = nullptr;  // the panes let go of the mount before it goes
+        hosts_.reset();
     }
 
     void outsideChangesReachBothPanes() {

@@ -175,7 +175,7 @@ class LanguagesTest : public QObject {
     // lines) gets the missing ones in the built-in language rather than as empty texts; one
     // with lines past the table still loads.
     void olderOrNewerFilesLoad() {
-        for (const int lines : {kFirstTableSize, kStrSboev, kStrTabSize + 2}) {
+        for (const int lines : {kFirstTableSize, kStrErrorCount, kStrTabSize + 2}) {
             SettingsWindow w;
             w.app.opt.LangIndex = 1;
             auto table = Table(0);
@@ -185,7 +185,7 @@ class LanguagesTest : public QObject {
             w.Apply();
             QCOMPARE(w.bridge.TakeBoxes().size(), 0u);
             QCOMPARE(w.app.strtab.Count(), static_cast<std::size_t>(std::max(lines, kStrTabSize)));
-            for (const int n : {kMsgKopiiVlozheny, kStrSboev, kMsgNetZadaniya}) {
+            for (const int n : {kMsgCopiesNest, kStrErrorCount, kMsgNoSuchTask}) {
                 const auto i = static_cast<std::size_t>(n);
                 const std::string expected = n < lines ? table[i] : BuiltinTable(1)[i];
                 QCOMPARE(Q8(w.app.strtab(n)), Q8(expected));
@@ -265,7 +265,7 @@ class LanguagesTest : public QObject {
         w.app.opt.LangIndex = 5;
         w.Apply();
         QCOMPARE(w.app.strtab.Count(), 0u);
-        QCOMPARE(w.app.strtab(117), std::string());
+        QCOMPARE(w.app.strtab(kMsgSaveBeforeClosing), std::string());
         QVERIFY(w.credit.isEmpty());
         QCOMPARE(w.Text("Button_Skin"), skin);
         QCOMPARE(w.bridge.TakeBoxes().size(), 0u);

@@ -164,7 +164,7 @@ class MainWindowTest : public QObject {
     void dataFileLanguageWinsOverYazikTxt() {
         std::ofstream(dir_->path() + "/yazik.txt") << '\x01';
         auto first = Open();
-        QCOMPARE(first->app().strtab(1), std::string("Увага"));  // Belarusian
+        QCOMPARE(first->app().strtab(kStrAttention), std::string("Увага"));  // Belarusian
         QCOMPARE(Tab(*first, 2), QString("Налады"));
         first.reset();
         SaveData(2, false);
@@ -191,7 +191,7 @@ class MainWindowTest : public QObject {
     }
 
     // Qt's own dialogs follow the interface: Russian, Ukrainian, and Qt's English under a
-    // language file.
+    // language file; so do the labels that name the panes' sides.
     void qtsOwnTextsFollowTheLanguage() {
         const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
         auto w = Open();
@@ -204,6 +204,8 @@ class MainWindowTest : public QObject {
         w->app().opt.LangFile = "English.lng";
         w->PrimenitYazik();
         QCOMPARE(cancel(), QStringLiteral("Cancel"));
+        QCOMPARE(w->findChild<QLabel*>("Label_Copy1")->text(), QStringLiteral("Source"));
+        QCOMPARE(w->findChild<QLabel*>("Label_Copy2")->text(), QStringLiteral("Destination"));
     }
 
     // The window opens as it was left, 1180 x 720 the first time.
@@ -456,15 +458,14 @@ class MainWindowTest : public QObject {
                 dir_->Write(std::string(t) + "/" + std::to_string(i), "x");
         App& app = w->app();
         for (const char* t : {"t1", "t2", "t3"}) {
-            auto q = std::make_unique<AListZadan>();
-            InitZadan(*q, false);
+            auto q = std::make_unique<QueuedRun>();
             q->Otkuda = *dir_ / t;
             q->Kuda = *dir_ / "d";
             app.LisZapusk.push_back(std::move(q));
         }
         CloseDuringFirstTaskFs fs(*w);
         files_.Use(&fs);
-        ZapuskOcheredi(app, true, false, {});
+        ZapuskOcheredi(app, PassStart::ByUser, {});
         QCOMPARE(app.LisZadany.size(), std::size_t{3});
         QVERIFY(app.LisZadany[0]->Puti.find("Синхронизация прервана") != std::string::npos);
         for (const char* t : {"t2", "t3"}) {

@@ -1,6 +1,6 @@
 // The progress displays: what showing, hiding and closing the progress window do to the run,
-// the pause state in its caption, the status-bar gauge used while warnings are off, and the
-// taskbar signal.
+// the pause state in its caption, the status-bar gauge used while warnings are off, runs going
+// on at once, and the taskbar signal.
 #include <QDBusMessage>
 #include <QLabel>
 #include <QMainWindow>
@@ -15,6 +15,7 @@
 #include "tasks/status_bar.h"
 #include "tasks/taskbar_progress.h"
 #include "tests/support/fakes.h"
+#include "ui/qt_bridge.h"
 
 namespace zd {
 namespace {
@@ -43,6 +44,13 @@ struct Displays {
 
 const QString kProduct = QStringLiteral("Zelvo Dumaris");
 
+// The history row of a run going on.
+PLisZadany Running(const std::string& pair) {
+    auto entry = std::make_shared<AListZadany>();
+    entry->Puti = pair;
+    return entry;
+}
+
 }  // namespace
 
 class ProgressTest : public QObject {
@@ -68,10 +76,12 @@ class ProgressTest : public QObject {
     void updatesReachTheVisibleWindow() {
         Displays d;
         d.display.PokazProgress();
-        d.display.SetLabels("/x  ->  /y", "file.txt");
-        d.display.SetLabels(std::nullopt, "next.txt");
+        const PLisZadany run = Running("/x  ->  /y");
+        d.display.HistoryAdded(run);
+        d.display.SetLabels(run.get(), "/x/sub  ->  /y/sub", "file.txt");
+        d.display.SetLabels(run.get(), std::nullopt, "next.txt");
         d.display.SetPercent(37);
-        QCOMPARE(d.Text("LabelOK"), QStringLiteral("/x  ->  /y"));
+        QCOMPARE(d.Text("LabelOK"), QStringLiteral("/x/sub  ->  /y/sub"));
         QCOMPARE(d.Text("Label1"), QStringLiteral("next.txt"));
         QCOMPARE(d.window.Percent(), 37);
         QCOMPARE(d.taskbar.Percent(), 37);
@@ -150,6 +160,49 @@ class ProgressTest : public QObject {
         }
     }
 
+    // Two tasks, each in its own thread, reporting through the real bridge: a row each, in the
+    // order they began, with the latest file of each (the bridge keeps one per run); a run that
+    // ends takes its row along, and what it still said after its end is dropped.
+    void everyRunningTaskHasARow() {
+        Displays d(false);
+        ScriptedDialogs dialogs;
+        QtBridge bridge(dialogs);
+        d.display.Connect(bridge);
+        d.display.PokazProgress();
+        const PLisZadany a = Running("/a  ->  /copies"), b = Running("/b  ->  /copies");
+        bridge.HistoryAdded(a, false);
+        bridge.HistoryAdded(b, false);
+        QCOMPARE(d.window.RunCount(), 2);
+        QCOMPARE(d.window.height(), 122 + 57);
+        const auto more = [&](const char* name) {
+            const auto labels = d.window.findChildren<QLabel*>(QLatin1String(name));
+            return labels.size() == 1 && labels[0]->isVisible() ? labels[0]->text() : QString();
+        };
+        QCOMPARE(d.Text("LabelOK"), QStringLiteral("/a  ->  /copies"));
+        QCOMPARE(more("LabelOK_More"), QStringLiteral("/b  ->  /copies"));
+
+        bridge.SetProgressLabels(a.get(), "/a/x  ->  /copies/a/x", "a1");
+        bridge.SetProgressLabels(b.get(), std::nullopt, "b1");
+        bridge.SetProgressLabels(a.get(), std::nullopt, "a2");
+        QTRY_COMPARE(more("Label1_More"), QStringLiteral("b1"));
+        QCOMPARE(d.Text("Label1"), QStringLiteral("a2"));
+        QCOMPARE(d.Text("LabelOK"), QStringLiteral("/a/x  ->  /copies/a/x"));
+        QCOMPARE(more("LabelOK_More"), QStringLiteral("/b  ->  /copies"));
+
+        a->Size = 7;  // completed
+        bridge.HistoryChanged(a);
+        bridge.SetProgressLabels(a.get(), std::nullopt, "late");
+        QCOMPARE(d.window.RunCount(), 1);
+        QCOMPARE(d.window.height(), 122);
+        QCOMPARE(d.Text("LabelOK"), QStringLiteral("/b  ->  /copies"));
+        QCOMPARE(more("LabelOK_More"), QString());
+        QTest::qWait(3 * QtBridge::kProgressEveryMs);
+        QCOMPARE(d.Text("Label1"), QStringLiteral("b1"));
+        // A finished run's row added afterwards lists nothing.
+        bridge.HistoryAdded(a, false);
+        QCOMPARE(d.window.RunCount(), 1);
+    }
+
     void pauseShowsInTheCaption() {
         Displays d;
         d.display.PokazProgress();
@@ -206,7 +259,7 @@ class ProgressTest : public QObject {
         QVERIFY(d.Find<QLabel>("StatusPanel2")->isHidden());
         QCOMPARE(d.Find<QProgressBar>("Gauge1")->value(), 42);
         QCOMPARE(d.taskbar.Percent(), 42);
-        d.display.SetLabels("/a  ->  /b", "f.bin");
+        d.display.SetLabels(nullptr, "/a  ->  /b", "f.bin");
         d.display.SetPercent(70);
         QCOMPARE(d.Text("StatusPanel1"), QStringLiteral("f.bin"));
         QCOMPARE(d.status.GaugeValue(), 70);

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <set>
 
-#include "core/schedule.h"
 #include "sync/queue.h"
 #include "sync/runqueue.h"
 #include "sync/taskrun.h"
@@ -48,12 +47,11 @@ class RunPreviewTest : public QObject {
     App app_{bridge_, clock_, fs_};
     TempDir dir_;
 
-    AListZadan& Analysed() {
-        auto t = std::make_unique<AListZadan>();
-        InitZadan(*t, false);
+    QueuedRun& Analysed() {
+        auto t = std::make_unique<QueuedRun>();
         t->Otkuda = dir_ / "s";
         t->Kuda = dir_ / "d";
-        AListZadan& ref = *t;
+        QueuedRun& ref = *t;
         app_.LisZapusk.push_back(std::move(t));
         std::string result;
         if (!AnalizZadan(app_, ref, "", result)) qFatal("analysis failed: %s", result.c_str());
@@ -87,12 +85,12 @@ class RunPreviewTest : public QObject {
     }
 
     void listsWhatTheRunThenDoes() {
-        AListZadan& t = Analysed();
+        QueuedRun& t = Analysed();
         RunPreview preview(app_, {&t}, app_.opt, nullptr);
         const PlanModel& m = *preview.model();
         QCOMPARE(m.rowCount(), t.kud + t.kei + t.kzm);
         const QString extra = m.index(0, PlanModel::kDeistvie).data().toString();
-        QVERIFY(extra.endsWith(Q8(app_.strtab(134))));
+        QVERIFY(extra.endsWith(Q8(app_.strtab(kStrExtra))));
         QCOMPARE(m.index(0, PlanModel::kDeistvie).data(Qt::BackgroundRole).isValid(), true);
         std::set<std::string> listed;
         for (int r = 0; r < m.rowCount(); ++r)
@@ -113,7 +111,7 @@ class RunPreviewTest : public QObject {
     }
 
     void sortingKeepsDeletionsFirst() {
-        AListZadan& t = Analysed();
+        QueuedRun& t = Analysed();
         RunPreview preview(app_, {&t}, app_.opt, nullptr);
         PlanModel& m = *preview.model();
         const auto deletionsFirst = [&] {
@@ -142,7 +140,7 @@ class RunPreviewTest : public QObject {
     // The settings page may change an option while the run waits for its answer: the preview
     // lists what the run will do, with the options it started with.
     void madeWithTheRunsOptions() {
-        AListZadan& t = Analysed();
+        QueuedRun& t = Analysed();
         const Options run = app_.opt;
         app_.opt.NeUdal = true;
         RunPreview preview(app_, {&t}, run, nullptr);
@@ -153,7 +151,7 @@ class RunPreviewTest : public QObject {
     }
 
     void questionOpensThePreviewAndStillAsks() {
-        AListZadan& t = Analysed();
+        QueuedRun& t = Analysed();
         ScriptedDialogs dialogs;
         dialogs.openDetails = true;
         dialogs.answers = {Answer::No};
@@ -171,13 +169,13 @@ class RunPreviewTest : public QObject {
         QVERIFY(!SprositZapusk(app_, dialogs, nullptr, "?", "caption", {&t}, app_.opt));
         QCOMPARE(dialogs.detailsLabel, QString::fromUtf8("Подробнее…"));
         QCOMPARE(title, dialogs.detailsLabel);
-        QCOMPARE(copy, Q8(app_.strtab(79) + ": " + (dir_ / "d/s")));
+        QCOMPARE(copy, Q8(app_.strtab(kStrDestination) + ": " + (dir_ / "d/s")));
         QCOMPARE(dialogs.shown.size(), std::size_t{1});
         OchistOchered(app_);
     }
 
     void sayWhenDeletionsGoToTheTrash() {
-        AListZadan& t = Analysed();
+        QueuedRun& t = Analysed();
         for (bool trash : {false, true}) {
             app_.opt.UdalvKorzin = trash;
             RunPreview preview(app_, {&t}, app_.opt, nullptr);

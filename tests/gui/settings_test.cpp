@@ -364,7 +364,7 @@ class SettingsTest : public QObject {
         qputenv("PATH", path);
         const auto boxes = w.bridge.TakeBoxes();
         QCOMPARE(boxes.size(), size_t{1});
-        QVERIFY(boxes.front().text.find(BuiltinTable(2).at(std::size_t{kMsgNetProgrammySpravki})) !=
+        QVERIFY(boxes.front().text.find(BuiltinTable(2).at(std::size_t{kMsgNoHelpProgram})) !=
                 std::string::npos);
         QVERIFY(boxes.front().text.find(ukrainian) != std::string::npos);
     }

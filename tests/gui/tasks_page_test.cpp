@@ -6,13 +6,16 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
+#include <filesystem>
 
 #include "core/datetime.h"
+#include "platform/drive_memory.h"
 #include "platform/linux_filesystem.h"
 #include "sync/scheduler.h"
 #include "tasks/task_editor.h"
 #include "tests/gui/task_page_fixture.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/test_mounts.h"
 
 namespace zd::test {
 
@@ -127,12 +130,12 @@ class TasksPageTest : public QObject {
                                              << "/y"
                                              << "08:00"
                                              << "0000000"
-                                             << "" << false << said(kMsgNetDnyaIDaty);
+                                             << "" << false << said(kMsgNoDayOrDate);
         QTest::newRow("bad time") << "/x"
                                   << "/y"
                                   << "25:00"
                                   << "0100000"
-                                  << "" << false << said(kMsgNevernoeVremya);
+                                  << "" << false << said(kMsgBadTime);
         QTest::newRow("shared weekday")
             << "/a"
             << "/b"
@@ -169,7 +172,7 @@ class TasksPageTest : public QObject {
             << "07:00"
             << "0100000"
             << "" << true
-            << "/a  ->  /b  -  " + QString::fromStdString(BuiltinTable(0).at(kMsgKopiiVlozheny));
+            << "/a  ->  /b  -  " + QString::fromStdString(BuiltinTable(0).at(kMsgCopiesNest));
         QTest::newRow("where the pair mirrors that folder anyway") << "/a/sub"
                                                                    << "/b/a"
                                                                    << "07:00"
@@ -468,6 +471,58 @@ class TasksPageTest : public QObject {
         QVERIFY(f_->dialogs.shown.empty());
         QCOMPARE(f_->app.LisZadany.size(), 3u);
         QVERIFY(f_->app.LisZadan[0]->BilZadan);
+    }
+
+    // A task whose copy's drive is unplugged, started from the page: the window asks whether to
+    // mirror onto the disk beneath from now on. No refuses the run (its history row says why,
+    // nothing is made); yes runs it and remembers that disk as the copy's drive.
+    void runIntoAnotherDrive_data() {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+    void runIntoAnotherDrive() {
+        QFETCH(bool, accept);
+        TempDir dir;
+        dir.Write("fstab", "");
+        dir.Write("src/a.txt", "a");
+        dir.Mkdir("usb");
+        dir.Mkdir("scratch");
+        DriveMemory memory(dir / "state/drives", dir / "fstab");
+        memory.askForNewDrive = true;  // as the program's start-up sets it
+        f_->app.drives = &memory;
+        std::string why;
+        auto usb = TestMount::Make(DriveKind::Tmpfs, dir / "usb", dir / "scratch", why);
+        if (!usb) QSKIP(why.c_str());
+        f_->AddTask(dir / "src", dir / "usb/backup");
+        const auto runFromPage = [&](std::deque<Answer> answers) {
+            f_->dialogs.answers = std::move(answers);
+            f_->dialogs.shown.clear();
+            PageFixture::Select(View(), {0});
+            f_->page.Button_ZapuskZadanClick();
+            return f_->app.LisZadany.back()->Puti;
+        };
+        QVERIFY(QString::fromStdString(runFromPage({Answer::Yes})).contains("добавлено = 1"));
+        QVERIFY(usb->Unmount());
+
+        const std::string copy = dir / "usb/backup/src";
+        const std::string said = runFromPage({Answer::Yes, accept ? Answer::Yes : Answer::No});
+        // After "start the task?" comes the drive's question; a run accepted goes on with its
+        // own boxes (what it found, that it finished).
+        QCOMPARE(f_->dialogs.shown.size(), accept ? 4u : 2u);
+        QVERIFY(f_->dialogs.shown[1].text.contains(
+            QString::fromStdString(f_->app.strtab(kStrNewDrive))));
+        std::string where;
+        if (accept) {
+            QVERIFY2(QString::fromStdString(said).contains("добавлено = 1"), said.c_str());
+            QVERIFY(std::filesystem::exists(copy + "/a.txt"));
+            QCOMPARE(memory.Check(copy, where), DriveVerdict::Known);
+        } else {
+            QVERIFY2(said.find(f_->app.strtab(kMsgOtherDrive)) != std::string::npos, said.c_str());
+            QVERIFY(std::filesystem::is_empty(dir / "usb"));
+            QCOMPARE(memory.Check(copy, where), DriveVerdict::Other);
+        }
+        f_->app.drives = nullptr;
     }
 
     // The summary popup of run all ends with the moment as the history writes it (no month

@@ -1,14 +1,18 @@
 // The window beside the scheduler service: its history starts with the journal, takes in the
 // runs another process writes while it is open, writes its own once, the window yields the
-// schedule to a service, and the settings switch turns the service on and off.
+// schedule to a service, its task list follows the service's saves of the data file, and the
+// settings switch turns the service on and off.
 #include <QAbstractItemView>
 #include <QSignalSpy>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
 
+#include "core/app_state.h"
 #include "core/history.h"
+#include "core/schedule.h"
 #include "core/strtab.h"
+#include "platform/datafile_store.h"
 #include "platform/history_journal.h"
 #include "platform/scheduler_lock.h"
 #include "shell/main_window.h"
@@ -61,6 +65,31 @@ class UnattendedTest : public QObject {
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
         return QString::fromStdString(path);
     }
+    // Saves the data file as another program does, with these tasks (one-off tasks at noon of
+    // the given days).
+    void SaveAsService(const std::vector<std::int32_t>& days) {
+        FakeBridge bridge;
+        App other(bridge, clock_, files_);
+        other.ProgDir = dir_->path();
+        for (const std::int32_t day : days) {
+            auto t = std::make_shared<AListZadan>();
+            InitZadan(*t, false);
+            t->Otkuda = "/src/" + std::to_string(day);
+            t->Kuda = "/dst";
+            t->Date = day;
+            t->Time = 0.5;
+            other.LisZadan.push_back(t);
+        }
+        QVERIFY(SohranitDannye(other));
+    }
+    // The tasks of the data file as a new read finds them.
+    std::size_t TasksInFile() {
+        FakeBridge bridge;
+        App other(bridge, clock_, files_);
+        other.ProgDir = dir_->path();
+        ZagruzitDannye(other);
+        return other.LisZadan.size();
+    }
     std::string Calls() const {
         std::ifstream in(*dir_ / "calls");
         return {std::istreambuf_iterator<char>(in), {}};
@@ -103,6 +132,42 @@ class UnattendedTest : public QObject {
         QVERIFY(service.Held());
     }
 
+    void theTaskListFollowsTheServicesSavesAndKeepsUnsavedEdits() {
+        SaveAsService({46001, 46002, 46003});
+        auto w = Open();
+        App& app = w->app();
+        QCOMPARE(app.LisZadan.size(), std::size_t{3});
+        auto* view = w->findChild<QAbstractItemView*>("ListView_Zadan");
+        view->selectionModel()->select(view->model()->index(2, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        // The service ran the first one-off task and took it out.
+        SaveAsService({46002, 46003});
+        QTRY_COMPARE(app.LisZadan.size(), std::size_t{2});
+        QCOMPARE(view->model()->rowCount(), 2);
+        // The selection stays on its task, which moved up a row.
+        const QModelIndexList rows = view->selectionModel()->selectedRows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].row(), 1);
+        QVERIFY(!app.run.DannyeIzmeneny);
+
+        // The user adds a task and has not saved it when the service takes out the next one.
+        auto added = std::make_shared<AListZadan>();
+        InitZadan(*added, true);
+        added->Otkuda = "/mine";
+        added->Kuda = "/dst";
+        app.LisZadan.push_back(added);
+        OtmetitIzmen(app);
+        SaveAsService({46003});
+        QTRY_COMPARE(app.LisZadan.size(), std::size_t{2});
+        QCOMPARE(app.LisZadan[1], added);
+        QVERIFY(app.run.DannyeIzmeneny);
+        // The window's save brings back none of the tasks the service took out.
+        QVERIFY(SohranitDannye(app));
+        QCOMPARE(TasksInFile(), std::size_t{2});
+        QTest::qWait(100);  // its own save read back changes nothing
+        QCOMPARE(app.LisZadan.size(), std::size_t{2});
+    }
+
     void theSwitchEnablesTheServiceAndTellsAboutLingering() {
         FakeBridge bridge;
         App app(bridge, clock_, files_);
@@ -129,7 +194,7 @@ class UnattendedTest : public QObject {
         QVERIFY(sw.isChecked());  // systemd refused: it stays as it is
         boxes = bridge.TakeBoxes();
         QCOMPARE(boxes.size(), std::size_t{1});
-        QVERIFY(boxes[0].text.find(app.strtab(kMsgSluzhbaNeVkl)) != std::string::npos);
+        QVERIFY(boxes[0].text.find(app.strtab(kMsgServiceNotSwitched)) != std::string::npos);
         QVERIFY(boxes[0].text.find("no bus") != std::string::npos);
     }
 };

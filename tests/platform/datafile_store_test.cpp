@@ -131,7 +131,7 @@ TEST_F(DataFileStoreTest, OnlyRegularFilesOfSaneSizeAreRead) {
     EXPECT_TRUE(Reload()->LisZadan.empty());
     const auto boxes = bridge.TakeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].text.find(BuiltinTable(0).at(kMsgFailDannyhVelik)), std::string::npos)
+    EXPECT_NE(boxes[0].text.find(BuiltinTable(0).at(kMsgDataFileTooBig)), std::string::npos)
         << boxes[0].text;
 }
 

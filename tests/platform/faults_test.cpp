@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/faulty_filesystem.h"
+#include "platform/posix_util.h"
 #include "tests/platform/fs_test_util.h"
 #include "tests/support/tempdir.h"
 
@@ -69,6 +70,43 @@ TEST(FaultyCopy, SymlinkCopyFailsTheSameWay) {
         fs.FailCopy(1, step, ENOSPC);
         EXPECT_EQ(fs.CopyFile(src / "link", dst / "link", {}).error, ENOSPC);
         EXPECT_EQ(ReadAll(dst / "link"), "old");
+        EXPECT_EQ(TempCount(dst.path()), 0);
+    }
+}
+
+// A network or FUSE mount's "try again": EINTR is always tried again, EAGAIN a few times, and
+// ESTALE once more from freshly opened folders; what lasts is the file's failure, with the old
+// target kept and no temporary file left.
+TEST(FaultyCopy, ASlowMountIsTriedAgainWithinBounds) {
+    struct Case {
+        const char* label;
+        Step step;
+        int error;
+        int times;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"interrupted, again and again", Step::Rename, EINTR, 20, true},
+        {"busy a few times", Step::Rename, EAGAIN, posix::kBusyRetries, true},
+        {"busy for longer", Step::Rename, EAGAIN, posix::kBusyRetries + 1, false},
+        {"stale once", Step::Write, ESTALE, 1, true},
+        {"stale again after reopening", Step::Write, ESTALE, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir src, dst;
+        const std::string data(5u << 20, 's');
+        src.Write("data", data);
+        dst.Write("data", "old");
+        FaultyFileSystem fs;
+        fs.FailCopy(1, c.step, c.error, c.times);
+        const OpResult r = fs.CopyFile(src / "data", dst / "data", {});
+        EXPECT_EQ(r.ok, c.copied) << r.text;
+        if (!c.copied) {
+            EXPECT_EQ(r.error, c.error);
+            EXPECT_EQ(r.operation, c.step == Step::Write ? "write" : "rename");
+        }
+        EXPECT_EQ(ReadAll(dst / "data"), c.copied ? data : "old");
         EXPECT_EQ(TempCount(dst.path()), 0);
     }
 }

@@ -53,8 +53,18 @@ void FakeBridge::HideProgressWindow() {
     Record("progress:hide");
 }
 
-void FakeBridge::SetProgressLabels(std::optional<std::string> pair, std::string file) {
+void FakeBridge::SetProgressLabels(const AListZadany* labelled, std::optional<std::string> pair,
+                                   std::string file) {
+    {
+        std::lock_guard lock(mutex_);
+        labelRuns_.insert(labelled);
+    }
     Record("labels:" + (pair ? *pair : std::string("-")) + "|" + file);
+}
+
+std::set<const AListZadany*> FakeBridge::LabelRuns() {
+    std::lock_guard lock(mutex_);
+    return labelRuns_;
 }
 
 void FakeBridge::SetProgressPercent(int percent) {

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,7 +79,8 @@ class FakeBridge : public Bridge {
     void ReportQueued() override;
     void ShowProgress() override;
     void HideProgressWindow() override;
-    void SetProgressLabels(std::optional<std::string> pair, std::string file) override;
+    void SetProgressLabels(const AListZadany* labelled, std::optional<std::string> pair,
+                           std::string file) override;
     void SetProgressPercent(int percent) override;
     void FolderAppeared(std::string path) override;
     void EnableRunControls(bool enable) override;
@@ -88,6 +90,8 @@ class FakeBridge : public Bridge {
     // Returns what was recorded so far and clears it.
     std::vector<std::string> TakeEvents();
     std::vector<Box> TakeBoxes();
+    // The runs (history rows) the progress labels so far named.
+    std::set<const AListZadany*> LabelRuns();
 
     // The run whose progress-window flag ShowProgress and HideProgressWindow set, as the
     // window would; none when unset.
@@ -107,6 +111,7 @@ class FakeBridge : public Bridge {
     std::recursive_mutex uiMutex_;  // RunOnUi calls run one at a time, as on a UI thread
     std::vector<std::string> events_;
     std::vector<Box> boxes_;
+    std::set<const AListZadany*> labelRuns_;
 };
 
 }  // namespace zd::test

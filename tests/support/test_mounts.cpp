@@ -1,8 +1,10 @@
 #include "tests/support/test_mounts.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@ namespace zd::test {
 namespace {
 
 constexpr off_t kImageBytes = 64 << 20;  // FAT32 wants at least 33 MiB
+constexpr const char* kSftpServer = "/usr/lib/openssh/sftp-server";
 
 struct Recipe {
     std::vector<std::string> mkfs;   // followed by the image
@@ -33,9 +36,18 @@ Recipe RecipeFor(DriveKind kind) {
             return {{"mkfs.ntfs", "-F", "-f", "-q"}, {"ntfs-3g"}};
         case DriveKind::Tmpfs:
         case DriveKind::Bindfs:
+        case DriveKind::Sshfs:
             break;
     }
     return {};
+}
+
+// The programs that make a drive of that kind.
+std::vector<std::string> ProgramsFor(DriveKind kind) {
+    if (kind == DriveKind::Bindfs) return {"bindfs"};
+    if (kind == DriveKind::Sshfs) return {"sshfs"};
+    const Recipe r = RecipeFor(kind);
+    return {r.mkfs[0], r.mount[0]};
 }
 
 bool Installed(const std::string& program) {
@@ -50,14 +62,32 @@ std::string Missing(DriveKind kind) {
     if (kind == DriveKind::Tmpfs) return {};
     if (kind != DriveKind::Ext4 && ::access("/dev/fuse", R_OK | W_OK) != 0)
         return "no /dev/fuse on this machine";
-    if (kind != DriveKind::Bindfs && ::access("/dev/loop-control", R_OK | W_OK) != 0)
+    const bool image = kind != DriveKind::Bindfs && kind != DriveKind::Sshfs;
+    if (image && ::access("/dev/loop-control", R_OK | W_OK) != 0)
         return "no loop devices on this machine";
-    const Recipe r = RecipeFor(kind);
-    for (const std::string& program : kind == DriveKind::Bindfs
-                                          ? std::vector<std::string>{"bindfs"}
-                                          : std::vector<std::string>{r.mkfs[0], r.mount[0]})
+    for (const std::string& program : ProgramsFor(kind))
         if (!Installed(program)) return program + " is not installed (scripts/deps.sh test)";
+    if (kind == DriveKind::Sshfs && ::access(kSftpServer, X_OK) != 0)
+        return std::string(kSftpServer) + " is not installed (scripts/deps.sh test)";
     return {};
+}
+
+// Starts a program (no shell) reading `in` and writing `out`, its errors discarded; its pid, or
+// -1.
+pid_t Spawn(const std::vector<std::string>& argv, int in, int out) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
 }
 
 }  // namespace
@@ -76,6 +106,8 @@ const char* DriveKindName(DriveKind kind) {
             return "ntfs";
         case DriveKind::Bindfs:
             return "bindfs";
+        case DriveKind::Sshfs:
+            return "sshfs";
     }
     return "?";
 }
@@ -126,6 +158,7 @@ std::unique_ptr<TestMount> TestMount::Make(DriveKind kind, const std::string& at
         why = "tmpfs cannot be mounted here";
         return nullptr;
     }
+    if (kind == DriveKind::Sshfs) return MakeSshfs(at, scratch, why);
     if (kind == DriveKind::Bindfs) {
         if (RunProgram({"bindfs", scratch, at}) == 0)
             return std::unique_ptr<TestMount>(new TestMount(at, {}));
@@ -154,6 +187,49 @@ std::unique_ptr<TestMount> TestMount::Make(DriveKind kind, const std::string& at
     return made;
 }
 
+std::unique_ptr<TestMount> TestMount::MakeSshfs(const std::string& at, const std::string& scratch,
+                                                std::string& why) {
+    // sshfs -o passive speaks SFTP on its standard input and output: the server's output is
+    // its input and the other way round.
+    int toServer[2], toSshfs[2];
+    if (::pipe2(toServer, O_CLOEXEC) != 0) return nullptr;
+    if (::pipe2(toSshfs, O_CLOEXEC) != 0) {
+        ::close(toServer[0]);
+        ::close(toServer[1]);
+        return nullptr;
+    }
+    auto made = std::unique_ptr<TestMount>(new TestMount(at, {}));
+    made->mounted_ = false;
+    const pid_t server = Spawn({kSftpServer}, toServer[0], toSshfs[1]);
+    const pid_t sshfs = Spawn({"sshfs", "-f", "-o", "passive", "localhost:" + scratch, at},
+                              toSshfs[0], toServer[1]);
+    for (const int fd : {toServer[0], toServer[1], toSshfs[0], toSshfs[1]})
+        ::close(fd);
+    for (const pid_t pid : {server, sshfs})
+        if (pid > 0) made->children_.push_back(pid);
+    if (server <= 0 || sshfs <= 0) {
+        why = "sshfs or the sftp-server could not be started";
+        return nullptr;
+    }
+    // Mounted once the folder is another device than its parent (some seconds at most).
+    for (int waited = 0; waited < 500; ++waited) {
+        struct stat mount {
+        }, parent{};
+        if (::stat(at.c_str(), &mount) == 0 && ::stat((at + "/..").c_str(), &parent) == 0 &&
+            mount.st_dev != parent.st_dev) {
+            made->mounted_ = true;
+            return made;
+        }
+        if (::waitpid(sshfs, nullptr, WNOHANG) == sshfs) {
+            made->children_.pop_back();  // reaped
+            break;
+        }
+        ::usleep(10000);
+    }
+    why = "sshfs could not mount the sftp-server's folder";
+    return nullptr;
+}
+
 bool TestMount::Unmount() {
     if (!mounted_) return true;
     // FUSE drivers answer a while after the kernel let the mount go: a lazy unmount never
@@ -165,6 +241,12 @@ bool TestMount::Unmount() {
 TestMount::~TestMount() {
     Unmount();
     if (!loop_.empty()) RunProgram({"losetup", "-d", loop_});
+    // sshfs ends with its mount and the server when its input closes; a TERM makes sure.
+    for (const pid_t pid : children_) {
+        ::kill(pid, SIGTERM);
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
 }
 
 }  // namespace zd::test

@@ -31,7 +31,7 @@ class Drives : public test::SyncFixture {
     // the text of its history entry.
     std::string Run(bool manual = false) {
         Queue("src", "usb/backup");
-        ZapuskOcheredi(app, manual, false, "");
+        ZapuskOcheredi(app, manual ? PassStart::ByUser : PassStart::Scheduled, "");
         return app.LisZadany.back()->Puti;
     }
     bool Says(const std::string& text, int message) {
@@ -53,12 +53,12 @@ TEST_F(Drives, ARunNeverMirrorsIntoTheDiskBeneathAnUnpluggedDrive) {
     // Unplugged: refused before anything is made, as a scheduled run and as a started one
     // whose question the user declines.
     const std::string refused = Run();
-    EXPECT_TRUE(Says(refused, kMsgDrugoiDisk)) << refused;
+    EXPECT_TRUE(Says(refused, kMsgOtherDrive)) << refused;
     bridge.answers = {false};
-    EXPECT_TRUE(Says(Run(true), kMsgDrugoiDisk));
+    EXPECT_TRUE(Says(Run(true), kMsgOtherDrive));
     const auto boxes = bridge.TakeBoxes();
     ASSERT_FALSE(boxes.empty());
-    EXPECT_NE(boxes.front().text.find(app.strtab(kStrNovyiDisk)), std::string::npos);
+    EXPECT_NE(boxes.front().text.find(app.strtab(kStrNewDrive)), std::string::npos);
     EXPECT_TRUE(UsbEmpty());
 
     // Plugged in again (a tmpfs has no UUID: a new one of the same source stands for the
@@ -81,7 +81,7 @@ TEST_F(Drives, WarningsOffStillAskBeforeANewDrive) {
     ASSERT_TRUE(usb->Unmount());
     app.opt.PokPreduprOkn = false;  // questions count as yes: not this one
     bridge.answers = {false};
-    EXPECT_TRUE(Says(Run(true), kMsgDrugoiDisk));
+    EXPECT_TRUE(Says(Run(true), kMsgOtherDrive));
     EXPECT_TRUE(UsbEmpty());
 }
 
@@ -90,7 +90,7 @@ TEST_F(Drives, AMountPointOfTheSystemTableThatIsNotMountedIsRefused) {
                            "  exfat  noauto,x-systemd.automount,nofail  0  0\n");
     const std::string refused = Run();
     EXPECT_EQ(refused, TekstPuti(dir / "src", dir / "usb/backup", true) + "  -  " +
-                           app.strtab(kMsgDiskNeSmontirovan) + "  " + dir / "usb");
+                           app.strtab(kMsgDriveNotMounted) + "  " + dir / "usb");
     EXPECT_TRUE(UsbEmpty());
     if (!Plug()) GTEST_SKIP() << why;
     EXPECT_NE(Run().find("добавлено = 1"), std::string::npos);
@@ -102,7 +102,7 @@ TEST_F(Drives, AFirstSeenCopyIsRememberedOnlyAfterACompleteRun) {
     EXPECT_EQ(memory.Check(copy, where), DriveVerdict::FirstSeen);
     app.run.PrervatVse = true;  // a stopped pass runs nothing
     Queue("src", "usb/backup");
-    AListZadan* t = app.LisZapusk.back().get();
+    QueuedRun* t = app.LisZapusk.back().get();
     std::string result;
     ASSERT_TRUE(AnalizZadan(app, *t, "", result));
     SyncZadan(app, *t, false, false);

@@ -87,7 +87,7 @@ TEST_F(LikeCp, MirrorKeepsHolesAttributesAclsAndLinksAsCpDoes) {
               "ok\n");
 
     app.opt.PokPreduprOkn = false;
-    AListZadan& t = Queue("s", "d");
+    QueuedRun& t = Queue("s", "d");
     std::string result;
     AnalizZadan(app, t, "", result);
     SyncZadan(app, t, false, false);

@@ -76,8 +76,7 @@ class PairScan : public test::SyncFixture {
     }
     // Scans s against its copy d, pruned or whole, and runs the three counting walks.
     Outcome Analyse(bool pruned) {
-        AListZadan t;
-        InitZadan(t, false);
+        QueuedRun t;
         SpisokFiles sl, dl;
         SpisokSboev failures;
         const std::string src = dir / "s", dst = dir / "d";
@@ -92,13 +91,13 @@ class PairScan : public test::SyncFixture {
         out.listed = app.run.RazmerSkan;
         out.held = Held(sl) + Held(dl);
         app.run.RazmerVsego = 0;
-        const auto walks = [&](AListZadan& into, Rezhim mode) {
+        const auto walks = [&](QueuedRun& into, Rezhim mode) {
             UdalLishnie(app, into, {}, mode, &dl, &sl);
             CopyNovye(app, into, {}, {}, mode, &dl, &sl);
             ZamenIzmen(app, into, {}, {}, mode, &dl, &sl);
         };
         walks(t, Rezhim::Schet);
-        AListZadan listed;
+        QueuedRun listed;
         walks(listed, Rezhim::Plan);
         EXPECT_EQ(listed.kud + listed.kei + listed.kzm, t.kud + t.kei + t.kzm)
             << "listing counts what counting does";
@@ -388,17 +387,17 @@ class PrunedRun : public PairScan {
     // Analyses and runs s into d/s as a scheduled pass; the run's history entry comes back.
     const AListZadany& Mirror() {
         app.opt.PokPreduprOkn = false;
-        AListZadan& t = AnalyseAgain();
+        QueuedRun& t = AnalyseAgain();
         SyncZadan(app, t, false, false);
         return *app.LisZadany.back();
     }
     // Analyses s into d/s after dropping the queued tasks of earlier calls, which hold the copy.
-    AListZadan& AnalyseAgain() {
+    QueuedRun& AnalyseAgain() {
         {
             std::lock_guard lock(app.listMutex);
             app.LisZapusk.clear();
         }
-        AListZadan& t = Queue("s", "d");
+        QueuedRun& t = Queue("s", "d");
         std::string result;
         AnalizZadan(app, t, "", result);
         return t;
@@ -417,14 +416,14 @@ TEST_F(PrunedRun, NothingToDoHoldsNothingAndAChangeHoldsItsPath) {
     File("s/other/y", "y");
     FolderTimes("s");
     Mirror();
-    AListZadan& noop = AnalyseAgain();
+    QueuedRun& noop = AnalyseAgain();
     EXPECT_EQ(noop.kud + noop.kei + noop.kzm, 0);
     EXPECT_TRUE(noop.LisO->empty());
     EXPECT_TRUE(noop.LisK->empty());
     EXPECT_TRUE(PlanZadachi(app, noop).empty());
 
     File("s/a/b/c/f7", "changed", kT + 10);
-    AListZadan& t = AnalyseAgain();
+    QueuedRun& t = AnalyseAgain();
     EXPECT_EQ(t.kzm, 1);
     for (const SpisokFiles* list : {t.LisO.get(), t.LisK.get()}) {
         std::vector<std::string> path;

@@ -63,7 +63,7 @@ TEST_F(Plan, ListsExactlyWhatTheRunThenDoes) {
     File("d/s/n/inside", "i");
 
     app.opt.PokPreduprOkn = false;
-    AListZadan& t = Queue("s", "d");
+    QueuedRun& t = Queue("s", "d");
     std::string result;
     ASSERT_TRUE(AnalizZadan(app, t, "", result));
     EXPECT_TRUE(t.Plan.empty()) << "the analysis only counts";
@@ -115,7 +115,7 @@ TEST_F(Plan, CopyOnlyFilesListsTheNamesInKuda) {
     File("s/sub/x.txt", "22", kT + 10);
     dir.Mkdir("d");
     app.opt.CopyOnlyFiles = true;
-    AListZadan& t = Queue("s", "d");
+    QueuedRun& t = Queue("s", "d");
     std::string result;
     ASSERT_TRUE(AnalizZadan(app, t, "", result));
     const PlanZadan plan = PlanZadachi(app, t);

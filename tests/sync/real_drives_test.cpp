@@ -1,6 +1,6 @@
 // Mirrors onto the drives users back up to, each made on a loop image with the driver Debian
-// ships (or bindfs standing for a network share): what each file system keeps, what a run does
-// there, and that a second run after it is quiet.
+// ships (or bindfs and sshfs standing for network shares): what each file system keeps, what a
+// run does there, and that a second run after it is quiet.
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -27,6 +27,8 @@ const Drive kDrives[] = {
     {DriveKind::Fat32, false, false, false, true, true, 4294967295},
     {DriveKind::Ntfs, false, false, true, false, false, INT64_MAX},
     {DriveKind::Bindfs, true, true, true, false, false, INT64_MAX},
+    // Times to the second; a link's time would be set on what it points at.
+    {DriveKind::Sshfs, true, true, false, false, false, INT64_MAX},
 };
 
 class RealDrives : public test::SyncFixture, public ::testing::WithParamInterface<Drive> {
@@ -43,11 +45,11 @@ class RealDrives : public test::SyncFixture, public ::testing::WithParamInterfac
     }
     // A scheduled run of src into usb/: its history entry; `found` what its analysis counted.
     const AListZadany& Run() {
-        app.observer.analysed = [this](const AListZadan& t, const std::string&, bool) {
+        app.observer.analysed = [this](const QueuedRun& t, const std::string&, bool) {
             found = t.kud + t.kei + t.kzm;
         };
         Queue("src", "usb");
-        ZapuskOcheredi(app, false, false, "");
+        ZapuskOcheredi(app, PassStart::Scheduled, "");
         return *app.LisZadany.back();
     }
 
@@ -95,8 +97,7 @@ TEST_P(RealDrives, ARunDoesWhatTheDriveAllowsAndTheNextIsQuiet) {
     if (d.keepsModes) {
         EXPECT_EQ(st.st_mode & 0777, 0640u);
     }
-    EXPECT_EQ(first.Puti.find(app.strtab(kStrPravaNeHranyatsya)) != std::string::npos,
-              !d.keepsModes)
+    EXPECT_EQ(first.Puti.find(app.strtab(kStrModesNotKept)) != std::string::npos, !d.keepsModes)
         << first.Puti;
     EXPECT_EQ(Exists("usb/src/b:c"), !d.windowsNames);
     EXPECT_EQ(Exists("usb/src/link"), d.keepsSymlinks);
@@ -125,12 +126,11 @@ TEST(FatDrive, AFileTooLargeForFat32FailsBeforeAByteIsCopied) {
     test::FakeClock clock;
     LinuxFileSystem fs;
     App app(bridge, clock, fs);
-    auto t = std::make_unique<AListZadan>();
-    InitZadan(*t, false);
+    auto t = std::make_unique<QueuedRun>();
     t->Otkuda = dir / "src";
     t->Kuda = dir / "usb";
     app.LisZapusk.push_back(std::move(t));
-    ZapuskOcheredi(app, false, false, "");
+    ZapuskOcheredi(app, PassStart::Scheduled, "");
     const AListZadany& h = *app.LisZadany.back();
     ASSERT_EQ(h.Sboi.size(), 1u) << h.Puti;
     EXPECT_EQ(h.Sboi[0].path, dir / "src/big");

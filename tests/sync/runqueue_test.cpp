@@ -36,7 +36,7 @@ TEST_F(Queue, ManualIdenticalTaskWarnsOrBeeps) {
     for (const bool warn : {true, false}) {
         app.opt.PreduprOknEdintich = warn;
         Queue::SyncFixture::Queue("same", "d");
-        ZapuskOcheredi(app, true, false, "");
+        ZapuskOcheredi(app, PassStart::ByUser, "");
         EXPECT_TRUE(Boxes(Buttons::YesNo).empty());
         const auto events = bridge.TakeEvents();
         EXPECT_EQ(app.LisZadany.back()->Puti, Display("same") + "  -  Папки идентичны");
@@ -53,7 +53,7 @@ TEST_F(Queue, OnlyTasksWithWorkAreAskedAboutAndRun) {
     Queue::SyncFixture::Queue("nope", "d");
     Queue::SyncFixture::Queue("work", "d");
     bridge.answers = {true};
-    ZapuskOcheredi(app, true, false, "");
+    ZapuskOcheredi(app, PassStart::ByUser, "");
     const auto questions = Boxes(Buttons::YesNo);
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_NE(questions[0].find("0  -  лишних"), std::string::npos) << questions[0];
@@ -68,13 +68,22 @@ TEST_F(Queue, OnlyTasksWithWorkAreAskedAboutAndRun) {
 }
 
 TEST_F(Queue, EachTaskWithNothingToDoShowsItsOwnPaths) {
-    Queue::SyncFixture::Queue("same", "d");
+    app.opt.PokVspOkn = app.opt.VspOknEdintich = true;
+    QueuedRun& dated = Queue::SyncFixture::Queue("same", "d");
+    dated.Date = 44000;  // due long before the pass began
+    dated.Time = 0.25;
     Queue::SyncFixture::Queue("nope", "d");
-    ZapuskOcheredi(app, false, false, "");
+    ZapuskOcheredi(app, PassStart::Scheduled, "");
     ASSERT_EQ(app.LisZadany.size(), 2u);
     EXPECT_EQ(app.LisZadany[0]->Puti.rfind(Display("same") + "  -  ", 0), 0u);
     EXPECT_EQ(app.LisZadany[1]->Puti.rfind(Display("nope") + "  -  ", 0), 0u)
         << app.LisZadany[1]->Puti;
+    // Each report names the moment its history row gives.
+    ASSERT_EQ(app.LisVspOkn.size(), 2u);
+    EXPECT_EQ(app.LisVspOkn[0].rfind(
+                  "<b><b>" + TekstDataVremyaPolnyi(app, app.LisZadany[0]->DT) + "<br>", 0),
+              0u)
+        << app.LisVspOkn[0];
 }
 
 TEST_F(Queue, ATaskThatFailedItsChecksCreatesNothing) {
@@ -85,7 +94,7 @@ TEST_F(Queue, ATaskThatFailedItsChecksCreatesNothing) {
     } fs;
     testFs.Use(&fs);
     Queue::SyncFixture::Queue("work", "fresh");
-    ZapuskOcheredi(app, false, false, "");
+    ZapuskOcheredi(app, PassStart::Scheduled, "");
     ASSERT_EQ(app.LisZadany.size(), 1u);
     EXPECT_NE(app.LisZadany[0]->Puti.find("не хватает места"), std::string::npos);
     EXPECT_FALSE(Exists("fresh"));
@@ -95,7 +104,7 @@ TEST_F(Queue, AnswerNoDropsTheQueue) {
     app.run.ZapuskVseNaStarte = true;
     Queue::SyncFixture::Queue("work", "d");
     bridge.answers = {false};
-    ZapuskOcheredi(app, true, false, "");
+    ZapuskOcheredi(app, PassStart::ByUser, "");
     EXPECT_TRUE(app.LisZapusk.empty());
     EXPECT_TRUE(app.run.ZapuskVseNaStarte);
     EXPECT_FALSE(Exists("d/work/new"));
@@ -105,7 +114,7 @@ TEST_F(Queue, AnswerNoDropsTheQueue) {
 TEST_F(Queue, ScheduledPassNeverAsksNorWarns) {
     app.run.ZapuskVseNaStarte = true;
     Queue::SyncFixture::Queue("work", "d");
-    ZapuskOcheredi(app, false, false, "");
+    ZapuskOcheredi(app, PassStart::Scheduled, "");
     EXPECT_TRUE(bridge.TakeBoxes().empty());
     EXPECT_EQ(Read("d/work/new"), "12345");
     EXPECT_FALSE(app.run.ZapuskVseNaStarte);
@@ -118,7 +127,7 @@ TEST_F(Queue, StartUpFlagEndsWithEveryEarlyEnd) {
         app.run.ZapuskVseNaStarte = true;
         Queue::SyncFixture::Queue("same", "d");
         if (abort) bridge.onProcess = [this] { app.run.PrervatVse = true; };
-        ZapuskOcheredi(app, false, false, "");
+        ZapuskOcheredi(app, PassStart::Scheduled, "");
         bridge.onProcess = nullptr;
         EXPECT_FALSE(app.run.ZapuskVseNaStarte) << abort;
         EXPECT_TRUE(app.LisZapusk.empty());
@@ -131,9 +140,9 @@ TEST_F(Queue, AnEarlierStopDoesNotMarkTheNextRunInterrupted) {
     app.run.SyncOstanovlena = true;
     app.run.PrervatVse = true;
     Queue::SyncFixture::Queue("work", "d");
-    ZapuskOcheredi(app, false, false, "");
+    ZapuskOcheredi(app, PassStart::Scheduled, "");
     ASSERT_FALSE(app.LisVspOkn.empty());
-    EXPECT_EQ(app.LisVspOkn.back().find(app.strtab(126)), std::string::npos)
+    EXPECT_EQ(app.LisVspOkn.back().find(app.strtab(kStrAborted)), std::string::npos)
         << app.LisVspOkn.back();
     EXPECT_FALSE(app.run.SyncOstanovlena);
 }
@@ -141,7 +150,7 @@ TEST_F(Queue, AnEarlierStopDoesNotMarkTheNextRunInterrupted) {
 TEST_F(Queue, WithoutWarningWindowsAManualPassOnlyBeeps) {
     app.opt.PokPreduprOkn = false;
     Queue::SyncFixture::Queue("work", "d");
-    ZapuskOcheredi(app, true, false, "");
+    ZapuskOcheredi(app, PassStart::ByUser, "");
     EXPECT_TRUE(bridge.TakeBoxes().empty());
     EXPECT_TRUE(Has(bridge.TakeEvents(), "beep:info"));
     EXPECT_TRUE(Exists("d/work/new"));
@@ -151,7 +160,7 @@ TEST_F(Queue, FinalWarningShowsTheSecondTasksText) {
     dir.Write("work3/new", "3");
     for (const char* s : {"work", "work2", "work3"})
         Queue::SyncFixture::Queue(s, "d");
-    ZapuskOcheredi(app, true, false, "");
+    ZapuskOcheredi(app, PassStart::ByUser, "");
     const auto oks = Boxes(Buttons::Ok);
     ASSERT_EQ(oks.size(), 1u);
     EXPECT_NE(oks[0].find(Display("work2") + "\n\n" + kPad15 + "Синхронизация завершена"),
@@ -167,7 +176,7 @@ TEST_F(Queue, LargeRunOpensTheProgressOnlyWhenTheWindowIsVisible) {
         app.run.MainWindowShown = visible;
         std::filesystem::remove_all(dir / "d/many");
         Queue::SyncFixture::Queue("many", "d");
-        ZapuskOcheredi(app, false, false, "");
+        ZapuskOcheredi(app, PassStart::Scheduled, "");
         EXPECT_EQ(Has(bridge.TakeEvents(), "progress:show"), visible);
         EXPECT_FALSE(app.run.ProgressWindowShown);  // hidden again at the end
     }
@@ -178,7 +187,7 @@ TEST_F(Queue, AbortDuringAnalysisDropsEverything) {
     Queue::SyncFixture::Queue("deep", "d");
     Queue::SyncFixture::Queue("work2", "d");
     bridge.onProcess = [&] { app.run.PrervatVse = true; };
-    ZapuskOcheredi(app, true, false, "");
+    ZapuskOcheredi(app, PassStart::ByUser, "");
     EXPECT_TRUE(app.LisZapusk.empty());
     EXPECT_TRUE(app.LisZadany.empty());
     EXPECT_FALSE(Exists("d/work2/new"));
@@ -193,10 +202,10 @@ TEST_F(Queue, ThreadedModeRunsEveryTaskInAWorker) {
     configured.Otkuda = dir / "t0";
     configured.Kuda = dir / "d";
     for (int i = 0; i < 4; ++i) {
-        AListZadan& t = Queue::SyncFixture::Queue("t" + std::to_string(i), "d");
+        QueuedRun& t = Queue::SyncFixture::Queue("t" + std::to_string(i), "d");
         if (i == 0) t.OsnZadan = &configured;
     }
-    ZapuskOcheredi(app, true, false, "");
+    ZapuskOcheredi(app, PassStart::ByUser, "");
     app.workers.Wait();
     EXPECT_EQ(app.workers.Running(), 0);
     for (int i = 0; i < 4; ++i)
@@ -217,7 +226,7 @@ TEST_F(Queue, AThreadedRunKeepsTheOptionsItStartedWith) {
     dir.Write("t/sub/f", "2");
     Queue::SyncFixture::Queue("t", "d");
     app.run.PauzaVse = true;  // holds the worker before its first file
-    ZapuskOcheredi(app, true, false, "");
+    ZapuskOcheredi(app, PassStart::ByUser, "");
     app.opt.CopyOnlyFiles = true;
     app.opt.NeUdal = true;
     app.run.PauzaVse = false;

@@ -40,15 +40,14 @@ class Safety : public test::SyncFixture {
     Safety() { app.opt.PokPreduprOkn = false; }
     // Analyses and runs one task as a scheduled pass would; the history entry of the run.
     AListZadany& Run(const std::string& from, const std::string& to) {
-        auto t = std::make_unique<AListZadan>();
-        InitZadan(*t, false);
+        auto t = std::make_unique<QueuedRun>();
         t->Otkuda = from;
         t->Kuda = to;
         {
             std::lock_guard lock(app.listMutex);
             app.LisZapusk.push_back(std::move(t));
         }
-        ZapuskOcheredi(app, false, false, {});
+        ZapuskOcheredi(app, PassStart::Scheduled, {});
         return *app.LisZadany.back();
     }
     // The same, as an unprivileged user; the history text (and failures) come back.
@@ -131,7 +130,7 @@ TEST_F(Safety, AFolderThatCannotBeListedIsLeftAloneOnBothSides) {
     fs.failing = dir / "src/Data";
     const AListZadany& h3 = Run(dir / "src/Data", dir / "K");
     EXPECT_EQ(Read("K/Data/ok"), "new");
-    EXPECT_NE(h3.Puti.find(app.strtab(121)), std::string::npos) << h3.Puti;
+    EXPECT_NE(h3.Puti.find(app.strtab(kMsgNoSourceFolder)), std::string::npos) << h3.Puti;
 }
 
 TEST_F(Safety, AnUnreadableSourceFolderKeepsItsCopyForAnOrdinaryUser) {
@@ -205,12 +204,10 @@ TEST_F(Safety, DottedTaskPathsAreResolvedBeforeTheCopyIsNamed) {
     EXPECT_FALSE(Exists("K/b/stale"));
 
     AListZadan t;
-    InitZadan(t, false);
     t.Otkuda = "/usr/..";
     t.Kuda = dir / "K";
-    std::string msg;
-    EXPECT_FALSE(ProverkaZadan(app, t, false, msg));
-    EXPECT_EQ(msg, app.strtab(122));
+    const CheckResult r = ProverkaZadan(app, t, RealnyePuti(t), false);
+    EXPECT_EQ(TekstProverki(app, r), app.strtab(kMsgCopyIntoItself));
 }
 
 TEST_F(Safety, SymlinkedTaskFoldersAreFollowedAndKept) {
@@ -266,13 +263,12 @@ TEST_F(Safety, NestedSourceAndCopyAreRefused) {
     };
     for (const Case& c : cases) {
         AListZadan t;
-        InitZadan(t, false);
         t.Otkuda = c.from;
         t.Kuda = c.to;
-        std::string msg;
-        EXPECT_FALSE(ProverkaZadan(app, t, false, msg)) << c.from << " -> " << c.to;
-        EXPECT_EQ(msg, app.strtab(122));
-        EXPECT_EQ(t.SizeK, -1);
+        const CheckResult r = ProverkaZadan(app, t, RealnyePuti(t), false);
+        EXPECT_EQ(TekstProverki(app, r), app.strtab(kMsgCopyIntoItself))
+            << c.from << " -> " << c.to;
+        EXPECT_FALSE(r.OnSourceSide());
     }
     EXPECT_FALSE(Exists("data/small/backup"));
     EXPECT_EQ(Read("k/data/x/data/f"), "f");
@@ -324,7 +320,7 @@ TEST_F(Safety, ASecondRunOfTheSameCopyIsRefusedWhileOneRuns) {
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
     const AListZadany& h = Run(dir / "src/Data", dir / "K");
     EXPECT_FALSE(Exists("K/Data/f"));
-    EXPECT_NE(h.Puti.find(BuiltinTable(0).at(kMsgZanyataKopiya)), std::string::npos) << h.Puti;
+    EXPECT_NE(h.Puti.find(BuiltinTable(0).at(kMsgCopyInUse)), std::string::npos) << h.Puti;
     ::close(fd);
     Run(dir / "src/Data", dir / "K");
     EXPECT_TRUE(Exists("K/Data/f"));
@@ -332,18 +328,17 @@ TEST_F(Safety, ASecondRunOfTheSameCopyIsRefusedWhileOneRuns) {
     // Two queued copies of one task in the same pass: the first runs, the second is refused.
     dir.Write("src/Data/g", "g");
     for (int i = 0; i < 2; ++i) {
-        auto t = std::make_unique<AListZadan>();
-        InitZadan(*t, false);
+        auto t = std::make_unique<QueuedRun>();
         t->Otkuda = dir / "src/Data";
         t->Kuda = dir / "K";
         std::lock_guard lock(app.listMutex);
         app.LisZapusk.push_back(std::move(t));
     }
-    ZapuskOcheredi(app, false, false, {});
+    ZapuskOcheredi(app, PassStart::Scheduled, {});
     ASSERT_GE(app.LisZadany.size(), 2u);
     const std::string refused = app.LisZadany[app.LisZadany.size() - 2]->Puti;
     const std::string ran = app.LisZadany.back()->Puti;
-    EXPECT_NE(refused.find(BuiltinTable(0).at(kMsgZanyataKopiya)), std::string::npos) << refused;
+    EXPECT_NE(refused.find(BuiltinTable(0).at(kMsgCopyInUse)), std::string::npos) << refused;
     EXPECT_NE(ran.find("добавлено = 1"), std::string::npos) << ran;
 }
 
@@ -360,13 +355,12 @@ TEST_F(Safety, TaskSizesAreMeasuredAfterARunOnlyWhereTheyAreShown) {
         dir.Write("src/Data/f" + std::to_string(a == &app), "12345");
         AListZadan configured;
         InitZadan(configured, false);
-        auto t = std::make_unique<AListZadan>();
-        InitZadan(*t, false);
+        auto t = std::make_unique<QueuedRun>();
         t->Otkuda = configured.Otkuda = dir / "src/Data";
         t->Kuda = configured.Kuda = dir / "K";
         t->OsnZadan = &configured;
         a->LisZapusk.push_back(std::move(t));
-        ZapuskOcheredi(*a, false, false, {});
+        ZapuskOcheredi(*a, PassStart::Scheduled, {});
         EXPECT_EQ(configured.SizeO, a == &app ? 5 : -1);
     }
 }

@@ -3,45 +3,17 @@
 #include <cmath>
 
 #include "core/schedule.h"
+#include "sync/queue.h"
 #include "sync/runqueue.h"
-#include "tests/sync/sync_fixture.h"
+#include "tests/sync/schedule_fixture.h"
 
 namespace zd {
 namespace {
 
-// 2024-01-08 was a Monday.
-const double kMonday = static_cast<double>(DaysFromCivil(2024, 1, 8));
+using test::At;
+using test::kMonday;
 
-double At(double day, int h, int m, int s) {
-    return day + (h * 3600 + m * 60 + s) / 86400.0;
-}
-
-class Scheduler : public test::SyncFixture {
-  public:
-    Scheduler() {
-        app.ProgDir = dir.path();
-        app.opt.PokVspOkn = false;
-        dir.Write("src/f", "x");
-    }
-    AListZadan& Configured(std::uint8_t mask, double time, std::int32_t date = 0) {
-        auto t = std::make_unique<AListZadan>();
-        InitZadan(*t, false);
-        t->Otkuda = dir / "src";
-        t->Kuda = dir / "dst";
-        DniIzMaski(*t, mask);
-        t->Time = time;
-        t->Date = date;
-        app.LisZadan.push_back(std::move(t));
-        return *app.LisZadan.back();
-    }
-    // Runs a pass at the given moment and says whether the task ran then.
-    bool PassAt(double moment) {
-        clock.Set(moment);
-        const std::size_t before = app.LisZadany.size();
-        TikStatus(app);
-        return app.LisZadany.size() > before;
-    }
-};
+using Scheduler = test::ScheduleFixture;
 
 TEST_F(Scheduler, WeeklyTaskRunsOncePerOccurrence) {
     AListZadan& t = Configured(1u << 1, 10.0 / 24);  // Monday 10:00
@@ -113,10 +85,10 @@ TEST_F(Scheduler, DatedTaskRunsInItsMinuteAndIsRemoved) {
 TEST_F(Scheduler, NothingIsQueuedWhileAPassRuns) {
     AListZadan& t = Configured(0, 0.5, static_cast<std::int32_t>(kMonday));
     app.run.OcheredIdet = true;
-    EXPECT_FALSE(VOchered(app, t, true));
+    EXPECT_FALSE(VOchered(app, t, RunOrigin::Scheduler, &t));
     EXPECT_TRUE(app.LisZapusk.empty());
     app.run.OcheredIdet = false;
-    EXPECT_TRUE(VOchered(app, t, true));
+    EXPECT_TRUE(VOchered(app, t, RunOrigin::Scheduler, &t));
     EXPECT_EQ(app.LisZapusk.back()->Date, t.Date);
     EXPECT_EQ(app.LisZapusk.back()->OsnZadan, &t);
 }

@@ -94,15 +94,14 @@ class SwapRace : public test::SyncFixture {
         ::chmod((dir / "src/T3/ro").c_str(), 0555);  // the copy's folder gets opened up
     }
     void Mirror() {
-        auto t = std::make_unique<AListZadan>();
-        InitZadan(*t, false);
+        auto t = std::make_unique<QueuedRun>();
         t->Otkuda = dir / "src";
         t->Kuda = dir / "K";
         {
             std::lock_guard lock(app.listMutex);
             app.LisZapusk.push_back(std::move(t));
         }
-        ZapuskOcheredi(app, false, false, {});
+        ZapuskOcheredi(app, PassStart::Scheduled, {});
     }
     // Another user swaps folder for a link to target, parked in the hidden folder park, in a
     // tight loop. When a run deleted the link in the folder's place (and made the folder anew),

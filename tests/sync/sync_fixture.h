@@ -22,9 +22,8 @@ class SyncFixture : public ::testing::Test {
     }
 
     // A queued copy of a task from src to dst (paths below the temporary folder).
-    AListZadan& Queue(const std::string& src, const std::string& dst) {
-        auto t = std::make_unique<AListZadan>();
-        InitZadan(*t, false);
+    QueuedRun& Queue(const std::string& src, const std::string& dst) {
+        auto t = std::make_unique<QueuedRun>();
         t->Otkuda = dir / src;
         t->Kuda = dir / dst;
         std::lock_guard lock(app.listMutex);

@@ -29,6 +29,10 @@ class TaskRun : public test::SyncFixture {
         t.Kuda = to;
         return t;
     }
+    // The pre-checks on the task's folders as they resolve now.
+    CheckResult Check(const AListZadan& task) {
+        return ProverkaZadan(app, task, RealnyePuti(task), false);
+    }
     FreeSpaceFs fs;
 };
 
@@ -68,29 +72,22 @@ TEST_F(TaskRun, PreChecksInOrder) {
     for (const Case& c : cases) {
         fs.free = c.free;
         app.run.RazmerSkan = 0;
-        AListZadan t = Task(c.from, c.to);
-        t.SizeO = t.SizeK = 7;
-        std::string msg;
-        EXPECT_FALSE(ProverkaZadan(app, t, false, msg)) << c.what;
+        const CheckResult r = Check(Task(c.from, c.to));
+        const std::string msg = TekstProverki(app, r);
+        EXPECT_FALSE(r.Passed()) << c.what;
         EXPECT_EQ(msg.rfind(c.message, 0), 0u) << c.what << ": " << msg;
-        EXPECT_EQ(c.sourceSide ? t.SizeO : t.SizeK, -1) << c.what;
-        EXPECT_EQ(c.sourceSide ? t.SizeK : t.SizeO, 7) << c.what;
+        EXPECT_EQ(r.OnSourceSide(), c.sourceSide) << c.what;
     }
     // The free-space message names the volume's mount point.
     fs.free = 50000;
-    AListZadan t = Task(src, dir / "dst");
-    std::string msg;
-    ProverkaZadan(app, t, false, msg);
-    EXPECT_EQ(msg,
+    EXPECT_EQ(TekstProverki(app, Check(Task(src, dir / "dst"))),
               "На диске  " + LinuxFileSystem().MountPointOf(dir.path()) + "  не хватает места");
 
     fs.free = 100000;
     app.opt.PokCopySkrytiPap = true;  // now the hidden folder is mirrored
-    t = Task(dir / "ignored", dir / "full");
-    EXPECT_TRUE(ProverkaZadan(app, t, false, msg)) << msg;
+    EXPECT_TRUE(Check(Task(dir / "ignored", dir / "full")).Passed());
     app.opt.PokCopySkrytiPap = false;
-    t = Task(src, dir / "new/sub");
-    EXPECT_TRUE(ProverkaZadan(app, t, false, msg)) << msg;
+    EXPECT_TRUE(Check(Task(src, dir / "new/sub")).Passed());
     EXPECT_FALSE(Exists("new/sub/src"));  // made and removed again
     EXPECT_TRUE(Exists("new/sub"));       // parents stay
 }
@@ -98,11 +95,12 @@ TEST_F(TaskRun, PreChecksInOrder) {
 TEST_F(TaskRun, ResultTextsAndReports) {
     dir.Write("s/a", "12345");
     dir.Write("d/s/old", "xy");
-    AListZadan& t = Queue("s", "d");
-    t.Time = 0.5;
+    QueuedRun& t = Queue("s", "d");
+    t.Time = 0.5;  // queued at noon; the run starts two seconds later
     std::string result;
     AnalizZadan(app, t, "", result);
     EXPECT_EQ(result, "");
+    clock.Set(clock.Now() + 2.0 / 86400);
     EXPECT_EQ(app.run.PutiZapuska(), "   ");
     SyncZadan(app, t, false, false);
     const std::string d = TekstPuti(dir / "s", dir / "d", true);
@@ -111,9 +109,11 @@ TEST_F(TaskRun, ResultTextsAndReports) {
               d + "  -  удалено = 1  ( 2 байт ), добавлено = 1  ( 5 байт ), заменено = 0");
     EXPECT_EQ(app.LisZadany[0]->Size, 7);
     ASSERT_EQ(app.LisVspOkn.size(), 1u);
-    const std::string weekday = app.strtab(55 + DayOfWeekIso(clock.Now()));
+    // The report names the moment the run began, as its history row does.
+    EXPECT_EQ(app.LisZadany[0]->DT, clock.Now());
+    const std::string weekday = app.strtab(kStrMonday - 1 + DayOfWeekIso(clock.Now()));
     EXPECT_EQ(app.LisVspOkn[0].rfind(
-                  "<b>Сегодня " + weekday + " 12:00:00<br>" + d +
+                  "<b>Сегодня " + weekday + " 12:00:02<br>" + d +
                       "</b><br><br>Синхронизация длилась: 00:00:00<br>Удалено файлов = 1  ( 2 байт "
                       ")<br>Скопировано / заменено файлов = 1 / 0  ( 5 байт )",
                   0),
@@ -126,12 +126,13 @@ TEST_F(TaskRun, IdenticalAfterOnlyEmptyFilesAndDatedHeader) {
     dir.Write("s/empty", "");
     dir.Mkdir("d/s");
     AListZadan configured = Task(dir / "s", dir / "d");
-    AListZadan& t = Queue("s", "d");
+    QueuedRun& t = Queue("s", "d");
     t.OsnZadan = &configured;
     t.Date = static_cast<std::int32_t>(DaysFromCivil(2024, 1, 5));
-    t.Time = (14 * 3600 + 3 * 60 + 27) / 86400.0;
+    t.Time = (14 * 3600 + 3 * 60 + 20) / 86400.0;  // its time; the run begins 7 s later
     std::string result;
     AnalizZadan(app, t, "", result);
+    clock.Set(t.Date + (14 * 3600 + 3 * 60 + 27) / 86400.0);
     SyncZadan(app, t, false, false);
     const std::string d = TekstPuti(dir / "s", dir / "d", true);
     EXPECT_EQ(app.LisZadany[0]->Puti,
@@ -146,7 +147,7 @@ TEST_F(TaskRun, InterruptedRunSkipsLaterPhases) {
     dir.Write("s/b", "2");
     dir.Write("s/changed", "new!");
     dir.Write("d/s/changed", "old");
-    AListZadan& t = Queue("s", "d");
+    QueuedRun& t = Queue("s", "d");
     std::string result;
     AnalizZadan(app, t, "", result);
     // The progress window is closed while the first new file is handled.
@@ -225,7 +226,7 @@ TEST_F(TaskRun, SizeLimitLeftOutDifferencesAreNamedNotIdentical) {
         dir.SetMtime("s/same", 1600000000);
         dir.SetMtime("d/s/same", 1600000000);
         c.setup(dir);
-        AListZadan& t = Queue("s", "d");
+        QueuedRun& t = Queue("s", "d");
         std::string result;
         AnalizZadan(app, t, "", result);
         EXPECT_EQ(result, "пропущено по размеру = 1  ( 2 Мб )");
@@ -244,7 +245,7 @@ TEST_F(TaskRun, CopyOnlyFilesCountsIdenticalDuplicatesOnce) {
         dir.SetMtime(rel, 1600000000);
     }
     dir.Mkdir("d");
-    AListZadan& t = Queue("s", "d");
+    QueuedRun& t = Queue("s", "d");
     std::string result;
     AnalizZadan(app, t, "", result);
     EXPECT_EQ(t.kei, 1);

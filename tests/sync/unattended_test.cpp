@@ -7,50 +7,23 @@
 #include "platform/scheduler_lock.h"
 #include "sync/scheduler.h"
 #include "sync/window_schedule.h"
-#include "tests/sync/sync_fixture.h"
+#include "tests/sync/schedule_fixture.h"
 
 namespace zd {
 namespace {
 
-// 2024-01-08 was a Monday.
-const double kMonday = static_cast<double>(DaysFromCivil(2024, 1, 8));
-
-double At(double day, int h, int m, int s) {
-    return day + (h * 3600 + m * 60 + s) / 86400.0;
-}
+using test::At;
+using test::kMonday;
 
 std::string Text(double moment) {
     return FormatDdMmYyyy(moment) + " " + FormatHhNnSs(moment, ":");
 }
 
-class Unattended : public test::SyncFixture {
+class Unattended : public test::ScheduleFixture {
   public:
-    Unattended() {
-        app.ProgDir = dir.path();
-        app.opt.PokVspOkn = false;
-        dir.Write("src/f", "x");
-    }
-    AListZadan& Configured(std::uint8_t mask, double time, std::int32_t date = 0) {
-        auto t = std::make_unique<AListZadan>();
-        InitZadan(*t, false);
-        t->Otkuda = dir / "src";
-        t->Kuda = dir / "dst";
-        DniIzMaski(*t, mask);
-        t->Time = time;
-        t->Date = date;
-        app.LisZadan.push_back(std::move(t));
-        return *app.LisZadan.back();
-    }
     TDateTime NextAt(double moment) {
         clock.Set(moment);
         return SledProhod(app);
-    }
-    // A pass at the given moment; whether a task ran in it.
-    bool PassAt(double moment) {
-        clock.Set(moment);
-        const std::size_t before = app.LisZadany.size();
-        TikStatus(app);
-        return app.LisZadany.size() > before;
     }
 };
 

@@ -28,9 +28,8 @@ constexpr long long kT = 1700000000;  // an even second
 class Walks : public test::SyncFixture {
   public:
     // Scans s and d and runs the three walks in counting mode.
-    AListZadan Count() {
-        AListZadan t;
-        InitZadan(t, false);
+    QueuedRun Count() {
+        QueuedRun t;
         SpisokFiles src, dst;
         SkanPapki(app, dir / "s", src, nullptr);
         SkanPapki(app, dir / "d", dst, nullptr);
@@ -48,7 +47,7 @@ class Walks : public test::SyncFixture {
         app.opt.PokPreduprOkn = false;
         Queue("s", "d");
         std::string result;
-        AListZadan& t = *app.LisZapusk.back();
+        QueuedRun& t = *app.LisZapusk.back();
         AnalizZadan(app, t, "", result);
         SyncZadan(app, t, false, false);
         return *app.LisZadany.back();
@@ -112,7 +111,7 @@ TEST_F(Walks, CountingFindsExtraNewAndChanged) {
         std::filesystem::remove_all(dir / "d");
         c.setup(*this);
         app.run.RazmerVsego = 0;
-        const AListZadan t = Count();
+        const QueuedRun t = Count();
         EXPECT_EQ(t.kud, c.kud) << c.what;
         EXPECT_EQ(t.kei, c.kei) << c.what;
         EXPECT_EQ(t.kzm, c.kzm) << c.what;
@@ -240,7 +239,7 @@ TEST_F(Walks, PauseHoldsTheRunAndAbortEndsIt) {
     };
     Queue("s", "d");
     std::string result;
-    AListZadan& t = *app.LisZapusk.back();
+    QueuedRun& t = *app.LisZapusk.back();
     AnalizZadan(app, t, "", result);
     app.run.SyncIdet = true;
     CopyNovye(app, t, dir / "s", dir / "d/s", Rezhim::Primen, t.LisK.get(), t.LisO.get());
@@ -264,7 +263,7 @@ TEST_F(Walks, FailuresAreRecordedAndLeaveTargetsWhole) {
     app.opt.PokPreduprOkn = false;
     Queue("s", "d");
     std::string result;
-    AListZadan& t = *app.LisZapusk.back();
+    QueuedRun& t = *app.LisZapusk.back();
     AnalizZadan(app, t, "", result);
     // Copies run in list order: "gone" is new (copied first), then the two replacements.
     fs.FailCopy(2, FaultyFileSystem::CopyStep::Write, ENOSPC);
@@ -482,6 +481,61 @@ TEST_F(Walks, TrashReceivesDeletedEntries) {
     EXPECT_NE(h.Puti.find("удалено = 3"), std::string::npos) << h.Puti;
 }
 
+// The report's lines count files; the folders a run made or removed are on a line of their own,
+// however they went (one by one, to the trash whole, copied by helper threads). The history row
+// counts entries, folders included.
+TEST_F(Walks, ReportCountsFilesApartFromFolders) {
+    struct Case {
+        const char* what;
+        bool trash;
+        int threads;
+    };
+    const Case cases[] = {
+        {"deleted one by one", false, 1},
+        {"folders to the trash whole", true, 1},
+        {"new folders copied by helpers", false, 4},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir / "s");
+        std::filesystem::remove_all(dir / "d");
+        app.LisVspOkn.clear();
+        File("s/kept", "k");
+        File("s/n1/a", "aa");
+        File("s/n1/b", "bb");
+        File("s/n2/deep/c", "cc");  // 3 new folders, 3 new files
+        File("d/s/kept", "k");
+        File("d/s/old/x", "x");
+        File("d/s/old/sub/y", "y");  // 2 extra folders, 2 extra files
+        app.opt.UdalvKorzin = c.trash;
+        app.copyThreads = c.threads;
+        const AListZadany& h = Mirror();
+        EXPECT_NE(h.Puti.find("удалено = 4  ( 2 байт ), добавлено = 6  ( 6 байт )"),
+                  std::string::npos)
+            << c.what << ": " << h.Puti;
+        ASSERT_EQ(app.LisVspOkn.size(), 1u) << c.what;
+        const std::string& report = app.LisVspOkn.back();
+        EXPECT_NE(report.find("<br>Удалено файлов = 2  ( 2 байт )<br>Скопировано / заменено "
+                              "файлов = 3 / 0  ( 6 байт )<br>Создано / удалено папок = 3 / 2"),
+                  std::string::npos)
+            << c.what << ": " << report;
+    }
+    app.opt.UdalvKorzin = false;
+}
+
+// Every label of a run names the run's history row, those of the helpers copying new folders
+// too: a display of runs going on at once puts each file in its run's place.
+TEST_F(Walks, ProgressLabelsNameTheirRun) {
+    for (const std::string a : {"a", "b", "c", "d"})
+        File("s/" + a + "/f", a);
+    File("s/top", "t");
+    File("d/s/top", "changed", kT + 10);
+    File("d/s/extra", "e");
+    app.copyThreads = 4;
+    const AListZadany& h = Mirror();
+    EXPECT_NE(h.Puti.find("удалено = 1"), std::string::npos) << h.Puti;
+    EXPECT_EQ(bridge.LabelRuns(), std::set<const AListZadany*>{&h});
+}
+
 // Copies slowly, chunk by chunk, as a big file on a slow disk.
 class SlowChunksFs : public LinuxFileSystem {
   public:
@@ -505,7 +559,7 @@ TEST_F(Walks, BigFileMovesThePercentWhileItIsCopied) {
     bridge.onProcess = [&] { seen.push_back(bridge.lastPercent); };
     Queue("s", "d");
     std::string result;
-    AListZadan& t = *app.LisZapusk.back();
+    QueuedRun& t = *app.LisZapusk.back();
     AnalizZadan(app, t, "", result);
     SyncZadan(app, t, false, false);
     bridge.onProcess = nullptr;

@@ -1,4 +1,4 @@
-#include "cli/data_file_load.h"
+#include "platform/data_file_load.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include "core/image_io.h"
 #include "core/small_file.h"
 
-namespace zd::cli {
+namespace zd {
 
 namespace {
 
@@ -17,9 +17,9 @@ namespace {
 std::string ReadError(const App& app, const SmallFile& file) {
     switch (file.fail) {
         case SmallFile::Fail::TooBig:
-            return app.strtab(kMsgFailDannyhVelik);
+            return app.strtab(kMsgDataFileTooBig);
         case SmallFile::Fail::NotRegular:
-            if (file.error != EISDIR) return app.strtab(kMsgNeFailDannyh);
+            if (file.error != EISDIR) return app.strtab(kMsgNotDataFile);
             break;
         case SmallFile::Fail::System:
         case SmallFile::Fail::None:
@@ -38,18 +38,18 @@ bool LoadDataFile(App& app, const std::string& path, std::string& error) {
     }
     std::vector<std::uint8_t> image;
     if (DecodeDataFile(file.bytes, image) != DecodeResult::Ok) {
-        error = app.strtab(kMsgNeFailDannyh);
+        error = app.strtab(kMsgNotDataFile);
         return false;
     }
     if (ImageReader(image).Version() != kDataVersion) {
-        error = app.strtab(kMsgNeTaVersiya) + " " + kDataVersion;
+        error = app.strtab(kMsgWrongVersion) + " " + kDataVersion;
         return false;
     }
     if (!ReadImage(app, image)) {
-        error = app.strtab(kMsgFailDannyhKorotok);
+        error = app.strtab(kMsgDataFileShort);
         return false;
     }
     return true;
 }
 
-}  // namespace zd::cli
+}  // namespace zd
