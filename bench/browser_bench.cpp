@@ -1,8 +1,7 @@
-// Folder browser figures: expanding a folder of many subfolders in a pane (time to the last
-// node and its expand button, longest stall of the event loop), the same through the folder
-// lister and a tree view over its model (time to the first rows as well), and a burst of file
-// creations under a watched folder (notifications delivered, time to the last one). Run by
-// browser.sh.
+// Folder browser figures: expanding a folder of many subfolders in a pane (time to the first
+// rows and to the last expand button, longest stall of the event loop), a folder on a mount
+// that no longer answers, and a burst of file creations under a watched folder (notifications
+// delivered, time to the last one). Run by browser.sh.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -19,8 +18,6 @@
 #include <fstream>
 #include <string>
 #include <thread>
-
-#include <QTreeView>
 
 #include "browser/folder_model.h"
 #include "browser/folder_panes.h"
@@ -60,63 +57,21 @@ void MakeFolders(const std::string& home, int folders) {
     }
 }
 
-void Expand(const std::string& work, int folders) {
-    const std::string home = work + "/home";
-    TFileSystemMonitor monitor(ToEventLoop());
-    QWidget host;
-    QLineEdit edit1(&host), edit2(&host);
-    RootSources sources{"/nonexistent", "/nonexistent", home, "nobody"};
-    FolderPanes panes(
-        monitor, [] { return false; }, {&host, &edit1}, {&host, &edit2}, sources);
-    panes.ZapolnitDiski();
-    host.resize(600, 800);
-    panes.TreeView1->resize(600, 800);
-    host.show();
-    QApplication::processEvents();
-
-    StallMeter stalls;
-    QElapsedTimer clock;
-    clock.start();
-    QEventLoop done;
-    QObject::connect(panes.TreeView1, &FolderPane::checked, &done, &QEventLoop::quit);
-    qint64 syncPart = 0;
-    QTimer::singleShot(0, [&] {
-        QElapsedTimer t;
-        t.start();
-        panes.TreeView1->topLevelItem(0)->setExpanded(true);
-        syncPart = t.elapsed();
-    });
-    done.exec();
-    const qint64 total = clock.elapsed();
-    int buttons = 0;
-    const QTreeWidgetItem* root = panes.TreeView1->topLevelItem(0);
-    for (int i = 0; i < root->childCount(); ++i)
-        buttons += root->child(i)->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
-    std::printf(
-        "expand %d subfolders: %d nodes, %d with expand buttons, %lld ms to the last,"
-        " longest event-loop stall %lld ms (of which listing and adding the nodes %lld ms)\n",
-        folders, root->childCount(), buttons, static_cast<long long>(total),
-        static_cast<long long>(stalls.LongestMs()), static_cast<long long>(syncPart));
-}
-
-// The folder lister with a model and a tree view over it, showing one root.
+// The panes over the folder lister, the first one showing `root` as its first root.
 struct ListedPane {
     explicit ListedPane(const std::string& root)
-        : lister(ToEventLoop(), LocaleNameOrder(), ListerObserver{{}, [this](const ListerEvent& e) {
-                                                                      if (model) model->Apply(e);
-                                                                  }}) {
-        model = std::make_unique<FolderModel>(lister, FolderModel::Icons{});
-        model->SetRoots({{root, "root", PaneRoot::Kind::Home}});
-        view.setHeaderHidden(true);
-        view.setUniformRowHeights(true);
-        view.setModel(model.get());
+        : edit1(&host),
+          edit2(&host),
+          panes([] { return false; }, {&host, &edit1}, {&host, &edit2},
+                RootSources{"/nonexistent", "/nonexistent", root, "nobody"}),
+          view(*panes.TreeView1),
+          model(view.Model()),
+          lister(panes.Lister()) {
+        panes.ZapolnitDiski();
+        host.resize(600, 800);
         view.resize(600, 800);
-        view.show();
+        host.show();
         QApplication::processEvents();
-    }
-    ~ListedPane() {
-        view.setModel(nullptr);
-        model.reset();
     }
     // The row of `name` below the root.
     QModelIndex Child(const std::string& name) const {
@@ -124,13 +79,16 @@ struct ListedPane {
         return found.empty() ? QModelIndex() : found.front();
     }
     bool Listed(const QModelIndex& index) const {
-        const ListedFolder* f = lister.Find(model->FolderOf(index));
+        const CachedFolder* f = lister.Find(model->FolderOf(index));
         return f && f->listed;
     }
 
-    FolderLister lister;
-    std::unique_ptr<FolderModel> model;
-    QTreeView view;
+    QWidget host;
+    QLineEdit edit1, edit2;
+    FolderPanes panes;
+    FolderPane& view;
+    FolderModel* model;
+    FolderLister& lister;
 };
 
 void ExpandListed(const std::string& work, int folders) {
@@ -143,7 +101,7 @@ void ExpandListed(const std::string& work, int folders) {
     pane.view.expand(root);
     qint64 firstRows = -1;
     const auto probed = [&] {
-        const ListedFolder* f = pane.lister.Find(home);
+        const CachedFolder* f = pane.lister.Find(home);
         if (!f || !f->listed) return false;
         return std::all_of(f->entries.begin(), f->entries.end(), [](const ListedEntry& e) {
             return e.subfolders != Subfolders::Unknown;
@@ -266,7 +224,6 @@ int main(int argc, char** argv) {
     std::string tmpl = std::string(base ? base : "/tmp") + "/zd-browser-bench.XXXXXX";
     const std::string work = ::mkdtemp(tmpl.data());
     MakeFolders(work + "/home", folders);
-    Expand(work, folders);
     ExpandListed(work, folders);
     ExpandDeadMount(work);
     Burst(work, files);

@@ -156,7 +156,7 @@ std::vector<QModelIndex> FolderModel::NaitiUzel(const std::string& path) const {
 
 int FolderModel::ListingError(const QModelIndex& index) const {
     const Node* node = NodeOf(index);
-    const ListedFolder* folder = node->fetched ? lister_.Find(FolderOf(node)) : nullptr;
+    const CachedFolder* folder = node->fetched ? lister_.Find(FolderOf(node)) : nullptr;
     return folder ? folder->error : 0;
 }
 
@@ -223,7 +223,7 @@ bool FolderModel::hasChildren(const QModelIndex& parent) const {
     const Node* node = NodeOf(parent);
     if (!node->children.empty()) return true;
     if (node->fetched) {
-        const ListedFolder* folder = node == top_.get() ? nullptr : lister_.Find(FolderOf(node));
+        const CachedFolder* folder = node == top_.get() ? nullptr : lister_.Find(FolderOf(node));
         return folder && !folder->listed;  // the button stays while the listing runs
     }
     // One that cannot be opened keeps its button: expanding it says why.
@@ -245,10 +245,11 @@ void FolderModel::fetchMore(const QModelIndex& parent) {
 }
 
 void FolderModel::Fill(Node* node) {
-    const ListedFolder* folder = lister_.Find(FolderOf(node));
+    const CachedFolder* folder = lister_.Find(FolderOf(node));
     if (!folder || !folder->listed || !node->children.empty() || folder->entries.empty()) {
         const QModelIndex index = IndexOf(node);
-        emit dataChanged(index, index);  // its button may go
+        emit dataChanged(index, index);
+        emit buttonChanged();  // it may go
         return;
     }
     beginInsertRows(IndexOf(node), 0, static_cast<int>(folder->entries.size()) - 1);
@@ -280,15 +281,18 @@ void FolderModel::Apply(const ListerEvent& event) {
                 break;
             case ListerEventKind::Subfolders: {
                 Node* child = node->children.at(static_cast<std::size_t>(event.row)).get();
+                const QModelIndex index = IndexOf(child);
+                const bool button = hasChildren(index);
                 child->entry =
                     lister_.Find(event.folder)->entries.at(static_cast<std::size_t>(event.row));
-                const QModelIndex index = IndexOf(child);
                 emit dataChanged(index, index);
+                if (hasChildren(index) != button) emit buttonChanged();
                 break;
             }
             case ListerEventKind::Gone:
                 Forget(node);
                 Empty(node);
+                if (node != top_.get()) emit closed(IndexOf(node));
                 break;
         }
     }

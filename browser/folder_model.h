@@ -49,6 +49,7 @@ class FolderModel final : public QAbstractItemModel {
     // Every node that shows the folder (a folder may be shown under two roots). Compared byte
     // for byte; one trailing "/" is ignored; a doubled "/" or an empty path finds nothing.
     std::vector<QModelIndex> NaitiUzel(const std::string& path) const;
+    const FolderLister& Lister() const { return lister_; }
     // The listing error of an expanded node's folder (0: none).
     int ListingError(const QModelIndex& index) const;
 
@@ -61,6 +62,13 @@ class FolderModel final : public QAbstractItemModel {
     bool hasChildren(const QModelIndex& parent = {}) const override;
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
+
+  signals:
+    // The node's folder went or was renamed: its rows are gone and it is no longer expanded.
+    void closed(const QModelIndex& index);
+    // Some node got or lost its expand button (views keep what they were told at their last
+    // layout).
+    void buttonChanged();
 
   private:
     struct Node;

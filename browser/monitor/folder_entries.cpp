@@ -65,27 +65,6 @@ bool ForEachEntry(const std::string& path,
     return true;
 }
 
-FolderListing ListFolders(const std::string& path, bool withHidden) {
-    FolderListing out;
-    out.readable = ForEachEntry(path, [&](const char* name, bool isFolder) {
-        if (name[0] == '.' && !withHidden) return true;
-        out.anyShown = true;
-        if (isFolder) out.folders.emplace_back(name);
-        return true;
-    });
-    out.anyShown = out.readable && (out.anyShown || withHidden);
-    return out;
-}
-
-bool HasSubfolder(const std::string& path) {
-    bool found = false;
-    ForEachEntry(path, [&](const char*, bool isFolder) {
-        found = isFolder;
-        return !found;
-    });
-    return found;
-}
-
 int ReadFolder(const std::string& path, std::vector<ListedEntry>& out,
                const std::atomic<bool>& stop) {
     const auto dir = OpenFolder(path);

@@ -1,4 +1,4 @@
-// The entries of a folder as the folder panes and the monitor see them. A folder is a real
+// The entries of a folder as the folder lister and the monitor see them. A folder is a real
 // folder or a symlink to one (marked as a link); no automount is ever triggered.
 #pragma once
 
@@ -15,19 +15,6 @@ namespace zd {
 // cannot be read.
 bool ForEachEntry(const std::string& path,
                   const std::function<bool(const char* name, bool isFolder)>& fn);
-
-struct FolderListing {
-    bool readable = false;
-    // Some entry passes the hidden rule ("." and ".." count, as dot names).
-    bool anyShown = false;
-    std::vector<std::string> folders;  // in listing order
-};
-
-// The folders of `path`; dot names only when `withHidden`.
-FolderListing ListFolders(const std::string& path, bool withHidden);
-// Whether `path` holds at least one folder, hidden ones included; stops at the first. False
-// when it cannot be read.
-bool HasSubfolder(const std::string& path);
 
 // What a folder holds below it, as far as an expand button is concerned.
 enum class Subfolders {

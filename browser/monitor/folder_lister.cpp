@@ -64,13 +64,13 @@ bool FolderLister::Less(const std::string& a, const std::string& b) const {
     return NameLess(order_, a, b);
 }
 
-const ListedFolder* FolderLister::Find(const std::string& folder) const {
+const CachedFolder* FolderLister::Find(const std::string& folder) const {
     const auto it = folders_.find(folder);
     return it == folders_.end() ? nullptr : &it->second;
 }
 
 int FolderLister::RowOf(const std::string& folder, const std::string& name) const {
-    const ListedFolder* f = Find(folder);
+    const CachedFolder* f = Find(folder);
     if (!f) return -1;
     const auto& entries = f->entries;
     const auto it = folder.empty()
@@ -90,7 +90,7 @@ void FolderLister::Send(const ListerEvent& event, const std::function<void()>& c
 }
 
 void FolderLister::SetRoots(const std::vector<std::string>& roots) {
-    ListedFolder& top = folders_[""];
+    CachedFolder& top = folders_[""];
     for (int row = static_cast<int>(top.entries.size()) - 1; row >= 0; --row)
         if (std::find(roots.begin(), roots.end(), top.entries[Index(row)].name) == roots.end())
             Remove("", row);
@@ -116,7 +116,7 @@ void FolderLister::SetShowHidden(bool show) {
             workers_->List(folder);
             continue;
         }
-        const ListedFolder* f = Find(folder);
+        const CachedFolder* f = Find(folder);
         for (int row = f ? static_cast<int>(f->entries.size()) - 1 : -1; row >= 0; --row)
             if (Hidden(f->entries[Index(row)].name)) Remove(folder, row);
     }
@@ -203,7 +203,7 @@ void FolderLister::Rename(const std::string& folder, const std::string& from,
 
 void FolderLister::ApplyListing(const std::string& folder, int error,
                                 std::vector<ListedEntry> entries) {
-    ListedFolder* f = folders_.contains(folder) ? &folders_[folder] : nullptr;
+    CachedFolder* f = folders_.contains(folder) ? &folders_[folder] : nullptr;
     if (!f) return;  // closed meanwhile
     if (error == ENOENT || error == ENOTDIR || (error != 0 && f->listed)) return Drop(folder);
     std::erase_if(entries, [this](const ListedEntry& e) { return Hidden(e.name); });
@@ -229,7 +229,7 @@ void FolderLister::ApplyListing(const std::string& folder, int error,
 
 void FolderLister::ApplyEntry(const std::string& folder, const std::string& name,
                               std::optional<ListedEntry> entry) {
-    const ListedFolder* f = Find(folder);
+    const CachedFolder* f = Find(folder);
     if (!f || !f->listed) return;  // its listing will show it
     if (!folder.empty() && Hidden(name)) return;
     const int row = RowOf(folder, name);
@@ -258,7 +258,7 @@ void FolderLister::OnChange(const std::string& path, TFileChangeType change) {
         case TFileChangeType::fcRenamedNew: {
             const std::string from = std::exchange(renamedFrom_, std::string());
             const std::string folder = ParentOf(path);
-            const ListedFolder* f = Find(folder);
+            const CachedFolder* f = Find(folder);
             if (ParentOf(from) == folder && f && f->listed && RowOf(folder, NameOf(from)) >= 0 &&
                 !Hidden(NameOf(path)))
                 return Rename(folder, NameOf(from), NameOf(path));

@@ -43,7 +43,7 @@ struct ListerObserver {
     std::function<void(const ListerEvent&)> before, after;
 };
 
-struct ListedFolder {
+struct CachedFolder {
     bool listed = false;  // false while its first listing runs
     int error = 0;        // errno of a listing that failed
     std::vector<ListedEntry> entries;
@@ -84,7 +84,7 @@ class FolderLister {
     void Changed(const std::string& path);
 
     // The cached folder; null when it is not open.
-    const ListedFolder* Find(const std::string& folder) const;
+    const CachedFolder* Find(const std::string& folder) const;
     // The row of `name` in the open folder, or -1.
     int RowOf(const std::string& folder, const std::string& name) const;
     // The full path of an entry of `folder`.
@@ -110,7 +110,7 @@ class FolderLister {
 
     NameOrder order_;
     ListerObserver observer_;
-    std::map<std::string, ListedFolder> folders_;
+    std::map<std::string, CachedFolder> folders_;
     bool showHidden_ = false;
     std::string renamedFrom_;  // the first half of a rename, until its second arrives
     std::unique_ptr<Workers> workers_;

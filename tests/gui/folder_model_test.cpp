@@ -39,7 +39,7 @@ class FolderModelTest : public QObject {
         const QModelIndex index = found.front();
         if (model.canFetchMore(index)) model.fetchMore(index);
         const bool listed = QTest::qWaitFor([&] {
-            const ListedFolder* folder = lister_->Find(model.FolderOf(index));
+            const CachedFolder* folder = lister_->Find(model.FolderOf(index));
             return folder && folder->listed;
         });
         return listed ? index : QModelIndex();

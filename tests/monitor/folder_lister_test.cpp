@@ -27,7 +27,7 @@ bool CaseInsensitiveLess(const std::string& a, const std::string& b) {
     return ::strcasecmp(a.c_str(), b.c_str()) < 0;
 }
 
-std::vector<std::string> Names(const ListedFolder* folder) {
+std::vector<std::string> Names(const CachedFolder* folder) {
     std::vector<std::string> names;
     if (folder)
         for (const ListedEntry& e : folder->entries)
