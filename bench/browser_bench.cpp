@@ -167,7 +167,7 @@ void ExpandDeadMount(const std::string& work) {
     pane.reset();
     const qint64 gone = clock.elapsed();
     ::kill(server, SIGCONT);
-    if (std::system(("fusermount -u '" + dead + "'").c_str()) != 0)
+    if (std::system(("fusermount -uz '" + dead + "'").c_str()) != 0)
         std::printf("dead mount: %s is still mounted\n", dead.c_str());
     std::printf(
         "lister: a mount that does not answer, expanded: longest event-loop stall %lld ms over"

@@ -252,12 +252,44 @@ void FolderModel::Fill(Node* node) {
         emit buttonChanged();  // it may go
         return;
     }
-    beginInsertRows(IndexOf(node), 0, static_cast<int>(folder->entries.size()) - 1);
-    node->children.reserve(folder->entries.size());
-    for (const ListedEntry& entry : folder->entries)
-        node->children.push_back(NewNode(node, entry));
-    Renumber(node, 0);
-    endInsertRows();
+    FillSlice(node, *folder);
+}
+
+// The next rows of a node being filled: a big folder arrives a slice per event-loop turn, so
+// its first rows show at once and the window never waits for the rest. The rows shown are
+// always the first ones of the lister's folder.
+void FolderModel::FillSlice(Node* node, const CachedFolder& folder) {
+    const std::size_t from = node->children.size();
+    const std::size_t to = std::min(folder.entries.size(), from + kFillSlice);
+    if (from < to) {
+        beginInsertRows(IndexOf(node), static_cast<int>(from), static_cast<int>(to) - 1);
+        node->children.reserve(folder.entries.size());
+        for (std::size_t i = from; i < to; ++i)
+            node->children.push_back(NewNode(node, folder.entries[i]));
+        Renumber(node, static_cast<int>(from));
+        endInsertRows();
+    }
+    const bool more = to < folder.entries.size();
+    const auto pending = std::find(filling_.begin(), filling_.end(), node);
+    if (more && pending == filling_.end()) filling_.push_back(node);
+    if (!more && pending != filling_.end()) filling_.erase(pending);
+    if (!filling_.empty() && !fillQueued_) {
+        fillQueued_ = true;
+        QMetaObject::invokeMethod(this, &FolderModel::FillMore, Qt::QueuedConnection);
+    }
+}
+
+void FolderModel::FillMore() {
+    fillQueued_ = false;
+    for (Node* node : std::vector<Node*>(filling_)) {
+        const CachedFolder* folder = lister_.Find(FolderOf(node));
+        if (folder) FillSlice(node, *folder);
+    }
+}
+
+// Whether the lister's row is one the node shows yet.
+bool FolderModel::Shown(const Node* node, int row) {
+    return row < static_cast<int>(node->children.size());
 }
 
 void FolderModel::Apply(const ListerEvent& event) {
@@ -271,15 +303,22 @@ void FolderModel::Apply(const ListerEvent& event) {
                 Fill(node);
                 break;
             case ListerEventKind::Added:
-                Insert(node, event.row);
+                // A row past those shown comes with the rest of the filling.
+                if (Shown(node, event.row) || !Filling(node)) Insert(node, event.row);
                 break;
             case ListerEventKind::Removed:
-                Remove(node, event.row);
+                if (Shown(node, event.row)) Remove(node, event.row);
                 break;
             case ListerEventKind::Renamed:
-                Move(node, event.row, event.newRow);
+                if (Shown(node, event.row) && Shown(node, event.newRow))
+                    Move(node, event.row, event.newRow);
+                else if (Shown(node, event.row))
+                    Remove(node, event.row);
+                else if (Shown(node, event.newRow))
+                    Insert(node, event.newRow);
                 break;
             case ListerEventKind::Subfolders: {
+                if (!Shown(node, event.row)) break;
                 Node* child = node->children.at(static_cast<std::size_t>(event.row)).get();
                 const QModelIndex index = IndexOf(child);
                 const bool button = hasChildren(index);
@@ -335,6 +374,10 @@ void FolderModel::Move(Node* node, int row, int newRow) {
     emit dataChanged(index, index);
 }
 
+bool FolderModel::Filling(const Node* node) const {
+    return std::find(filling_.begin(), filling_.end(), node) != filling_.end();
+}
+
 // The node's rows go; it is no longer expanded.
 void FolderModel::Empty(Node* node) {
     if (!node->children.empty()) {
@@ -347,6 +390,7 @@ void FolderModel::Empty(Node* node) {
 
 // The node and everything expanded below it leave the open list; the lister has closed them.
 void FolderModel::Forget(Node* node) {
+    std::erase(filling_, node);
     if (node->fetched && node != top_.get()) {
         const auto [from, to] = open_.equal_range(FolderOf(node));
         for (auto it = from; it != to; ++it)

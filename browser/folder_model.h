@@ -77,6 +77,10 @@ class FolderModel final : public QAbstractItemModel {
     std::string FolderOf(const Node* node) const;
     std::unique_ptr<Node> NewNode(Node* parent, const ListedEntry& entry) const;
     void Fill(Node* node);
+    void FillSlice(Node* node, const CachedFolder& folder);
+    void FillMore();
+    static bool Shown(const Node* node, int row);
+    bool Filling(const Node* node) const;
     void Insert(Node* node, int row);
     void Remove(Node* node, int row);
     void Move(Node* node, int row, int newRow);
@@ -90,6 +94,10 @@ class FolderModel final : public QAbstractItemModel {
     std::map<std::string, PaneRoot> roots_;
     // The expanded nodes by their folders.
     std::multimap<std::string, Node*> open_;
+    // Nodes whose rows are still being added, a slice per event-loop turn.
+    static constexpr std::size_t kFillSlice = 2000;
+    std::vector<Node*> filling_;
+    bool fillQueued_ = false;
 };
 
 }  // namespace zd

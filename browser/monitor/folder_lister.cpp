@@ -243,8 +243,18 @@ void FolderLister::ApplyEntry(const std::string& folder, const std::string& name
 }
 
 void FolderLister::ApplyProbes(const std::string& folder, std::vector<ListedEntry> probed) {
-    for (ListedEntry& entry : probed)
-        if (const int row = RowOf(folder, entry.name); row >= 0) Update(folder, row, entry);
+    // Probes come in the listing's order: each is looked for right after the one before, and
+    // searched for (a collation compare per step) only when the folder changed meanwhile.
+    std::size_t next = 0;
+    for (ListedEntry& entry : probed) {
+        const CachedFolder* f = Find(folder);
+        if (!f) return;
+        const bool inPlace = next < f->entries.size() && f->entries[next].name == entry.name;
+        const int row = inPlace ? static_cast<int>(next) : RowOf(folder, entry.name);
+        if (row < 0) continue;
+        Update(folder, row, entry);
+        next = Index(row) + 1;
+    }
 }
 
 void FolderLister::OnChange(const std::string& path, TFileChangeType change) {

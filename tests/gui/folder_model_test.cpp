@@ -130,6 +130,33 @@ class FolderModelTest : public QObject {
         QTRY_COMPARE(Rows(*model_, root), QStringList{"e"});
     }
 
+    // A big folder's rows arrive in slices (never all in one insertion), and changes made on
+    // the disk while they arrive end up in the rows all the same.
+    void aBigFolderArrivesInSlicesAndFollowsChangesMeanwhile() {
+        QStringList expected;
+        for (int i = 0; i < 2100; ++i) {
+            const std::string name = "n" + std::to_string(10000 + i);
+            dir_->Mkdir(name);
+            if (i != 10 && i != 2090) expected << QString::fromStdString(name);
+        }
+        expected.prepend("a-first");
+        expected.append("zz");
+        tester_.reset();  // it would look at every row after every change: minutes here
+        int biggest = 0;
+        connect(model_.get(), &QAbstractItemModel::rowsInserted,
+                [&](const QModelIndex&, int first, int last) {
+                    biggest = std::max(biggest, last - first + 1);
+                });
+        ShowRoot();
+        const QModelIndex root = Expand(*model_, "");
+        QVERIFY(root.isValid());
+        fs::remove(dir_->path() + "/n12090");
+        fs::rename(dir_->path() + "/n10010", dir_->path() + "/zz");
+        dir_->Mkdir("a-first");
+        QTRY_COMPARE(Rows(*model_, root), expected);
+        QVERIFY2(biggest < 2100, std::to_string(biggest).c_str());
+    }
+
     void twoModelsShareOneListingAndCollapseApart() {
         dir_->Mkdir("a/x");
         FolderModel other(*lister_, FolderModel::Icons{});
