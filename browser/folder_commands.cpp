@@ -1,10 +1,17 @@
 #include "browser/folder_commands.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QTimer>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <system_error>
+#include <thread>
 
+#include "browser/monitor/folder_size.h"
 #include "browser/path_edit.h"
 #include "core/formatting.h"
 #include "core/notifications.h"
@@ -25,6 +32,10 @@ std::string Name(std::string path) {
     if (path.size() > 1 && path.ends_with('/')) path.pop_back();
     return path.substr(path.rfind('/') + 1);
 }
+
+// A count shorter than this shows no window; the window follows the count this often.
+constexpr int kMeasureQuietMs = 300;
+constexpr int kMeasureTickMs = 50;
 
 std::string ErrorText(int err) {
     return std::generic_category().message(err);
@@ -280,16 +291,50 @@ void FolderCommands::UdalitPapki(FolderPane* pane) {
 }
 
 void FolderCommands::PoschitatPapki(FolderPane* pane) {
-    const std::vector<QModelIndex> selected = pane->SelectedNodes();
-    if (selected.empty()) return;
-    std::vector<std::string> folders;
-    for (const QModelIndex& node : selected)
-        if (node.parent().isValid()) folders.push_back(pane->PutUzla(node));  // a root: nothing
-    std::int64_t total = 0;
-    for (const std::string& folder : folders)
-        total += RazmerPapki(app_, folder);
-    OknoPredupr(app_, app_.strtab(kStrFolderSizes) + "\n\n" + kPad15 + FormatRazmer(app_, total),
+    const std::vector<std::string> folders = Folders(pane);
+    if (folders.empty()) return;
+    const std::optional<std::int64_t> total = Measure(folders);
+    if (!total) return;  // cancelled
+    OknoPredupr(app_, app_.strtab(kStrFolderSizes) + "\n\n" + kPad15 + FormatRazmer(app_, *total),
                 false, 0);
+}
+
+// The walk runs on a thread of its own: a root such as "/" takes long, and a folder on a
+// server that stopped answering may never return (its thread is then left behind). A window
+// shows what is counted so far, with a button that ends the count.
+std::optional<std::int64_t> FolderCommands::Measure(const std::vector<std::string>& folders) {
+    auto progress = std::make_shared<FolderSizeProgress>();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    const auto walk = [progress, done, folders] {
+        for (const std::string& folder : folders)
+            MeasureFolder(folder, *progress);
+        *done = true;
+    };
+    try {
+        std::thread(walk).detach();
+    } catch (const std::system_error&) {
+        walk();  // no thread to be had: counted here
+    }
+    QProgressDialog window(DialogParent());
+    window.setObjectName("MeasureProgress");
+    window.setWindowTitle(Q(app_.strtab(kStrFolderSizes)));
+    window.setRange(0, 0);
+    window.setMinimumDuration(kMeasureQuietMs);
+    QEventLoop loop;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (*done) return loop.quit();
+        window.setLabelText(Q(FormatRazmer(app_, progress->bytes)));
+        window.setValue(0);  // shows the window once the count has taken a while
+    });
+    connect(&window, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+    tick.start(kMeasureTickMs);
+    if (!*done) loop.exec();
+    if (!*done) {
+        progress->stop = true;
+        return std::nullopt;
+    }
+    return progress->bytes.load();
 }
 
 // Each direct child goes as one item; nothing below a symlink or on another mounted file

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 #include <cmath>
@@ -364,11 +366,29 @@ class FolderCommandsTest : public QObject {
         QCOMPARE(dialogs_->shown.size(), size_t{1});
         QVERIFY(Shown().last().contains(Q(app_->strtab(kStrFolderSizes))));
         QVERIFY(Shown().last().contains(Q(FormatRazmer(*app_, 6000))));
-        // A root counts as nothing.
+        // A root is measured as the folder it is (hidden folders are not entered).
+        dir_->Write("home/.hidden/f", std::string(500, 'h'));
         Select(Left(), {Root(Left(), 0)});
         Commands().PoschitatPapki(Left());
         QCOMPARE(dialogs_->shown.size(), size_t{2});
-        QVERIFY(Shown().last().contains(Q("\n" + kPad15 + FormatRazmer(*app_, 0) + kPad15)));
+        QVERIFY(Shown().last().contains(Q("\n" + kPad15 + FormatRazmer(*app_, 6000))));
+    }
+
+    // "/" takes a while: a window shows the count so far, and ending it shows no result.
+    void aLongCountShowsItsProgressAndEndsWhenAsked() {
+        Select(Left(), {Root(Left(), 1)});
+        bool seen = false;
+        QTimer look;
+        connect(&look, &QTimer::timeout, [&] {
+            auto* window = page_->findChild<QProgressDialog*>("MeasureProgress");
+            if (!window || !window->isVisible()) return;
+            seen = true;
+            window->findChild<QPushButton*>()->click();
+        });
+        look.start(20);
+        Commands().PoschitatPapki(Left());
+        if (!seen) QSKIP("the whole root file system was counted before its window showed");
+        QVERIFY(dialogs_->shown.empty());
     }
 
     void aTrashThatRefusesLeavesTheFolderAndSaysSo() {
