@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Folder browser figures: a pane expanding a folder of 10,000 subfolders (time to the last
-# node with its expand button, longest stall of the event loop) and a burst of 20,000 file
-# creations under a watched folder (notifications delivered, time to the last one).
+# Folder browser figures: a pane expanding a folder of FOLDERS subfolders (time to the first rows
+# and to the last expand button, longest stall of the event loop), a folder on a mount whose
+# server is stopped, and a burst of FILES file creations under a watched folder (notifications
+# delivered, time to the last one).
 #
 #   bash bench/browser.sh [FOLDERS] [FILES]
 #
-# Built (Release) into build-bench; the trees go into a temporary folder under /tmp.
+# Built (Release) into build-bench; the trees go into a temporary folder under $ZD_BENCH_DIR
+# (/tmp when unset).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")

@@ -1,13 +1,16 @@
-// Folder browser figures: expanding a folder of many subfolders in a pane (time to the last
-// node and its expand button, longest stall of the event loop) and a burst of file creations
-// under a watched folder (notifications delivered, time to the last one). Run by browser.sh.
+// Folder browser figures: expanding a folder of many subfolders in a pane (time to the first
+// rows and to the last expand button, longest stall of the event loop), a folder on a mount
+// that no longer answers, and a burst of file creations under a watched folder (notifications
+// delivered, time to the last one). Run by browser.sh.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "browser/folder_model.h"
 #include "browser/folder_panes.h"
 
 namespace {
@@ -45,47 +49,131 @@ TFileSystemMonitor::Post ToEventLoop() {
     };
 }
 
-void Expand(const std::string& work, int folders) {
-    const std::string home = work + "/home";
+// A folder of `folders` subfolders, every other one with a subfolder of its own.
+void MakeFolders(const std::string& home, int folders) {
     for (int i = 0; i < folders; ++i) {
         const std::string f = home + "/folder" + std::to_string(i);
         std::filesystem::create_directories(i % 2 ? f + "/sub" : f);
     }
-    TFileSystemMonitor monitor(ToEventLoop());
-    QWidget host;
-    QLineEdit edit1(&host), edit2(&host);
-    RootSources sources{"/nonexistent", "/nonexistent", home, "nobody"};
-    FolderPanes panes(
-        monitor, [] { return false; }, {&host, &edit1}, {&host, &edit2}, sources);
-    panes.ZapolnitDiski();
-    host.resize(600, 800);
-    panes.TreeView1->resize(600, 800);
-    host.show();
-    QApplication::processEvents();
+}
 
+// The panes over the folder lister, the first one showing `root` as its first root.
+struct ListedPane {
+    explicit ListedPane(const std::string& root)
+        : edit1(&host),
+          edit2(&host),
+          panes([] { return false; }, {&host, &edit1}, {&host, &edit2},
+                RootSources{"/nonexistent", "/nonexistent", root, "nobody"}),
+          view(*panes.TreeView1),
+          model(view.Model()),
+          lister(panes.Lister()) {
+        panes.ZapolnitDiski();
+        host.resize(600, 800);
+        view.resize(600, 800);
+        host.show();
+        QApplication::processEvents();
+    }
+    // The row of `name` below the root.
+    QModelIndex Child(const std::string& name) const {
+        const auto found = model->NaitiUzel(model->FolderOf(model->index(0, 0)) + "/" + name);
+        return found.empty() ? QModelIndex() : found.front();
+    }
+    bool Listed(const QModelIndex& index) const {
+        const CachedFolder* f = lister.Find(model->FolderOf(index));
+        return f && f->listed;
+    }
+
+    QWidget host;
+    QLineEdit edit1, edit2;
+    FolderPanes panes;
+    FolderPane& view;
+    FolderModel* model;
+    FolderLister& lister;
+};
+
+void ExpandListed(const std::string& work, int folders) {
+    const std::string home = work + "/home";
+    ListedPane pane(home);
     StallMeter stalls;
     QElapsedTimer clock;
     clock.start();
-    QEventLoop done;
-    QObject::connect(panes.TreeView1, &FolderPane::checked, &done, &QEventLoop::quit);
-    qint64 syncPart = 0;
-    QTimer::singleShot(0, [&] {
-        QElapsedTimer t;
-        t.start();
-        panes.TreeView1->topLevelItem(0)->setExpanded(true);
-        syncPart = t.elapsed();
-    });
-    done.exec();
+    const QModelIndex root = pane.model->index(0, 0);
+    pane.view.expand(root);
+    qint64 firstRows = -1;
+    const auto probed = [&] {
+        const CachedFolder* f = pane.lister.Find(home);
+        if (!f || !f->listed) return false;
+        return std::all_of(f->entries.begin(), f->entries.end(), [](const ListedEntry& e) {
+            return e.subfolders != Subfolders::Unknown;
+        });
+    };
+    while (!probed()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (firstRows < 0 && pane.model->rowCount(root) > 0) firstRows = clock.elapsed();
+    }
     const qint64 total = clock.elapsed();
     int buttons = 0;
-    const QTreeWidgetItem* root = panes.TreeView1->topLevelItem(0);
-    for (int i = 0; i < root->childCount(); ++i)
-        buttons += root->child(i)->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
+    for (int i = 0; i < pane.model->rowCount(root); ++i)
+        buttons += pane.model->hasChildren(pane.model->index(i, 0, root));
     std::printf(
-        "expand %d subfolders: %d nodes, %d with expand buttons, %lld ms to the last,"
-        " longest event-loop stall %lld ms (of which listing and adding the nodes %lld ms)\n",
-        folders, root->childCount(), buttons, static_cast<long long>(total),
-        static_cast<long long>(stalls.LongestMs()), static_cast<long long>(syncPart));
+        "lister: expand %d subfolders: %d rows, %d with expand buttons, first rows after %lld ms,"
+        " %lld ms to the last button, longest event-loop stall %lld ms\n",
+        folders, pane.model->rowCount(root), buttons, static_cast<long long>(firstRows),
+        static_cast<long long>(total), static_cast<long long>(stalls.LongestMs()));
+}
+
+// The FUSE server showing `at`, by its command line; 0 when none does.
+pid_t FuseServerOf(const std::string& at) {
+    for (const auto& proc : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream in(proc.path() / "cmdline");
+        std::string line;
+        std::getline(in, line, '\n');
+        if (line.find("bindfs") != std::string::npos && line.find(at) != std::string::npos)
+            return static_cast<pid_t>(std::atoi(proc.path().filename().c_str()));
+    }
+    return 0;
+}
+
+// A folder on a mount whose server is stopped (it never answers), expanded through the lister
+// while a folder beside it is expanded too.
+void ExpandDeadMount(const std::string& work) {
+    const std::string dead = work + "/dead", served = work + "/served";
+    std::filesystem::create_directories(served + "/inside");
+    std::filesystem::create_directories(dead);
+    std::filesystem::create_directories(work + "/beside/x");
+    if (std::system(("bindfs '" + served + "' '" + dead + "'").c_str()) != 0) {
+        std::printf("dead mount: bindfs could not mount (root and bindfs are needed)\n");
+        return;
+    }
+    const pid_t server = FuseServerOf(dead);
+    ::kill(server, SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // what the kernel cached runs out
+    auto pane = std::make_unique<ListedPane>(work);
+    pane->view.expand(pane->model->index(0, 0));
+    while (!pane->Listed(pane->model->index(0, 0)))
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    qint64 besideAt = -1;
+    StallMeter stalls;
+    QElapsedTimer clock;
+    clock.start();
+    pane->view.expand(pane->Child("dead"));
+    pane->view.expand(pane->Child("beside"));
+    while (clock.elapsed() < 3000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (besideAt < 0 && pane->Listed(pane->Child("beside"))) besideAt = clock.elapsed();
+    }
+    const qint64 stall = stalls.LongestMs();
+    clock.restart();
+    pane.reset();
+    const qint64 gone = clock.elapsed();
+    ::kill(server, SIGCONT);
+    if (std::system(("fusermount -uz '" + dead + "'").c_str()) != 0)
+        std::printf("dead mount: %s is still mounted\n", dead.c_str());
+    std::printf(
+        "lister: a mount that does not answer, expanded: longest event-loop stall %lld ms over"
+        " 3 s, a folder beside it listed after %lld ms, the lister gone after %lld ms\n",
+        static_cast<long long>(stall), static_cast<long long>(besideAt),
+        static_cast<long long>(gone));
 }
 
 void Burst(const std::string& work, int files) {
@@ -131,9 +219,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int folders = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int files = argc > 2 ? std::atoi(argv[2]) : 20000;
-    char tmpl[] = "/tmp/zd-browser-bench.XXXXXX";
-    const std::string work = ::mkdtemp(tmpl);
-    Expand(work, folders);
+    // ZD_BENCH_DIR: where the trees go (a tmpfs keeps the figures about the program).
+    const char* base = std::getenv("ZD_BENCH_DIR");
+    std::string tmpl = std::string(base ? base : "/tmp") + "/zd-browser-bench.XXXXXX";
+    const std::string work = ::mkdtemp(tmpl.data());
+    MakeFolders(work + "/home", folders);
+    ExpandListed(work, folders);
+    ExpandDeadMount(work);
     Burst(work, files);
     std::filesystem::remove_all(work);
     return 0;

@@ -1,11 +1,17 @@
 #include "browser/folder_commands.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QTimer>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <system_error>
+#include <thread>
 
-#include "browser/node_path.h"
+#include "browser/monitor/folder_size.h"
 #include "browser/path_edit.h"
 #include "core/formatting.h"
 #include "core/strtab.h"
@@ -27,6 +33,10 @@ std::string Name(std::string path) {
     return path.substr(path.rfind('/') + 1);
 }
 
+// A count shorter than this shows no window; the window follows the count this often.
+constexpr int kMeasureQuietMs = 300;
+constexpr int kMeasureTickMs = 50;
+
 std::string ErrorText(int err) {
     return std::generic_category().message(err);
 }
@@ -38,14 +48,6 @@ std::string ListOf(const std::vector<std::string>& folders) {
     for (std::size_t i = 0; i < folders.size() && i < kShown; ++i)
         list += "\n" + kPad15 + folders[i];
     return folders.size() > kShown ? list + "\n" + kPad15 + "…" : list;
-}
-
-// The node that shows the folder now, the selected one first.
-QTreeWidgetItem* NodeAgain(const FolderPane* pane, const std::string& folder) {
-    const std::vector<QTreeWidgetItem*> nodes = NaitiUzel(pane, folder);
-    for (QTreeWidgetItem* node : nodes)
-        if (node->isSelected()) return node;
-    return nodes.empty() ? nullptr : nodes.front();
 }
 
 }  // namespace
@@ -72,16 +74,17 @@ QWidget* FolderCommands::DialogParent() const {
 
 std::vector<std::string> FolderCommands::Folders(const FolderPane* pane) const {
     std::vector<std::string> folders;
-    for (const QTreeWidgetItem* node : pane->selectedItems())
-        folders.push_back(PutUzla(node));
+    for (const QModelIndex& node : pane->SelectedNodes())
+        folders.push_back(pane->PutUzla(node));
     return folders;
 }
 
 std::optional<std::string> FolderCommands::Guarded(const FolderPane* pane,
                                                    const std::vector<std::string>& folders) const {
     std::vector<std::string> keep;
-    for (int i = 0; i < pane->topLevelItemCount(); ++i)
-        keep.push_back(PutUzla(pane->topLevelItem(i)));
+    const FolderModel* model = pane->Model();
+    for (int i = 0; i < model->rowCount(); ++i)
+        keep.push_back(model->PutUzla(model->index(i, 0)));
     if (const char* home = std::getenv("HOME"))
         if (const auto real = RealFolder(home)) keep.push_back(*real);
     for (const std::string& folder : folders) {
@@ -146,20 +149,20 @@ void FolderCommands::NovayaPapka(FolderPane* pane) {
     if (!r.ok || !app_.fs.IsFolder(folder)) {
         WarnError(158, r.text);
     } else {
-        // The acting node opens (a collapsed one lists its folder anew); every other node
-        // that shows the base gets the new folder.
-        if (QTreeWidgetItem* node = NodeAgain(pane, base)) node->setExpanded(true);
+        // The acting node opens; every node that shows the base gets the new folder.
+        if (const QModelIndex node = pane->NodeAgain(base); node.isValid()) pane->expand(node);
         panes_.PokazatPapku(folder);
     }
     ZvukSignal(app_);
 }
 
 void FolderCommands::PereimenovatPapku(FolderPane* pane) {
-    const QList<QTreeWidgetItem*> selected = pane->selectedItems();
-    if (selected.isEmpty() || !selected.front()->parent()) return;
-    const std::string folder = PutUzla(selected.front());
-    const std::string parent = PutUzla(selected.front()->parent());
-    const std::string old = NodeBytes(selected.front());
+    const std::vector<QModelIndex> selected = pane->SelectedNodes();
+    if (selected.empty() || !selected.front().parent().isValid()) return;
+    const std::string folder = pane->PutUzla(selected.front());
+    const std::string parent = pane->PutUzla(selected.front().parent());
+    const std::string old =
+        selected.front().data(FolderModel::kBytesRole).toByteArray().toStdString();
     if (Refused(pane, {folder})) return;
     ZvukSignal(app_);
     const std::string name = AskName(151, old).value_or(old);
@@ -177,9 +180,8 @@ void FolderCommands::PereimenovatPapku(FolderPane* pane) {
     } else if (const OpResult r = RenameNoReplace(folder, DobavSlash(parent) + name); !r.ok) {
         WarnError(155, r.text);
     } else {
-        for (FolderPane* p : {panes_.TreeView1, panes_.TreeView2})
-            for (QTreeWidgetItem* node : NaitiUzel(p, folder))
-                p->Rename(node, name);
+        panes_.PokazatPapku(folder);
+        panes_.PokazatPapku(DobavSlash(parent) + name);
         FollowEdits(folder, DobavSlash(parent) + name);
     }
     ZvukSignal(app_);
@@ -225,9 +227,7 @@ bool FolderCommands::MoveOne(const std::string& folder, const std::string& dest)
         WarnError(165, r.text);
         return false;
     }
-    for (FolderPane* p : {panes_.TreeView1, panes_.TreeView2})
-        for (QTreeWidgetItem* node : NaitiUzel(p, folder))
-            p->DeleteNode(node);
+    panes_.PokazatPapku(folder);
     FollowEdits(folder, target);
     return true;
 }
@@ -281,10 +281,7 @@ void FolderCommands::UdalitPapki(FolderPane* pane) {
         for (const std::string& folder : folders) {
             if (!app_.fs.IsFolder(folder)) continue;  // gone meanwhile: its node stays
             Remove(folder, true, refused);
-            if (app_.fs.Exists(folder)) continue;
-            for (FolderPane* p : {panes_.TreeView1, panes_.TreeView2})
-                for (QTreeWidgetItem* node : NaitiUzel(p, folder))
-                    p->DeleteNode(node);
+            panes_.PokazatPapku(folder);
         }
         ReportRefusal(refused);
     }
@@ -294,16 +291,50 @@ void FolderCommands::UdalitPapki(FolderPane* pane) {
 }
 
 void FolderCommands::PoschitatPapki(FolderPane* pane) {
-    const QList<QTreeWidgetItem*> selected = pane->selectedItems();
-    if (selected.isEmpty()) return;
-    std::vector<std::string> folders;
-    for (const QTreeWidgetItem* node : selected)
-        if (node->parent()) folders.push_back(PutUzla(node));  // a root counts as nothing
-    std::int64_t total = 0;
-    for (const std::string& folder : folders)
-        total += RazmerPapki(app_, folder);
-    OknoPredupr(app_, app_.strtab(kStrFolderSizes) + "\n\n" + kPad15 + FormatRazmer(app_, total),
+    const std::vector<std::string> folders = Folders(pane);
+    if (folders.empty()) return;
+    const std::optional<std::int64_t> total = Measure(folders);
+    if (!total) return;  // cancelled
+    OknoPredupr(app_, app_.strtab(kStrFolderSizes) + "\n\n" + kPad15 + FormatRazmer(app_, *total),
                 Warning::Always, 0);
+}
+
+// The walk runs on a thread of its own: a root such as "/" takes long, and a folder on a
+// server that stopped answering may never return (its thread is then left behind). A window
+// shows what is counted so far, with a button that ends the count.
+std::optional<std::int64_t> FolderCommands::Measure(const std::vector<std::string>& folders) {
+    auto progress = std::make_shared<FolderSizeProgress>();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    const auto walk = [progress, done, folders] {
+        for (const std::string& folder : folders)
+            MeasureFolder(folder, *progress);
+        *done = true;
+    };
+    try {
+        std::thread(walk).detach();
+    } catch (const std::system_error&) {
+        walk();  // no thread to be had: counted here
+    }
+    QProgressDialog window(DialogParent());
+    window.setObjectName("MeasureProgress");
+    window.setWindowTitle(Q(app_.strtab(kStrFolderSizes)));
+    window.setRange(0, 0);
+    window.setMinimumDuration(kMeasureQuietMs);
+    QEventLoop loop;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (*done) return loop.quit();
+        window.setLabelText(Q(FormatRazmer(app_, progress->bytes)));
+        window.setValue(0);  // shows the window once the count has taken a while
+    });
+    connect(&window, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+    tick.start(kMeasureTickMs);
+    if (!*done) loop.exec();
+    if (!*done) {
+        progress->stop = true;
+        return std::nullopt;
+    }
+    return progress->bytes.load();
 }
 
 // Each direct child goes as one item; nothing below a symlink or on another mounted file
@@ -326,10 +357,11 @@ void FolderCommands::OchistitPapki(FolderPane* pane) {
         Refusal refused;
         for (const std::string& folder : folders) {
             OchistitPapku(folder, refused);
-            if (!app_.fs.IsFolder(folder)) continue;
+            // Its nodes close; their buttons follow what is left in it.
             for (FolderPane* p : {panes_.TreeView1, panes_.TreeView2})
-                for (QTreeWidgetItem* node : NaitiUzel(p, folder))
-                    p->Emptied(node);
+                for (const QModelIndex& node : p->NaitiUzel(folder))
+                    p->collapse(node);
+            panes_.PokazatPapku(folder);
         }
         ReportRefusal(refused);
     }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QObject>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +65,9 @@ class FolderCommands final : public QObject {
     void Remove(const std::string& path, bool folder, Refusal& refused);
     void OchistitPapku(const std::string& folder, Refusal& refused);
     void ReportRefusal(const Refusal& refused);
+    // The bytes the folders' files take, counted off the window's thread; none when the user
+    // ended the count.
+    std::optional<std::int64_t> Measure(const std::vector<std::string>& folders);
     // Warning entry + ": " + detail; with error, entry + ": " + CR CR + 15 blanks + error.
     void Warn(int entry, const std::string& detail);
     void WarnError(int entry, const std::string& error);

@@ -1,77 +1,40 @@
 #include "browser/folder_pane.h"
 
-#include <sys/stat.h>
-
 #include <QDropEvent>
-#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStyle>
+#include <QToolTip>
+#include <algorithm>
+#include <utility>
 
-#include "browser/monitor/folder_entries.h"
-#include "browser/node_path.h"
 #include "browser/path_edit.h"
-#include "ui/qstr.h"
 
 namespace zd {
 namespace {
-
-// The filters of an expanded node's watch: names, size, last write, creation.
-constexpr TMonitorFilters kPaneFilters = 0x5B;
-// How long one slice of has-a-subfolder tests may hold the event loop.
-constexpr qint64 kSliceMs = 15;
 
 QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback, const QStyle* style) {
     return QIcon::fromTheme(QLatin1String(name), style->standardIcon(fallback));
 }
 
-QIcon RootIcon(PaneRoot::Kind kind, const QStyle* style) {
-    switch (kind) {
-        case PaneRoot::Kind::Home:
-            return ThemeIcon("user-home", QStyle::SP_DirHomeIcon, style);
-        case PaneRoot::Kind::Removable:
-            return ThemeIcon("drive-removable-media", QStyle::SP_DriveFDIcon, style);
-        default:
-            return ThemeIcon("drive-harddisk", QStyle::SP_DriveHDIcon, style);
-    }
-}
-
-QTreeWidgetItem* ChildNamed(QTreeWidgetItem* parent, const std::string& name) {
-    for (int i = 0; i < parent->childCount(); ++i)
-        if (NodeBytes(parent->child(i)) == name) return parent->child(i);
-    return nullptr;
-}
-
-// A folder node without an expand button. Its caption shows the name readably (bytes that
-// are not UTF-8 as replacement characters); the node keeps the bytes themselves.
-QTreeWidgetItem* FolderNode(const std::string& name, const QIcon& icon) {
-    auto* node = new QTreeWidgetItem;
-    node->setText(0, Q(name));
-    node->setIcon(0, icon);
-    SetNodeBytes(node, name);
-    node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
-    return node;
-}
-
-bool IsRealFolder(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string WithoutTrailingSlash(std::string path) {
-    if (path.size() > 1 && path.ends_with('/')) path.pop_back();
-    return path;
+FolderModel::Icons PaneIcons(const QStyle* style) {
+    return {.folder = ThemeIcon("folder", QStyle::SP_DirIcon, style),
+            .link = ThemeIcon("folder-remote", QStyle::SP_DirLinkIcon, style),
+            .home = ThemeIcon("user-home", QStyle::SP_DirHomeIcon, style),
+            .drive = ThemeIcon("drive-harddisk", QStyle::SP_DriveHDIcon, style),
+            .removable = ThemeIcon("drive-removable-media", QStyle::SP_DriveFDIcon, style)};
 }
 
 }  // namespace
 
 FolderPane::FolderPane(Setup setup, QWidget* parent)
-    : QTreeWidget(parent),
+    : QTreeView(parent),
       setup_(std::move(setup)),
-      folderIcon_(ThemeIcon("folder", QStyle::SP_DirIcon, style())) {
+      model_(new FolderModel(*setup_.lister, PaneIcons(style()), this)) {
+    setModel(model_);
     setHeaderHidden(true);
-    setColumnCount(1);
     setIndentation(19);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -80,195 +43,60 @@ FolderPane::FolderPane(Setup setup, QWidget* parent)
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::CopyAction);
-    connect(this, &QTreeWidget::itemExpanded, this, &FolderPane::RazvernutUzel);
-    connect(this, &QTreeWidget::itemCollapsed, this, &FolderPane::SvernutUzel);
-    connect(this, &QTreeWidget::itemSelectionChanged, this, &FolderPane::KeepSiblingsSelected);
-    checkTimer_.setInterval(0);
-    connect(&checkTimer_, &QTimer::timeout, this, &FolderPane::CheckSlice);
+    connect(this, &QTreeView::expanded, this, &FolderPane::Expanded);
+    connect(this, &QTreeView::collapsed, model_, &FolderModel::Collapse);
+    // A folder that went, or was renamed, is listed again only when expanded again.
+    connect(model_, &FolderModel::closed, this, &FolderPane::collapse);
+    // Laid out once per event-loop turn, however many buttons changed in it.
+    connect(model_, &FolderModel::buttonChanged, this, &FolderPane::scheduleDelayedItemsLayout);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &FolderPane::KeepSiblingsSelected);
 }
 
-void FolderPane::ZapolnitDiski(const std::vector<PaneRoot>& roots) {
-    while (topLevelItemCount() > 0)
-        DeleteNode(topLevelItem(0));
-    for (const PaneRoot& root : roots)
-        AddRoot(root);
+FolderPane::~FolderPane() {
+    // The model lets go of its folders before the lister it borrows goes.
+    setModel(nullptr);
+    delete std::exchange(model_, nullptr);
 }
 
-void FolderPane::AddRoot(const PaneRoot& root) {
-    auto* node = new QTreeWidgetItem(this);
-    node->setText(0, Q(root.caption));
-    node->setIcon(0, RootIcon(root.kind, style()));
-    SetNodeBytes(node, root.path);
-    // Listed lazily: the expand button shows until the first expansion says otherwise.
-    node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+void FolderPane::Expanded(const QModelIndex& index) {
+    // The hidden rule is the option's at the moment a folder is listed.
+    setup_.lister->SetShowHidden(setup_.showHidden());
+    if (model_->canFetchMore(index)) model_->fetchMore(index);
+    // A folder that cannot be opened says why where it is.
+    if (const QString why = index.data(Qt::ToolTipRole).toString(); !why.isEmpty())
+        QToolTip::showText(viewport()->mapToGlobal(visualRect(index).bottomLeft()), why, this);
 }
 
-void FolderPane::RemoveRoot(const std::string& path) {
-    for (int i = topLevelItemCount() - 1; i >= 0; --i)
-        if (NodeBytes(topLevelItem(i)) == path) DeleteNode(topLevelItem(i));
+std::vector<QModelIndex> FolderPane::SelectedNodes() const {
+    std::vector<QModelIndex> nodes;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        nodes.push_back(index);
+    return nodes;
 }
 
-bool FolderPane::MayHaveChildren(const std::string& path) const {
-    // A dead network server must never freeze the window for a decoration.
-    return mountPoints_.contains(path) || HasSubfolder(path);
+QModelIndex FolderPane::NodeAgain(const std::string& folder) const {
+    const std::vector<QModelIndex> nodes = NaitiUzel(folder);
+    const auto selected = std::find_if(nodes.begin(), nodes.end(), [this](const QModelIndex& i) {
+        return selectionModel()->isSelected(i);
+    });
+    if (selected != nodes.end()) return *selected;
+    return nodes.empty() ? QModelIndex() : nodes.front();
 }
 
-QTreeWidgetItem* FolderPane::DobavUzel(QTreeWidgetItem* parent, bool expandParent,
-                                       bool checkChildren, const std::string& name) {
-    QTreeWidgetItem* node = FolderNode(name, folderIcon_);
-    parent->addChild(node);
-    if (checkChildren && MayHaveChildren(PutUzla(node)))
-        node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    if (expandParent && !parent->isExpanded()) {
-        parent->setExpanded(true);  // lists the parent anew: the fresh node replaces this one
-        return ChildNamed(parent, name);
-    }
-    return node;
-}
-
-void FolderPane::PokazatPapku(const std::string& path) {
-    const std::string folder = WithoutTrailingSlash(path);
-    const auto slash = folder.rfind('/');
-    if (slash == std::string::npos || slash + 1 == folder.size()) return;
-    const std::string name = folder.substr(slash + 1);
-    if (name.starts_with('.') && !setup_.showHidden()) return;
-    for (QTreeWidgetItem* parent : NaitiUzel(this, slash == 0 ? "/" : folder.substr(0, slash)))
-        if (!ChildNamed(parent, name)) DobavUzel(parent, false, true, name);
-}
-
-void FolderPane::RazvernutUzel(QTreeWidgetItem* node) {
-    setUpdatesEnabled(false);
-    for (int i = 0; i < node->childCount(); ++i)
-        Forget(node->child(i));
-    qDeleteAll(node->takeChildren());
-    setup_.monitor->AddDirectory(WatchedPath(node), false, setup_.handler, kPaneFilters);
-    const FolderListing listing = ListFolders(PutUzla(node), setup_.showHidden());
-    // Nothing to show: the button goes, and comes back with a folder that appears later.
-    if (!listing.anyShown)
-        node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
-    // All nodes at once, without expand buttons; their has-a-subfolder tests run in slices
-    // so that a folder of many thousand subfolders never freezes the window.
-    QList<QTreeWidgetItem*> children;
-    children.reserve(static_cast<qsizetype>(listing.folders.size()));
-    for (const std::string& name : listing.folders)
-        children.append(FolderNode(name, folderIcon_));
-    node->addChildren(children);
-    for (QTreeWidgetItem* child : children)
-        toCheck_.emplace_back(indexFromItem(child));
-    setUpdatesEnabled(true);
-    if (!toCheck_.empty()) checkTimer_.start();
-}
-
-void FolderPane::CheckSlice() {
-    QElapsedTimer slice;
-    slice.start();
-    while (!toCheck_.empty() && slice.elapsed() < kSliceMs) {
-        const QPersistentModelIndex index = toCheck_.front();
-        toCheck_.pop_front();
-        if (!index.isValid()) continue;  // its node went meanwhile
-        QTreeWidgetItem* node = itemFromIndex(index);
-        if (MayHaveChildren(PutUzla(node)))
-            node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    }
-    if (!toCheck_.empty()) return;
-    checkTimer_.stop();
-    emit checked();
-}
-
-void FolderPane::SvernutUzel(QTreeWidgetItem* node) {
-    setup_.monitor->RemoveDirectory(WatchedPath(node), setup_.handler);
-}
-
-void FolderPane::ObnovitDerevo(const std::string& path, TFileChangeType change,
-                               std::string& staryPut) {
-    switch (change) {
-        case TFileChangeType::fcAdded:
-            if (IsRealFolder(path)) PokazatPapku(path);
-            break;
-        case TFileChangeType::fcRemoved:
-            for (QTreeWidgetItem* node : NaitiUzel(this, path))
-                DeleteNode(node);
-            break;
-        case TFileChangeType::fcRenamedOld:
-            if (!NaitiUzel(this, path).empty()) staryPut = path;
-            break;
-        case TFileChangeType::fcRenamedNew:
-            if (staryPut.size() > 2) {
-                const std::string folder = WithoutTrailingSlash(path);
-                for (QTreeWidgetItem* node : NaitiUzel(this, staryPut))
-                    Rename(node, folder.substr(folder.rfind('/') + 1));
-            }
-            staryPut.clear();
-            break;
-        case TFileChangeType::fcRescan:
-            for (QTreeWidgetItem* node : NaitiUzel(this, path))
-                if (node->isExpanded()) Resync(node);
-            break;
-        case TFileChangeType::fcModified:
-            break;
-    }
-}
-
-// Watches belong to expanded nodes: a node that goes takes its watches and its
-// descendants' with it.
-void FolderPane::Forget(QTreeWidgetItem* node) {
-    if (node->isExpanded()) setup_.monitor->RemoveDirectory(WatchedPath(node), setup_.handler);
-    for (int i = 0; i < node->childCount(); ++i)
-        Forget(node->child(i));
-}
-
-void FolderPane::DeleteNode(QTreeWidgetItem* node) {
-    Forget(node);
-    delete node;
-}
-
-// A new name keeps the node's place and children; its watches and its expanded
-// descendants' follow the new path.
-void FolderPane::Rename(QTreeWidgetItem* node, const std::string& name) {
-    Forget(node);
-    node->setText(0, Q(name));
-    SetNodeBytes(node, name);
-    std::vector<QTreeWidgetItem*> stack{node};
-    while (!stack.empty()) {
-        QTreeWidgetItem* n = stack.back();
-        stack.pop_back();
-        if (n->isExpanded())
-            setup_.monitor->AddDirectory(WatchedPath(n), false, setup_.handler, kPaneFilters);
-        for (int i = 0; i < n->childCount(); ++i)
-            stack.push_back(n->child(i));
-    }
-}
-
-// After lost notifications: the node's children follow a fresh listing, keeping the nodes
-// (and what is open below them) that still exist.
-void FolderPane::Resync(QTreeWidgetItem* node) {
-    const FolderListing listing = ListFolders(PutUzla(node), setup_.showHidden());
-    const std::set<std::string> names(listing.folders.begin(), listing.folders.end());
-    for (int i = node->childCount() - 1; i >= 0; --i)
-        if (!names.contains(NodeBytes(node->child(i)))) DeleteNode(node->child(i));
-    for (const std::string& name : listing.folders)
-        if (!ChildNamed(node, name)) DobavUzel(node, false, true, name);
-}
-
-// The folder was emptied by a command: a node left without subfolders collapses and loses its
-// button; an expanded one follows a fresh listing.
-void FolderPane::Emptied(QTreeWidgetItem* node) {
-    if (HasSubfolder(PutUzla(node))) {
-        if (node->isExpanded()) Resync(node);
-        node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-        return;
-    }
-    node->setExpanded(false);  // ends the watch
-    for (int i = node->childCount() - 1; i >= 0; --i)
-        DeleteNode(node->child(i));
-    node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+void FolderPane::WriteEdit(const QModelIndex& index) {
+    if (index.isValid() && setup_.edit) SetPathText(setup_.edit, PutUzla(index));
 }
 
 void FolderPane::mousePressEvent(QMouseEvent* event) {
-    QTreeWidgetItem* node = itemAt(event->position().toPoint());
-    if (node && event->button() == Qt::LeftButton && setup_.edit)
-        SetPathText(setup_.edit, PutUzla(node));
-    QTreeWidget::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton) WriteEdit(indexAt(event->position().toPoint()));
+    QTreeView::mousePressEvent(event);
+}
+
+void FolderPane::keyPressEvent(QKeyEvent* event) {
+    const QModelIndex before = currentIndex();
+    QTreeView::keyPressEvent(event);
+    if (currentIndex() != before) WriteEdit(currentIndex());
 }
 
 FolderPane* FolderPane::OtherSource(const QDropEvent* event) const {

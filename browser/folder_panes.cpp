@@ -2,32 +2,39 @@
 
 namespace zd {
 
-FolderPanes::FolderPanes(IFileSystemMonitor& monitor, std::function<bool()> showHidden, Side left,
-                         Side right, RootSources sources, QObject* parent)
+FolderPanes::FolderPanes(std::function<bool()> showHidden, Side left, Side right,
+                         RootSources sources, QObject* parent)
     : QObject(parent) {
-    TreeView1 = NewPane(monitor, showHidden, left, "TreeView1");
-    TreeView2 = NewPane(monitor, showHidden, right, "TreeView2");
+    ListerObserver observer;
+    observer.after = [this](const ListerEvent& event) {
+        for (FolderPane* pane : shown_)
+            if (pane && pane->Model()) pane->Model()->Apply(event);
+    };
+    lister_ = std::make_unique<FolderLister>(
+        [this](std::function<void()> call) {
+            QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+        },
+        LocaleNameOrder(), std::move(observer));
+    lister_->SetShowHidden(showHidden());
+    TreeView1 = NewPane(showHidden, left, "TreeView1");
+    TreeView2 = NewPane(showHidden, right, "TreeView2");
+    shown_[0] = TreeView1;
+    shown_[1] = TreeView2;
     volumes = new VolumeWatch(std::move(sources), this);
-    connect(volumes, &VolumeWatch::rootAdded, this, [this](const PaneRoot& root) {
-        for (FolderPane* pane : {TreeView1, TreeView2}) {
-            pane->SetMountPoints(volumes->MountPoints());
-            pane->AddRoot(root);  // after the last root, built like the ones made at start-up
-        }
-    });
-    connect(volumes, &VolumeWatch::rootRemoved, this, [this](const std::string& path) {
-        for (FolderPane* pane : {TreeView1, TreeView2}) {
-            pane->SetMountPoints(volumes->MountPoints());
-            pane->RemoveRoot(path);
-        }
-    });
+    connect(volumes, &VolumeWatch::rootAdded, this, &FolderPanes::FollowVolumes);
+    connect(volumes, &VolumeWatch::rootRemoved, this, &FolderPanes::FollowVolumes);
 }
 
-FolderPane* FolderPanes::NewPane(IFileSystemMonitor& monitor,
-                                 const std::function<bool()>& showHidden, Side side,
+// The panes go before the lister they show.
+FolderPanes::~FolderPanes() {
+    for (FolderPane* pane : shown_)
+        delete pane;
+}
+
+FolderPane* FolderPanes::NewPane(const std::function<bool()>& showHidden, Side side,
                                  const char* name) {
     FolderPane::Setup setup;
-    setup.monitor = &monitor;
-    setup.handler = TMonitorChangeHandler::Bind<FolderPanes, &FolderPanes::HandleChange>(this);
+    setup.lister = lister_.get();
     setup.showHidden = showHidden;
     setup.edit = side.edit;
     auto* pane = new FolderPane(std::move(setup), side.host);
@@ -35,22 +42,19 @@ FolderPane* FolderPanes::NewPane(IFileSystemMonitor& monitor,
     return pane;
 }
 
-void FolderPanes::ZapolnitDiski() {
-    for (FolderPane* pane : {TreeView1, TreeView2}) {
-        pane->SetMountPoints(volumes->MountPoints());
-        pane->ZapolnitDiski(volumes->Roots());
-    }
+// The roots follow the volumes in the order they are listed; roots that stay keep their rows.
+void FolderPanes::FollowVolumes() {
+    lister_->SetMountPoints(volumes->MountPoints());
+    for (FolderPane* pane : shown_)
+        if (pane) pane->Model()->SetRoots(volumes->Roots());
 }
 
-void FolderPanes::HandleChange(IFileSystemMonitor&, const std::string& path,
-                               TFileChangeType change) {
-    TreeView1->ObnovitDerevo(path, change, StaryPut1);
-    TreeView2->ObnovitDerevo(path, change, StaryPut2);
+void FolderPanes::ZapolnitDiski() {
+    FollowVolumes();
 }
 
 void FolderPanes::PokazatPapku(const std::string& path) {
-    TreeView1->PokazatPapku(path);
-    TreeView2->PokazatPapku(path);
+    lister_->Changed(path);
 }
 
 }  // namespace zd

@@ -1,9 +1,12 @@
-// The two folder panes of the page "Синхронизация" and what keeps them up to date: the
-// change monitor's notifications and the volumes that come and go.
+// The two folder panes of the page "Синхронизация" over one folder lister, and what keeps them
+// up to date: the lister's row changes, paths that changed behind its back, and the volumes
+// that come and go.
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "browser/folder_pane.h"
@@ -19,25 +22,29 @@ class FolderPanes final : public QObject {
         QWidget* host;
         QLineEdit* edit;
     };
-    FolderPanes(IFileSystemMonitor& monitor, std::function<bool()> showHidden, Side left,
-                Side right, RootSources sources, QObject* parent = nullptr);
+    FolderPanes(std::function<bool()> showHidden, Side left, Side right, RootSources sources,
+                QObject* parent = nullptr);
+    ~FolderPanes() override;
 
     // Both panes hold the volumes' root nodes, collapsed.
     void ZapolnitDiski();
-    // The monitor's handler: both panes follow one change.
-    void HandleChange(IFileSystemMonitor& sender, const std::string& path, TFileChangeType change);
-    // A folder made by a run appears where its parent is shown.
+    // A path changed behind the lister's back (a folder made by a run, a folder command): where
+    // its folder is shown, the panes follow.
     void PokazatPapku(const std::string& path);
+
+    FolderLister& Lister() { return *lister_; }
 
     FolderPane* TreeView1;
     FolderPane* TreeView2;
     VolumeWatch* volumes;
-    // The pending old path of a rename, one per pane.
-    std::string StaryPut1, StaryPut2;
 
   private:
-    FolderPane* NewPane(IFileSystemMonitor& monitor, const std::function<bool()>& showHidden,
-                        Side side, const char* name);
+    FolderPane* NewPane(const std::function<bool()>& showHidden, Side side, const char* name);
+    void FollowVolumes();
+
+    std::unique_ptr<FolderLister> lister_;
+    // The panes as long as they live: their hosts may go before or after this object.
+    QPointer<FolderPane> shown_[2];
 };
 
 }  // namespace zd

@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <cmath>
 
-#include "browser/node_path.h"
 #include "browser/path_edit.h"
 #include "core/app_state.h"
 #include "core/formatting.h"
@@ -79,15 +78,15 @@ void PaneSync::SyncPaneley(QLineEdit* source, QLineEdit* dest) {
 
 void PaneSync::BrositPapki(FolderPane* source, const QPoint& pos, FolderPane* target) {
     if (!MozhnoZapuskat()) return;
-    QTreeWidgetItem* targetNode = target->itemAt(pos);
-    const QList<QTreeWidgetItem*> selected = source->selectedItems();
-    if (!targetNode || selected.isEmpty()) return;
+    const QModelIndex targetNode = target->indexAt(pos);
+    const std::vector<QModelIndex> selected = source->SelectedNodes();
+    if (!targetNode.isValid() || selected.empty()) return;
     emit directionChosen(target == panes_.TreeView2);
-    const std::string dest = PutUzla(targetNode);
+    const std::string dest = target->PutUzla(targetNode);
     SetPathText(target->Edit(), dest);
     std::vector<std::string> sources;
-    for (const QTreeWidgetItem* node : selected)
-        sources.push_back(PutUzla(node));
+    for (const QModelIndex& node : selected)
+        sources.push_back(source->PutUzla(node));
     app_.run.PrervatVse = false;
     bool queued = false;
     std::string text;
@@ -110,11 +109,8 @@ void PaneSync::BrositPapki(FolderPane* source, const QPoint& pos, FolderPane* ta
     }
     if (queued) ZapuskOcheredi(app_, PassStart::ByUser, text);
     if (app_.opt.CopyOnlyFiles || sources.size() != 1 || !queued) return;
-    // The run may have taken long: the target node is looked for again.
-    const std::string copy = CopyName(sources.front());
-    for (QTreeWidgetItem* node : NaitiUzel(target, dest))
-        if (!node->isExpanded() && NaitiUzel(target, DobavSlash(dest) + copy).empty())
-            target->DobavUzel(node, false, true, copy);
+    // The copy the run made shows where its parent is.
+    panes_.PokazatPapku(DobavSlash(dest) + CopyName(sources.front()));
 }
 
 void PaneSync::ZapomnitSync(const std::string& source, const std::string& dest) {

@@ -83,7 +83,7 @@ TAAForm1::~TAAForm1() {
 void TAAForm1::BuildPages() {
     PageControl = new QTabWidget(this);
     PageControl->setObjectName("PageControl");
-    syncPage_ = new SyncPage(app_, *FFileSystemMonitor, bridge_.dialogs(), run_);
+    syncPage_ = new SyncPage(app_, bridge_.dialogs(), run_);
     syncPage_->setObjectName("TabSheet_Sync");
     tasksPage_ = new TasksPage(app_, run_);
     tasksPage_->setObjectName("TabSheet_Zadaniy");

@@ -55,8 +55,8 @@ void BarButtons(App& app, QWidget* pane, QToolButton*& choose, const char* choos
 
 }  // namespace
 
-SyncPage::SyncPage(App& app, IFileSystemMonitor& monitor, DialogService& dialogs, RunControl& run,
-                   RootSources sources, QWidget* parent)
+SyncPage::SyncPage(App& app, DialogService& dialogs, RunControl& run, RootSources sources,
+                   QWidget* parent)
     : QWidget(parent), app_(app) {
     SplitterEx_Copy = new QSplitter(Qt::Horizontal, this);
     SplitterEx_Copy->setObjectName("SplitterEx_Copy");
@@ -66,9 +66,9 @@ SyncPage::SyncPage(App& app, IFileSystemMonitor& monitor, DialogService& dialogs
     BarButtons(app, Panel_Copy2, Button_CopyBtn2, "Button_CopyBtn2", Button_Copy2, "Button_Copy2");
     SplitterEx_Copy->addWidget(Panel_Copy1);
     SplitterEx_Copy->addWidget(Panel_Copy2);
-    panes = new FolderPanes(
-        monitor, [&app] { return app.opt.PokCopySkrytiPap; }, {Panel_Copy1, Edit_CopyBtn1},
-        {Panel_Copy2, Edit_CopyBtn2}, std::move(sources), this);
+    panes =
+        new FolderPanes([&app] { return app.opt.PokCopySkrytiPap; }, {Panel_Copy1, Edit_CopyBtn1},
+                        {Panel_Copy2, Edit_CopyBtn2}, std::move(sources), this);
     Panel_Copy1->layout()->addWidget(panes->TreeView1);
     Panel_Copy2->layout()->addWidget(panes->TreeView2);
     auto* layout = new QVBoxLayout(this);
@@ -132,6 +132,9 @@ void SyncPage::BuildMenu(App& app, RunControl& run) {
                               {"PMT_CopyRandonFiles", 145},
                               {"PMT_NeUdal", 52}})
         NewAction(m, name, app.strtab(text))->setCheckable(true);
+    // The open folders follow the hidden rule at once.
+    connect(m->findChild<QAction*>("PMT_PokCopySkrytiPap"), &QAction::toggled, this,
+            [this](bool show) { panes->Lister().SetShowHidden(show); });
     // Not stored: unticked at every start.
     PMT_ZapomnSync = NewAction(m, "PMT_ZapomnSync", app.strtab(kStrRememberRuns));
     PMT_ZapomnSync->setCheckable(true);

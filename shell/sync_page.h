@@ -25,7 +25,7 @@ class RunControl;
 class SyncPage final : public QWidget {
     Q_OBJECT
   public:
-    SyncPage(App& app, IFileSystemMonitor& monitor, DialogService& dialogs, RunControl& run,
+    SyncPage(App& app, DialogService& dialogs, RunControl& run,
              RootSources sources = RootSources::System(), QWidget* parent = nullptr);
 
     QLineEdit* Edit_CopyBtn1;

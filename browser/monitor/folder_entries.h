@@ -1,29 +1,53 @@
-// The entries of a folder as the folder panes and the monitor's subtree watch see them: a
-// folder is a real folder (a symlink to one is not), and no automount is ever triggered.
+// The entries of a folder as the folder lister and the monitor see them. A folder is a real
+// folder or a symlink to one (marked as a link); no automount is ever triggered.
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace zd {
 
 // Calls fn(name, isFolder) for every entry but "." and "..", in the order the file system
-// lists them, until fn returns false. False when the folder cannot be read.
+// lists them, until fn returns false. A symlink is never a folder here. False when the folder
+// cannot be read.
 bool ForEachEntry(const std::string& path,
                   const std::function<bool(const char* name, bool isFolder)>& fn);
 
-struct FolderListing {
-    bool readable = false;
-    // Some entry passes the hidden rule ("." and ".." count, as dot names).
-    bool anyShown = false;
-    std::vector<std::string> folders;  // in listing order
+// What a folder holds below it, as far as an expand button is concerned.
+enum class Subfolders {
+    Unknown,     // not looked at yet, or never looked at (a mount point)
+    None,        // no folder in it
+    HiddenOnly,  // only folders with dot names
+    Shown,       // at least one folder without a dot name
 };
 
-// The folders of `path`; dot names only when `withHidden`.
-FolderListing ListFolders(const std::string& path, bool withHidden);
-// Whether `path` holds at least one folder, hidden ones included; stops at the first. False
-// when it cannot be read.
-bool HasSubfolder(const std::string& path);
+// One folder inside a listed folder.
+struct ListedEntry {
+    std::string name;   // the bytes the file system gave
+    bool link = false;  // a symlink to a folder
+    Subfolders subfolders = Subfolders::Unknown;
+    int error = 0;  // errno when the folder cannot be opened (0: it can)
+    bool operator==(const ListedEntry&) const = default;
+
+    // Whether an expand button belongs to it under the hidden rule.
+    bool MayExpand(bool showHidden) const {
+        return subfolders == Subfolders::Unknown || subfolders == Subfolders::Shown ||
+               (showHidden && subfolders == Subfolders::HiddenOnly);
+    }
+};
+
+// The folders and folder links of `path`, every name, in listing order, without their
+// subfolder state; errno when the folder cannot be read. Stops early, with what it has, once
+// `stop` is set.
+int ReadFolder(const std::string& path, std::vector<ListedEntry>& out,
+               const std::atomic<bool>& stop);
+// What lies below the folder `path` and whether it opens (sets subfolders and error).
+void Probe(const std::string& path, ListedEntry& entry);
+// The entry `name` of the folder `path` when it is a folder or a link to one (not probed); with
+// an empty `path`, `name` is a full path.
+std::optional<ListedEntry> ReadEntry(const std::string& path, const std::string& name);
 
 }  // namespace zd

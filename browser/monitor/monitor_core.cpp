@@ -1,6 +1,7 @@
 // Registration, the watches behind it and the delivery of notifications on the owner's thread.
 #include "browser/monitor/monitor_core.h"
 
+#include <fcntl.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 
 #include "browser/monitor/folder_entries.h"
+#include "platform/posix_util.h"
 
 namespace zd {
 
@@ -77,10 +79,17 @@ std::uint32_t TFileSystemMonitor::Core::Mask(const MonitorInfo& r) const {
 bool TFileSystemMonitor::Core::AddHandler(const std::string& folder, bool subtree,
                                           TMonitorChangeHandler handler, TMonitorFilters filters,
                                           const std::string* file) {
+    // The disk is looked at before the lock is taken, and the watch is then added through the
+    // folder held open: a mount that no longer answers holds up this caller alone, never the
+    // worker or the owner's notifications.
+    const std::optional<FolderId> id = IdOfFolder(folder);
+    const posix::UniqueFd held(id ? ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1);
+    if (!held) return false;
+    const std::string heldPath = "/proc/self/fd/" + std::to_string(held.get());
     const std::lock_guard lock(FSync);
     // Without its descriptors (the per-user instance limit) the monitor watches nothing; the
     // program goes on without live refresh.
-    if (inotify_ < 0 || stop_ < 0 || handler.Empty() || !IdOfFolder(folder)) return false;
+    if (inotify_ < 0 || stop_ < 0 || handler.Empty()) return false;
     const std::string dir = NormalizePath(folder);
     const std::uint32_t notify = FiltersToNotifyFilter(filters);
     const auto addTo = [&](MonitorInfo& r) {
@@ -94,16 +103,16 @@ bool TFileSystemMonitor::Core::AddHandler(const std::string& folder, bool subtre
         addTo(*r);
         const bool grew = (r->NotifyFilter | notify) != r->NotifyFilter;
         r->NotifyFilter |= notify;  // never narrowed while the folder is watched
-        if (grew || wasSubtree != r->WatchSubtree()) Rewatch(*r);
+        if (grew || wasSubtree != r->WatchSubtree()) Rewatch(*r, heldPath);
         return true;
     }
     auto record = std::make_unique<MonitorInfo>();
     record->id = ++nextId_;
     record->Directory = dir;
-    record->folder = IdOfFolder(dir);
+    record->folder = id;
     record->NotifyFilter = notify;
     addTo(*record);
-    record->wd = table_.Add(dir, Mask(*record), {record->id, ""});
+    record->wd = table_.Add(heldPath, Mask(*record), {record->id, ""});
     if (record->wd < 0) return false;  // the watch limit, an unreadable folder
     MonitorInfo& r = *FMonitorList.emplace_back(std::move(record));
     if (r.WatchSubtree()) WatchSubfolders(r, "", false);
@@ -126,7 +135,7 @@ bool TFileSystemMonitor::Core::RemoveDirectory(const std::string& folder,
     if (r->Unused())
         FreeRecord(r->id);
     else if (wasSubtree != r->WatchSubtree())
-        Rewatch(*r);
+        Rewatch(*r, r->Directory);
     return true;
 }
 
@@ -147,8 +156,8 @@ bool TFileSystemMonitor::Core::RemoveFile(const std::string& file, TMonitorChang
     return true;
 }
 
-void TFileSystemMonitor::Core::Rewatch(MonitorInfo& r) {
-    table_.Add(r.Directory, Mask(r), {r.id, ""});
+void TFileSystemMonitor::Core::Rewatch(MonitorInfo& r, const std::string& reachedAs) {
+    table_.Add(reachedAs, Mask(r), {r.id, ""});
     if (!r.WatchSubtree()) return UnwatchUnder(r, "");
     for (const auto& [rel, wd] : r.subfolders)
         table_.Add(JoinPath(r.Directory, rel), Mask(r) | IN_DONT_FOLLOW, {r.id, rel});

@@ -91,7 +91,8 @@ class TFileSystemMonitor::Core : public std::enable_shared_from_this<Core> {
     void FreeRecord(std::uint64_t id);
 
     std::uint32_t Mask(const MonitorInfo& r) const;
-    void Rewatch(MonitorInfo& r);
+    // `reachedAs`: the folder's path, or a path to a descriptor of it held open.
+    void Rewatch(MonitorInfo& r, const std::string& reachedAs);
     void WatchSubfolders(MonitorInfo& r, const std::string& rel, bool announce);
     void UnwatchUnder(MonitorInfo& r, const std::string& rel);
     MonitorInfo* Find(std::uint64_t id);

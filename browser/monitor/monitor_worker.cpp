@@ -46,9 +46,13 @@ void TFileSystemMonitor::Core::WorkerLoop() {
         const int n = ::poll(fds, 2, pendingFrom ? kMoveWaitMs : kIdleMs);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 || fds[1].revents) break;
+        if (n == 0 && !pendingFrom) {
+            IdleCheck();
+            continue;
+        }
         const std::lock_guard lock(FSync);
         if (n == 0) {
-            pendingFrom ? FlushMove(pendingFrom) : IdleCheck();
+            FlushMove(pendingFrom);
             continue;
         }
         buffer.resize(std::max<std::size_t>(BufferSize, sizeof(inotify_event) + NAME_MAX + 1));
@@ -165,13 +169,29 @@ void TFileSystemMonitor::Core::Overflow() {
     }
 }
 
+// The folders are looked at without the lock held (unless the caller holds it): a mount that
+// no longer answers holds up this worker alone, never the owner's notifications.
 void TFileSystemMonitor::Core::IdleCheck() {
+    struct Watched {
+        std::uint64_t id;
+        std::string directory;
+        std::optional<FolderId> folder;
+    };
+    std::vector<Watched> watched;
+    {
+        const std::lock_guard lock(FSync);
+        for (const auto& r : FMonitorList)
+            watched.push_back({r->id, r->Directory, r->folder});
+    }
     std::vector<std::uint64_t> gone;
-    for (const auto& r : FMonitorList)
-        if (IdOfFolder(r->Directory) != r->folder) gone.push_back(r->id);
+    for (const Watched& w : watched)
+        if (IdOfFolder(w.directory) != w.folder) gone.push_back(w.id);
+    const std::lock_guard lock(FSync);
     for (const std::uint64_t id : gone) {
-        MonitoredDirectoryRemoved(*Find(id));
-        FreeRecord(id);
+        if (MonitorInfo* r = Find(id)) {
+            MonitoredDirectoryRemoved(*r);
+            FreeRecord(id);
+        }
     }
 }
 

@@ -27,6 +27,10 @@ bool Under(std::string_view path, std::string_view folder) {
            path[folder.size()] == '/';
 }
 
+bool DirectlyUnder(std::string_view path, std::string_view folder) {
+    return Under(path, folder) && path.find('/', folder.size() + 1) == std::string_view::npos;
+}
+
 bool HasDotComponent(std::string_view path) {
     return path.find("/.") != std::string_view::npos;
 }
@@ -85,7 +89,10 @@ std::vector<PaneRoot> ListRoots(const RootSources& sources) {
                         [&](const MountEntry& later) { return later.mountPoint == m.mountPoint; });
         const auto mark = marks.find(m.mountPoint);
         const int gvfs = mark == marks.end() ? 0 : mark->second;
-        const bool removable = Under(m.mountPoint, media) || Under(m.mountPoint, runMedia);
+        // /media/X itself is where older set-ups and hand-made mounts put a volume.
+        const bool directlyInMedia = DirectlyUnder(m.mountPoint, "/media") && m.mountPoint != media;
+        const bool removable =
+            Under(m.mountPoint, media) || Under(m.mountPoint, runMedia) || directlyInMedia;
         const bool shown =
             gvfs > 0 || removable || m.mountPoint == "/mnt" || Under(m.mountPoint, "/mnt");
         const bool pseudo =

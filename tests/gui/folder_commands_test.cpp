@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 #include <cmath>
@@ -15,13 +17,13 @@
 #include <fstream>
 #include <system_error>
 
-#include "browser/node_path.h"
 #include "browser/path_edit.h"
 #include "core/formatting.h"
 #include "core/strtab.h"
 #include "platform/faulty_filesystem.h"
 #include "shell/sync_page.h"
 #include "tasks/run_control.h"
+#include "tests/gui/pane_nodes.h"
 #include "tests/platform/fs_test_util.h"
 #include "tests/support/fakes.h"
 #include "tests/support/tempdir.h"
@@ -31,23 +33,6 @@
 namespace zd::test {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-QTreeWidgetItem* Child(QTreeWidgetItem* node, const std::string& name) {
-    for (int i = 0; node && i < node->childCount(); ++i)
-        if (NodeBytes(node->child(i)) == name) return node->child(i);
-    return nullptr;
-}
-
-int Count(QTreeWidgetItem* node, const std::string& name) {
-    int n = 0;
-    for (int i = 0; i < node->childCount(); ++i)
-        n += NodeBytes(node->child(i)) == name ? 1 : 0;
-    return n;
-}
-
-}  // namespace
 
 class FolderCommandsTest : public QObject {
     Q_OBJECT
@@ -59,7 +44,6 @@ class FolderCommandsTest : public QObject {
     FaultyFileSystem fs_;  // refuses deletions on request
     std::unique_ptr<App> app_;
     std::unique_ptr<RunControl> run_;
-    std::unique_ptr<TFileSystemMonitor> monitor_;
     std::unique_ptr<SyncPage> page_;
 
     std::string Home() const { return dir_->path() + "/home"; }
@@ -68,24 +52,18 @@ class FolderCommandsTest : public QObject {
     FolderCommands& Commands() const { return *page_->commands; }
 
     // Expands the path's nodes below the home root, each listing done.
-    QTreeWidgetItem* Open(FolderPane* pane, const std::string& below) {
-        QTreeWidgetItem* node = pane->topLevelItem(0);
-        node->setExpanded(true);
-        std::size_t at = 0;
-        while (node && at < below.size()) {
-            const auto slash = below.find('/', at);
-            node = Child(node, below.substr(at, slash - at));
-            if (node) node->setExpanded(true);
-            at = slash == std::string::npos ? below.size() : slash + 1;
-        }
-        return QTest::qWaitFor([pane] { return !pane->Checking(); }, 2000) ? node : nullptr;
+    static QPersistentModelIndex Open(FolderPane* pane, const std::string& below) {
+        return zd::test::Open(pane, Root(pane, 0), below);
     }
-    void Select(FolderPane* pane, const std::vector<QTreeWidgetItem*>& nodes) {
-        pane->clearSelection();
-        // Only siblings of the current node stay selected.
-        if (!nodes.empty()) pane->setCurrentItem(nodes.back(), 0, QItemSelectionModel::NoUpdate);
-        for (QTreeWidgetItem* n : nodes)
-            n->setSelected(true);
+    static QModelIndex Child(FolderPane* pane, const QModelIndex& node, const std::string& name) {
+        return zd::test::Child(pane, node, name);
+    }
+    // How many rows of the node are named so.
+    static int Count(FolderPane* pane, const QModelIndex& node, const std::string& name) {
+        int n = 0;
+        for (int row = 0; row < pane->Model()->rowCount(node); ++row)
+            n += Bytes(pane->Model()->index(row, 0, node)) == name ? 1 : 0;
+        return n;
     }
     // The texts of the warnings and questions shown so far.
     QStringList Shown() const {
@@ -111,15 +89,12 @@ class FolderCommandsTest : public QObject {
         bridge_ = std::make_unique<QtBridge>(*dialogs_);
         app_ = std::make_unique<App>(*bridge_, *clock_, fs_);
         run_ = std::make_unique<RunControl>(*app_);
-        monitor_ = std::make_unique<TFileSystemMonitor>([](std::function<void()> call) {
-            QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
-        });
         RootSources s;
         s.mountinfo = dir_->path() + "/mountinfo";
         s.fstab = dir_->path() + "/fstab";
         s.home = Home();
         s.user = "tester";
-        page_ = std::make_unique<SyncPage>(*app_, *monitor_, *dialogs_, *run_, s);
+        page_ = std::make_unique<SyncPage>(*app_, *dialogs_, *run_, s);
         page_->resize(900, 600);
         page_->show();
         page_->panes->ZapolnitDiski();
@@ -127,7 +102,6 @@ class FolderCommandsTest : public QObject {
     }
     void cleanup() {
         page_.reset();
-        monitor_.reset();
         run_.reset();
         app_.reset();
         bridge_.reset();
@@ -164,8 +138,8 @@ class FolderCommandsTest : public QObject {
     void aShortcutActsOnTheFocusedPane() {
         dir_->Mkdir("home/one");
         dir_->Mkdir("home/two");
-        Select(Left(), {Child(Open(Left(), ""), "one")});
-        Select(Right(), {Child(Open(Right(), ""), "two")});
+        Select(Left(), {Child(Left(), Open(Left(), ""), "one")});
+        Select(Right(), {Child(Right(), Open(Right(), ""), "two")});
         QApplication::setActiveWindow(page_.get());
         QVERIFY(QTest::qWaitForWindowActive(page_.get()));
         Left()->setFocus();
@@ -194,20 +168,22 @@ class FolderCommandsTest : public QObject {
 
     void createUnderAFolderShownInBothPanes() {
         dir_->Mkdir("home/Work/Old");
-        QTreeWidgetItem* work = Open(Left(), "Work");
-        QTreeWidgetItem* other = Open(Right(), "Work");
+        const QPersistentModelIndex work = Open(Left(), "Work");
+        const QPersistentModelIndex other = Open(Right(), "Work");
         Select(Left(), {work});
         dialogs_->texts = {"  New  "};
         Commands().NovayaPapka(Left());
         QVERIFY(fs::is_directory(Home() + "/Work/New"));
+        QTRY_COMPARE(Count(Left(), work, "New"), 1);
+        QTRY_COMPARE(Count(Right(), other, "New"), 1);
         Settle();  // the monitor's own report of the new folder adds nothing more
-        QCOMPARE(Count(work, "New"), 1);
-        QCOMPARE(Count(other, "New"), 1);
+        QCOMPARE(Count(Left(), work, "New"), 1);
+        QCOMPARE(Count(Right(), other, "New"), 1);
     }
 
     void refusedNamesMakeNoFolderAndNoNode() {
         dir_->Mkdir("home/Work");
-        QTreeWidgetItem* work = Open(Left(), "Work");
+        const QPersistentModelIndex work = Open(Left(), "Work");
         // Empty (blanks only), "a/b", "..", ".": the warning says which names are not allowed.
         for (const char* name : {"  ", "a/b", "..", "."}) {
             Select(Left(), {work});
@@ -215,7 +191,8 @@ class FolderCommandsTest : public QObject {
             dialogs_->texts = {name};
             Commands().NovayaPapka(Left());
             QVERIFY2(ShownWith(158) && ShownWith(kMsgNameNotAllowed), name);
-            QCOMPARE(work->childCount(), 0);
+            Settle();
+            QCOMPARE(Left()->Model()->rowCount(work), 0);
         }
         QVERIFY(!fs::exists(Home() + "/Work/a"));
         // A file of that name is called a file.
@@ -234,7 +211,7 @@ class FolderCommandsTest : public QObject {
     void renameKeepsChildrenInBothPanesAndNeverReplaces() {
         dir_->Mkdir("home/Data/inner");
         dir_->Mkdir("home/Taken");
-        QTreeWidgetItem* data = Open(Left(), "Data");
+        const QPersistentModelIndex data = Open(Left(), "Data");
         Open(Right(), "Data");
         Select(Left(), {data});
         page_->Edit_CopyBtn2->setText(Q(Home() + "/Data/inner"));
@@ -243,12 +220,12 @@ class FolderCommandsTest : public QObject {
         QVERIFY(fs::is_directory(Home() + "/data/inner"));
         QCOMPARE(page_->Edit_CopyBtn2->text(), Q(Home() + "/data/inner"));
         for (FolderPane* pane : {Left(), Right()}) {
-            QTreeWidgetItem* node = Child(pane->topLevelItem(0), "data");
-            QVERIFY(node);
-            QVERIFY(Child(node, "inner"));
-            QVERIFY(!Child(pane->topLevelItem(0), "Data"));
+            QTRY_VERIFY(Child(pane, Root(pane, 0), "data").isValid());
+            QVERIFY(!Child(pane, Root(pane, 0), "Data").isValid());
+            const QPersistentModelIndex node = Open(pane, "data");
+            QVERIFY(Child(pane, node, "inner").isValid());
         }
-        Select(Left(), {Child(Left()->topLevelItem(0), "data")});
+        Select(Left(), {Child(Left(), Root(Left(), 0), "data")});
         dialogs_->texts = {"Taken"};
         Commands().PereimenovatPapku(Left());
         QVERIFY(ShownWith(154));
@@ -256,7 +233,7 @@ class FolderCommandsTest : public QObject {
         QVERIFY(fs::is_empty(Home() + "/Taken"));
         // A root gets no new name: no dialog at all.
         dialogs_->shown.clear();
-        Select(Left(), {Left()->topLevelItem(0)});
+        Select(Left(), {Root(Left(), 0)});
         Commands().PereimenovatPapku(Left());
         QVERIFY(dialogs_->shown.empty());
     }
@@ -264,8 +241,8 @@ class FolderCommandsTest : public QObject {
     void moveOfThreeStopsAtTheOneThatExistsInTheDestination() {
         for (const char* f : {"home/src/A/x", "home/src/B", "home/src/C", "home/dst/B"})
             dir_->Mkdir(f);
-        QTreeWidgetItem* src = Open(Left(), "src");
-        Select(Left(), {Child(src, "A"), Child(src, "B"), Child(src, "C")});
+        const QPersistentModelIndex src = Open(Left(), "src");
+        Select(Left(), {Child(Left(), src, "A"), Child(Left(), src, "B"), Child(Left(), src, "C")});
         page_->Edit_CopyBtn2->setText(Q(Home() + "/dst"));
         Commands().PeremestitPapki(Left());
         QVERIFY(ShownWith(164));
@@ -273,16 +250,16 @@ class FolderCommandsTest : public QObject {
         QVERIFY(fs::is_directory(Home() + "/dst/A/x"));
         QVERIFY(!fs::exists(Home() + "/src/A"));
         QVERIFY(fs::exists(Home() + "/src/B") && fs::exists(Home() + "/src/C"));
-        QVERIFY(!Child(src, "A"));
-        QVERIFY(Child(src, "B"));
+        QTRY_VERIFY(!Child(Left(), src, "A").isValid());
+        QVERIFY(Child(Left(), src, "B").isValid());
     }
 
     void moveIntoItselfOrToAMissingFolderIsRefused() {
         dir_->Mkdir("home/src/A/inner");
-        QTreeWidgetItem* src = Open(Left(), "src");
+        const QPersistentModelIndex src = Open(Left(), "src");
         for (const std::string& dest :
              {Home() + "/src/A/inner", Home() + "/src/A", Home() + "/none", std::string()}) {
-            Select(Left(), {Child(src, "A")});
+            Select(Left(), {Child(Left(), src, "A")});
             dialogs_->shown.clear();
             page_->Edit_CopyBtn2->setText(Q(dest));
             Commands().PeremestitPapki(Left());
@@ -299,34 +276,34 @@ class FolderCommandsTest : public QObject {
     void deleteAnsweredNoDeletesNothingButClearsSelectionAndEdit() {
         dir_->Mkdir("home/one");
         dir_->Mkdir("home/two");
-        QTreeWidgetItem* home = Open(Left(), "");
-        Select(Left(), {Child(home, "one"), Child(home, "two")});
+        const QPersistentModelIndex home = Open(Left(), "");
+        Select(Left(), {Child(Left(), home, "one"), Child(Left(), home, "two")});
         page_->Edit_CopyBtn1->setText("something");
         dialogs_->answers = {Answer::No};
         Commands().UdalitPapki(Left());
         QVERIFY(Shown().last().contains(Q(app_->strtab(kMsgDeleteFolders)) + ": 2"));
         QVERIFY(fs::exists(Home() + "/one") && fs::exists(Home() + "/two"));
-        QVERIFY(Left()->selectedItems().isEmpty());
+        QVERIFY(Left()->SelectedNodes().empty());
         QVERIFY(page_->Edit_CopyBtn1->text().isEmpty());
         // Yes: both go, with their nodes in both panes.
         Open(Right(), "");
-        Select(Left(), {Child(home, "one"), Child(home, "two")});
+        Select(Left(), {Child(Left(), home, "one"), Child(Left(), home, "two")});
         Commands().UdalitPapki(Left());
         QVERIFY(!fs::exists(Home() + "/one") && !fs::exists(Home() + "/two"));
-        QVERIFY(!Child(Right()->topLevelItem(0), "one"));
-        QCOMPARE(home->childCount(), 0);
+        QTRY_VERIFY(!Child(Right(), Root(Right(), 0), "one").isValid());
+        QTRY_COMPARE(Left()->Model()->rowCount(home), 0);
     }
 
     void aFolderRemovedWhileTheQuestionIsOpenCrashesNothing() {
         dir_->Mkdir("home/gone/deep");
-        QTreeWidgetItem* gone = Open(Left(), "gone");
+        const QPersistentModelIndex gone = Open(Left(), "gone");
         Select(Left(), {gone});
         dialogs_->whileShown = [this] {
             fs::remove_all(Home() + "/gone");
             Settle();  // the live refresh deletes the node meanwhile
         };
         Commands().UdalitPapki(Left());
-        QVERIFY(!Child(Left()->topLevelItem(0), "gone"));
+        QTRY_VERIFY(!Child(Left(), Root(Left(), 0), "gone").isValid());
     }
 
     void deleteAndClearOfARootDoNothing() {
@@ -334,27 +311,21 @@ class FolderCommandsTest : public QObject {
         for (int root : {0, 1}) {  // the home folder and "/"
             for (auto command : {&FolderCommands::UdalitPapki, &FolderCommands::OchistitPapki,
                                  &FolderCommands::PeremestitPapki}) {
-                Select(Left(), {Left()->topLevelItem(root)});
+                Select(Left(), {Root(Left(), root)});
                 dialogs_->shown.clear();
                 page_->Edit_CopyBtn2->setText(Q(dir_->path()));
                 (Commands().*command)(Left());
                 // Refused, saying which folder and why.
                 QCOMPARE(dialogs_->shown.size(), size_t{1});
                 QVERIFY(Shown().last().contains(Q(app_->strtab(kMsgProtectedFolder) + ": " +
-                                                  PutUzla(Left()->topLevelItem(root)))));
+                                                  Left()->PutUzla(Root(Left(), root)))));
             }
         }
         // The parent of the home folder holds it: refused too.
         dir_->Mkdir("home/Docs");
-        QTreeWidgetItem* slash = Left()->topLevelItem(1);
-        slash->setExpanded(true);
-        QTreeWidgetItem* node = slash;
-        for (const auto& part : fs::path(dir_->path()).relative_path())
-            if (node) {
-                node = Child(node, part.string());
-                if (node) node->setExpanded(true);
-            }
-        QVERIFY(node);
+        const QPersistentModelIndex node = zd::test::Open(
+            Left(), Root(Left(), 1), fs::path(dir_->path()).relative_path().string());
+        QVERIFY(node.isValid());
         Select(Left(), {node});
         dialogs_->shown.clear();
         Commands().UdalitPapki(Left());
@@ -368,18 +339,18 @@ class FolderCommandsTest : public QObject {
         dir_->Write("home/Full/f", "1");
         dir_->Write("home/Full/sub/g", "2");
         ::symlink((dir_->path() + "/outside").c_str(), (Home() + "/Full/link").c_str());
-        QTreeWidgetItem* full = Open(Left(), "Full");
-        QTreeWidgetItem* other = Open(Right(), "Full");
+        const QPersistentModelIndex full = Open(Left(), "Full");
+        const QPersistentModelIndex other = Open(Right(), "Full");
         Select(Left(), {full});
         Commands().OchistitPapki(Left());
         QVERIFY(ShownWith(166));
         QVERIFY(fs::is_directory(Home() + "/Full"));
         QVERIFY(fs::is_empty(Home() + "/Full"));
         QCOMPARE(ReadAll(dir_->path() + "/outside/keep"), std::string("k"));
-        for (QTreeWidgetItem* node : {full, other}) {
-            QVERIFY(!node->isExpanded());
-            QCOMPARE(node->childCount(), 0);
-            QCOMPARE(node->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+        for (auto [pane, node] : {std::pair{Left(), full}, {Right(), other}}) {
+            QVERIFY(!pane->isExpanded(node));
+            QCOMPARE(pane->Model()->rowCount(node), 0);
+            QTRY_VERIFY(!HasButton(pane, node));
         }
     }
 
@@ -387,18 +358,37 @@ class FolderCommandsTest : public QObject {
         dir_->Write("home/a/f", std::string(1000, 'a'));
         dir_->Write("home/b/f", std::string(2000, 'b'));
         dir_->Write("home/c/deep/f", std::string(3000, 'c'));
-        QTreeWidgetItem* home = Open(Left(), "");
-        Select(Left(), {Child(home, "a"), Child(home, "b"), Child(home, "c")});
+        const QPersistentModelIndex home = Open(Left(), "");
+        Select(Left(),
+               {Child(Left(), home, "a"), Child(Left(), home, "b"), Child(Left(), home, "c")});
         app_->opt.PokPreduprOkn = false;
         Commands().PoschitatPapki(Left());
         QCOMPARE(dialogs_->shown.size(), size_t{1});
         QVERIFY(Shown().last().contains(Q(app_->strtab(kStrFolderSizes))));
         QVERIFY(Shown().last().contains(Q(FormatRazmer(*app_, 6000))));
-        // A root counts as nothing.
-        Select(Left(), {Left()->topLevelItem(0)});
+        // A root is measured as the folder it is (hidden folders are not entered).
+        dir_->Write("home/.hidden/f", std::string(500, 'h'));
+        Select(Left(), {Root(Left(), 0)});
         Commands().PoschitatPapki(Left());
         QCOMPARE(dialogs_->shown.size(), size_t{2});
-        QVERIFY(Shown().last().contains(Q("\n" + kPad15 + FormatRazmer(*app_, 0) + kPad15)));
+        QVERIFY(Shown().last().contains(Q("\n" + kPad15 + FormatRazmer(*app_, 6000))));
+    }
+
+    // "/" takes a while: a window shows the count so far, and ending it shows no result.
+    void aLongCountShowsItsProgressAndEndsWhenAsked() {
+        Select(Left(), {Root(Left(), 1)});
+        bool seen = false;
+        QTimer look;
+        connect(&look, &QTimer::timeout, [&] {
+            auto* window = page_->findChild<QProgressDialog*>("MeasureProgress");
+            if (!window || !window->isVisible()) return;
+            seen = true;
+            window->findChild<QPushButton*>()->click();
+        });
+        look.start(20);
+        Commands().PoschitatPapki(Left());
+        if (!seen) QSKIP("the whole root file system was counted before its window showed");
+        QVERIFY(dialogs_->shown.empty());
     }
 
     void aTrashThatRefusesLeavesTheFolderAndSaysSo() {
@@ -406,12 +396,13 @@ class FolderCommandsTest : public QObject {
         TmpfsMount tmpfs(Home() + "/vol");
         if (!tmpfs.ok()) QSKIP("cannot mount a tmpfs");
         dir_->Write("home/vol/Keep/f", "x");
-        QTreeWidgetItem* vol = Open(Left(), "vol");
+        const QPersistentModelIndex vol = Open(Left(), "vol");
         app_->opt.UdalvKorzin = true;
-        Select(Left(), {Child(vol, "Keep")});
+        Select(Left(), {Child(Left(), vol, "Keep")});
         Commands().UdalitPapki(Left());
         QVERIFY(fs::exists(Home() + "/vol/Keep/f"));
-        QVERIFY(Child(vol, "Keep"));
+        Settle();
+        QVERIFY(Child(Left(), vol, "Keep").isValid());
         QVERIFY(Shown().last().contains(
             Q(app_->strtab(kMsgFilesNotDeleted) + ": " + Home() + "/vol/Keep")));
         QVERIFY(!ShownWith(kMsgPermanentDeletion));  // to the trash: it can be undone
@@ -422,10 +413,10 @@ class FolderCommandsTest : public QObject {
     void aPermanentDeletionIsAlwaysAsked() {
         dir_->Write("home/Keep/f", "x");
         dir_->Write("home/Full/f", "x");
-        QTreeWidgetItem* home = Open(Left(), "");
+        const QPersistentModelIndex home = Open(Left(), "");
         app_->opt.PokPreduprOkn = false;
         for (auto command : {&FolderCommands::UdalitPapki, &FolderCommands::OchistitPapki}) {
-            Select(Left(), {Child(home, "Keep"), Child(home, "Full")});
+            Select(Left(), {Child(Left(), home, "Keep"), Child(Left(), home, "Full")});
             dialogs_->shown.clear();
             dialogs_->answers = {Answer::No};
             (Commands().*command)(Left());
@@ -437,7 +428,7 @@ class FolderCommandsTest : public QObject {
         }
         app_->opt.PokPreduprOkn = true;
         app_->opt.UdalvKorzin = true;
-        Select(Left(), {Child(home, "Keep")});
+        Select(Left(), {Child(Left(), home, "Keep")});
         dialogs_->shown.clear();
         dialogs_->answers = {Answer::No};
         Commands().UdalitPapki(Left());
@@ -448,7 +439,7 @@ class FolderCommandsTest : public QObject {
     // A deletion the system refuses says which folder and the system's reason.
     void aRefusedDeletionSaysWhy() {
         dir_->Write("home/Locked/inner/f", "x");
-        QTreeWidgetItem* locked = Child(Open(Left(), ""), "Locked");
+        const QModelIndex locked = Child(Left(), Open(Left(), ""), "Locked");
         fs_.RefuseRemoval("f");
         Select(Left(), {locked});
         Commands().UdalitPapki(Left());
@@ -532,23 +523,24 @@ class FolderCommandsTest : public QObject {
     // goes beside itself (~/Docs/Work onto ~ makes ~/Work).
     void aFolderDroppedOntoAFolderAboveItIsMirroredBesideIt() {
         dir_->Write("home/Docs/Work/f", "w");
-        QTreeWidgetItem* docs = Open(Right(), "Docs");
-        QTreeWidgetItem* root = Left()->topLevelItem(0);
-        Select(Right(), {Child(docs, "Work")});
-        page_->sync->BrositPapki(Right(), Left()->visualItemRect(root).center(), Left());
+        const QPersistentModelIndex docs = Open(Right(), "Docs");
+        const QModelIndex root = Root(Left(), 0);
+        Select(Right(), {Child(Right(), docs, "Work")});
+        page_->sync->BrositPapki(Right(), Left()->visualRect(root).center(), Left());
         QVERIFY(!ShownWith(122));
         QCOMPARE(ReadAll(Home() + "/Work/f"), std::string("w"));
         // Dragged from the right pane: the right side is the source now.
         QCOMPARE(page_->Label_Copy2->text(), QStringLiteral("Откуда"));
         QCOMPARE(page_->Label_Copy1->text(), QStringLiteral("Куда"));
-        QVERIFY(
-            Shown().first().contains(Q(TekstPuti(Home() + "/Docs/Work", PutUzla(root), false))));
+        QVERIFY(Shown().first().contains(
+            Q(TekstPuti(Home() + "/Docs/Work", Left()->PutUzla(root), false))));
         // Dropped onto its own subfolder it is refused, with the run's reason.
         dir_->Mkdir("home/Docs/Work/sub");
-        QTreeWidgetItem* work = Open(Left(), "Docs/Work");
+        const QPersistentModelIndex work = Open(Left(), "Docs/Work");
+        QTRY_VERIFY(Child(Left(), work, "sub").isValid());
         dialogs_->shown.clear();
-        Select(Right(), {Child(docs, "Work")});
-        page_->sync->BrositPapki(Right(), Left()->visualItemRect(Child(work, "sub")).center(),
+        Select(Right(), {Child(Right(), docs, "Work")});
+        page_->sync->BrositPapki(Right(), Left()->visualRect(Child(Left(), work, "sub")).center(),
                                  Left());
         QVERIFY(ShownWith(122));
         QVERIFY(!fs::exists(Home() + "/Docs/Work/sub/Work"));
@@ -557,20 +549,20 @@ class FolderCommandsTest : public QObject {
     void aDropOfOneFolderQueuesOneRunAddsTheChildAndRemembersIt() {
         dir_->Write("home/src/A/f", "data");
         dir_->Mkdir("home/dst/other");
-        QTreeWidgetItem* src = Open(Left(), "src");
-        QTreeWidgetItem* home = Open(Right(), "");
-        QTreeWidgetItem* dst = Child(home, "dst");
-        QVERIFY(!dst->isExpanded());
-        Select(Left(), {Child(src, "A")});
+        const QPersistentModelIndex src = Open(Left(), "src");
+        const QPersistentModelIndex dst = Child(Right(), Open(Right(), ""), "dst");
+        QVERIFY(!Right()->isExpanded(dst));
+        Select(Left(), {Child(Left(), src, "A")});
         page_->PMT_ZapomnSync->setChecked(true);
         int added = 0;
         connect(page_->sync, &PaneSync::taskAdded, [&added] { ++added; });
-        page_->sync->BrositPapki(Left(), Right()->visualItemRect(dst).center(), Right());
+        page_->sync->BrositPapki(Left(), Right()->visualRect(dst).center(), Right());
         QCOMPARE(ReadAll(Home() + "/dst/A/f"), std::string("data"));
         QCOMPARE(app_->LisZadany.size(), size_t{1});
         QCOMPARE(page_->Edit_CopyBtn2->text(), Q(Home() + "/dst"));
         QCOMPARE(page_->Edit_CopyBtn1->text(), Q(Home() + "/src/A"));
-        QVERIFY(Child(dst, "A"));
+        QVERIFY(Open(Right(), "dst").isValid());
+        QVERIFY(Child(Right(), dst, "A").isValid());
         // Remembered: a daily task one minute before now.
         QCOMPARE(app_->LisZadan.size(), size_t{1});
         QCOMPARE(added, 1);
@@ -588,18 +580,18 @@ class FolderCommandsTest : public QObject {
         for (const char* f : {"home/src/A/f", "home/src/B/f", "home/src/C/f"})
             dir_->Write(f, "x");
         dir_->Mkdir("home/dst");
-        QTreeWidgetItem* src = Open(Left(), "src");
-        QTreeWidgetItem* dst = Child(Open(Right(), ""), "dst");
-        Select(Left(), {Child(src, "A"), Child(src, "B"), Child(src, "C")});
+        const QPersistentModelIndex src = Open(Left(), "src");
+        const QPersistentModelIndex dst = Child(Right(), Open(Right(), ""), "dst");
+        Select(Left(), {Child(Left(), src, "A"), Child(Left(), src, "B"), Child(Left(), src, "C")});
         fs::remove_all(Home() + "/src/B");  // gone before the drop: no entry for it
-        page_->sync->BrositPapki(Left(), Right()->visualItemRect(dst).center(), Right());
+        page_->sync->BrositPapki(Left(), Right()->visualRect(dst).center(), Right());
         QVERIFY(!ShownWith(63));
         QVERIFY(Shown().first().contains(Q(app_->strtab(kStrFound))));  // the run queue's summary
         QVERIFY(fs::exists(Home() + "/dst/A/f") && fs::exists(Home() + "/dst/C/f"));
         QCOMPARE(app_->LisZadany.size(), size_t{2});
         QCOMPARE(page_->Edit_CopyBtn1->text(), Q(Home() + "/src/C"));
-        QVERIFY(app_->LisZadan.empty());  // PMT_ZapomnSync unticked
-        QCOMPARE(dst->childCount(), 0);   // several folders add no node themselves
+        QVERIFY(app_->LisZadan.empty());               // PMT_ZapomnSync unticked
+        QCOMPARE(Right()->Model()->rowCount(dst), 0);  // nothing opens it
     }
 
     void oneChooserForEveryButtonCancelledChangesNothing() {

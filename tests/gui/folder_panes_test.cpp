@@ -1,6 +1,6 @@
-// The folder panes on real temporary folders: nodes and paths, listing, the live refresh
-// from the change monitor, a folder shown under two roots, volumes that come and go, and the
-// page's edits and splitter.
+// The folder panes on real temporary folders: nodes and paths, listing in name order, the live
+// refresh through the folder lister, a folder shown under two roots, volumes that come and go,
+// and the page's edits and splitter.
 #include <sys/stat.h>
 
 #include <QAction>
@@ -14,10 +14,10 @@
 #include <fstream>
 
 #include "browser/folder_panes.h"
-#include "browser/node_path.h"
 #include "shell/main_window.h"
 #include "shell/sync_page.h"
 #include "tasks/run_control.h"
+#include "tests/gui/pane_nodes.h"
 #include "tests/support/fakes.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/test_mounts.h"
@@ -25,32 +25,6 @@
 namespace zd::test {
 
 namespace {
-
-TFileSystemMonitor::Post ToEventLoop() {
-    return [](std::function<void()> call) {
-        QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
-    };
-}
-
-QStringList Children(const QTreeWidgetItem* node) {
-    QStringList names;
-    for (int i = 0; i < node->childCount(); ++i)
-        names << node->child(i)->text(0);
-    return names;
-}
-
-bool HasButton(const QTreeWidgetItem* node) {
-    return node->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator ||
-           (node->childIndicatorPolicy() == QTreeWidgetItem::DontShowIndicatorWhenChildless &&
-            node->childCount() > 0);
-}
-
-QStringList Roots(const QTreeWidget* pane) {
-    QStringList names;
-    for (int i = 0; i < pane->topLevelItemCount(); ++i)
-        names << pane->topLevelItem(i)->text(0);
-    return names;
-}
 
 std::string MountLine(int id, const std::string& point, const std::string& type) {
     return std::to_string(id) + " 1 8:1 / " + point + " rw,relatime shared:1 - " + type +
@@ -63,7 +37,6 @@ class FolderPanesTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TempDir> dir_;
-    std::unique_ptr<TFileSystemMonitor> monitor_;
     std::unique_ptr<QWidget> hosts_;
     QLineEdit* edit1_ = nullptr;
     QLineEdit* edit2_ = nullptr;
@@ -86,28 +59,13 @@ class FolderPanesTest : public QObject {
         for (const std::string& p : points)
             out << MountLine(id++, p, "vfat");
     }
-    QTreeWidgetItem* HomeRoot(QTreeWidget* pane) { return pane->topLevelItem(0); }
-    // Expands a node and waits until its children have their expand buttons.
-    void Expand(FolderPane* pane, QTreeWidgetItem* node) {
-        node->setExpanded(true);
-        QTRY_VERIFY(!pane->Checking());
-    }
-    // Expands the path's nodes from the given root down.
-    QTreeWidgetItem* Open(FolderPane* pane, QTreeWidgetItem* root, const std::string& below) {
-        Expand(pane, root);
-        QTreeWidgetItem* node = root;
-        std::size_t at = 0;
-        while (node && at < below.size()) {
-            const auto slash = below.find('/', at);
-            const std::string part = below.substr(at, slash - at);
-            QTreeWidgetItem* next = nullptr;
-            for (int i = 0; i < node->childCount(); ++i)
-                if (NodeBytes(node->child(i)) == part) next = node->child(i);
-            node = next;
-            if (node) Expand(pane, node);
-            at = slash == std::string::npos ? below.size() : slash + 1;
-        }
-        return node;
+    static QModelIndex HomeRoot(const FolderPane* pane) { return Root(pane, 0); }
+    // Shows the pane on screen, so that it can be clicked and typed into.
+    void ShowPane(FolderPane* pane) {
+        hosts_->resize(400, 400);
+        pane->resize(400, 400);
+        hosts_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(hosts_.get()));
     }
 
   private slots:
@@ -116,40 +74,35 @@ class FolderPanesTest : public QObject {
         dir_->Mkdir("home");
         WriteMounts({"/media/tester/USB"});
         std::ofstream(dir_->path() + "/fstab") << "# none\n";
-        monitor_ = std::make_unique<TFileSystemMonitor>(ToEventLoop());
         hosts_ = std::make_unique<QWidget>();
         edit1_ = new QLineEdit(hosts_.get());
         edit2_ = new QLineEdit(hosts_.get());
         showHidden_ = false;
-        panes_ = new FolderPanes(
-            *monitor_, [this] { return showHidden_; }, {hosts_.get(), edit1_},
-            {hosts_.get(), edit2_}, Sources(), hosts_.get());
+        panes_ = new FolderPanes([this] { return showHidden_; }, {hosts_.get(), edit1_},
+                                 {hosts_.get(), edit2_}, Sources(), hosts_.get());
         panes_->ZapolnitDiski();
     }
     void cleanup() {
         hosts_.reset();
-        monitor_.reset();
         dir_.reset();
     }
 
     void rootsAreHomeRootAndUserVolumes() {
-        for (QTreeWidget* pane : {panes_->TreeView1, panes_->TreeView2})
-            QCOMPARE(Roots(pane), QStringList({"home", "/", "USB"}));
-        QTreeWidget* pane = panes_->TreeView1;
-        QCOMPARE(PutUzla(pane->topLevelItem(0)), Home() + "/");
-        QCOMPARE(PutUzla(pane->topLevelItem(1)), std::string("/"));
-        QCOMPARE(WatchedPath(pane->topLevelItem(1)), std::string("/"));
-        QCOMPARE(pane->topLevelItem(2)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        for (FolderPane* pane : {panes_->TreeView1, panes_->TreeView2})
+            QCOMPARE(Children(pane, {}), QStringList({"home", "/", "USB"}));
+        FolderPane* pane = panes_->TreeView1;
+        QCOMPARE(pane->PutUzla(Root(pane, 0)), Home() + "/");
+        QCOMPARE(pane->PutUzla(Root(pane, 1)), std::string("/"));
+        QVERIFY(HasButton(pane, Root(pane, 2)));
     }
 
     void pathsAndNodesMatchExactly() {
         dir_->Mkdir("home/Docs/Папка");
         dir_->Mkdir("home/docs");
         FolderPane* pane = panes_->TreeView1;
-        QTreeWidgetItem* deep = Open(pane, HomeRoot(pane), "Docs/Папка");
-        QVERIFY(deep);
-        QCOMPARE(PutUzla(deep), Home() + "/Docs/Папка");
-        QCOMPARE(WatchedPath(deep), Home() + "/Docs/Папка/");
+        const QPersistentModelIndex deep = Open(pane, HomeRoot(pane), "Docs/Папка");
+        QVERIFY(deep.isValid());
+        QCOMPARE(pane->PutUzla(deep), Home() + "/Docs/Папка");
         const std::pair<std::string, std::size_t> cases[] = {
             {Home() + "/Docs/Папка", 1},
             {Home() + "/Docs/Папка/", 1},
@@ -161,48 +114,69 @@ class FolderPanesTest : public QObject {
             {"", 0},
         };
         for (const auto& [path, count] : cases)
-            QVERIFY2(NaitiUzel(pane, path).size() == count, path.c_str());
-        QCOMPARE(NaitiUzel(pane, Home() + "/docs").front()->text(0), QString("docs"));
+            QVERIFY2(pane->NaitiUzel(path).size() == count, path.c_str());
+        QCOMPARE(pane->NaitiUzel(Home() + "/docs").front().data().toString(), QString("docs"));
     }
 
+    // Names as a file manager orders them; folder links shown and marked; the hidden rule as
+    // the option says when a folder is listed.
     void listingFollowsHiddenRuleAndMarksSubfolders() {
-        dir_->Mkdir("home/withSub/inner");
-        dir_->Mkdir("home/empty");
+        for (const char* name : {"proj10", "proj2", "Delta", "alpha", "withSub/inner", "empty"})
+            dir_->Mkdir(std::string("home/") + name);
         dir_->Mkdir("home/.hidden");
         dir_->Write("home/onlyFile/f", "x");
         std::filesystem::create_directory_symlink(Home() + "/withSub", Home() + "/link");
         FolderPane* pane = panes_->TreeView1;
-        QTreeWidgetItem* home = HomeRoot(pane);
-        Expand(pane, home);
-        QStringList names = Children(home);
-        names.sort();
-        QCOMPARE(names, QStringList({"empty", "onlyFile", "withSub"}));
-        const auto node = [&](const char* name) {
-            return NaitiUzel(pane, Home() + "/" + name).front();
-        };
-        QVERIFY(HasButton(node("withSub")));
-        QVERIFY(!HasButton(node("empty")));
-        QVERIFY(!HasButton(node("onlyFile")));
+        const QModelIndex home = HomeRoot(pane);
+        QVERIFY(Expand(pane, home));
+        QCOMPARE(Children(pane, home), QStringList({"alpha", "Delta", "empty", "link", "onlyFile",
+                                                    "proj2", "proj10", "withSub"}));
+        const auto node = [&](const char* name) { return Child(pane, home, name); };
+        QVERIFY(HasButton(pane, node("withSub")));
+        QVERIFY(HasButton(pane, node("link")));
+        QVERIFY(!HasButton(pane, node("empty")));
+        QVERIFY(!HasButton(pane, node("onlyFile")));
+        QVERIFY(node("link").data(FolderModel::kLinkRole).toBool());
+        QVERIFY(!node("withSub").data(FolderModel::kLinkRole).toBool());
+        // Expanding the link lists what it points at.
+        const QPersistentModelIndex link = node("link");
+        QVERIFY(Expand(pane, link));
+        QCOMPARE(Children(pane, link), QStringList({"inner"}));
 
-        // Expanding, collapsing and expanding again lists anew, without duplicates.
-        home->setExpanded(false);
+        // Collapsing and expanding again lists anew, without duplicates.
+        pane->collapse(home);
         showHidden_ = true;
-        Expand(pane, home);
-        names = Children(home);
-        names.sort();
-        QCOMPARE(names, QStringList({".hidden", "empty", "onlyFile", "withSub"}));
+        QVERIFY(Expand(pane, home));
+        QCOMPARE(Children(pane, home).mid(0, 2), QStringList({".hidden", "alpha"}));
+        QCOMPARE(Children(pane, home).size(), 9);
     }
 
-    void folderWithNothingToShowGetsItsButtonBackWithANewFolder() {
+    // Expand buttons follow the disk: a folder gets one when a folder is made in it, and loses
+    // it when its last folder goes; an expanded folder whose only folders are hidden has none.
+    void buttonsFollowTheDisk() {
         dir_->Mkdir("home/.only-hidden");
+        dir_->Mkdir("home/box/gone");
+        dir_->Mkdir("home/plain");
         FolderPane* pane = panes_->TreeView1;
-        QTreeWidgetItem* home = HomeRoot(pane);
-        Expand(pane, home);
-        QVERIFY(!HasButton(home));
-        QVERIFY(home->isExpanded());
-        dir_->Mkdir("home/visible");
-        QTRY_COMPARE(Children(home), QStringList({"visible"}));
-        QVERIFY(HasButton(home));
+        const QModelIndex home = HomeRoot(pane);
+        QVERIFY(Expand(pane, home));
+        const QPersistentModelIndex plain = Child(pane, home, "plain");
+        const QPersistentModelIndex box = Child(pane, home, "box");
+        QVERIFY(!HasButton(pane, plain) && HasButton(pane, box));
+        dir_->Mkdir("home/plain/new");
+        QVERIFY(::rmdir((Home() + "/box/gone").c_str()) == 0);
+        QTRY_VERIFY(HasButton(pane, plain));
+        QTRY_VERIFY(!HasButton(pane, box));
+
+        const QPersistentModelIndex hiddenOnly = Open(pane, home, "plain/new");
+        QVERIFY(hiddenOnly.isValid());
+        dir_->Mkdir("home/plain/new/.dot");
+        QTest::qWait(200);
+        QVERIFY(!HasButton(pane, hiddenOnly));
+        QVERIFY(pane->isExpanded(hiddenOnly));
+        dir_->Mkdir("home/plain/new/visible");
+        QTRY_COMPARE(Children(pane, hiddenOnly), QStringList({"visible"}));
+        QVERIFY(HasButton(pane, hiddenOnly));
     }
 
     // A FUSE or network volume tells nothing of changes made elsewhere (here: beneath a bindfs
@@ -216,17 +190,15 @@ class FolderPanesTest : public QObject {
             TestMount::Make(DriveKind::Bindfs, Home() + "/share", dir_->path() + "/server", why);
         if (!share) QSKIP(why.c_str());
         FolderPane* pane = panes_->TreeView1;
-        QTreeWidgetItem* node = Open(pane, HomeRoot(pane), "share");
-        QVERIFY(node);
-        QCOMPARE(Children(node), QStringList({"old"}));
+        const QPersistentModelIndex node = Open(pane, HomeRoot(pane), "share");
+        QVERIFY(node.isValid());
+        QCOMPARE(Children(pane, node), QStringList({"old"}));
         dir_->Mkdir("server/new");
         QTest::qWait(100);
-        QCOMPARE(Children(node), QStringList({"old"}));  // no event came
-        node->setExpanded(false);
-        Expand(pane, node);
-        QStringList listed = Children(node);
-        listed.sort();  // in the order the volume lists them
-        QCOMPARE(listed, QStringList({"new", "old"}));
+        QCOMPARE(Children(pane, node), QStringList({"old"}));  // no event came
+        pane->collapse(node);
+        QVERIFY(Expand(pane, node));
+        QCOMPARE(Children(pane, node), QStringList({"new", "old"}));
         panes_ = nullptr;  // the panes let go of the mount before it goes
         hosts_.reset();
     }
@@ -234,87 +206,85 @@ class FolderPanesTest : public QObject {
     void outsideChangesReachBothPanes() {
         dir_->Mkdir("home/a/keep");
         for (FolderPane* pane : {panes_->TreeView1, panes_->TreeView2})
-            Open(pane, HomeRoot(pane), "a");
+            QVERIFY(Open(pane, HomeRoot(pane), "a").isValid());
         dir_->Mkdir("home/b");
         dir_->Write("home/file", "not a folder");
-        for (QTreeWidget* pane : {panes_->TreeView1, panes_->TreeView2})
-            QTRY_COMPARE(Children(HomeRoot(pane)), QStringList({"a", "b"}));
+        for (FolderPane* pane : {panes_->TreeView1, panes_->TreeView2})
+            QTRY_COMPARE(Children(pane, HomeRoot(pane)), QStringList({"a", "b"}));
         QVERIFY(std::rename((Home() + "/a").c_str(), (Home() + "/renamed").c_str()) == 0);
-        for (QTreeWidget* pane : {panes_->TreeView1, panes_->TreeView2}) {
-            QTRY_COMPARE(Children(HomeRoot(pane)), QStringList({"renamed", "b"}));
-            QCOMPARE(Children(HomeRoot(pane)->child(0)), QStringList({"keep"}));
+        for (FolderPane* pane : {panes_->TreeView1, panes_->TreeView2})
+            QTRY_COMPARE(Children(pane, HomeRoot(pane)), QStringList({"b", "renamed"}));
+        // The renamed folder is listed and watched under its new path.
+        std::vector<QPersistentModelIndex> renamed;
+        for (FolderPane* pane : {panes_->TreeView1, panes_->TreeView2}) {
+            renamed.push_back(Open(pane, HomeRoot(pane), "renamed"));
+            QCOMPARE(Children(pane, renamed.back()), QStringList({"keep"}));
         }
-        // The renamed folder's watch follows its new path.
         dir_->Mkdir("home/renamed/new");
-        for (QTreeWidget* pane : {panes_->TreeView1, panes_->TreeView2})
-            QTRY_COMPARE(Children(HomeRoot(pane)->child(0)), QStringList({"keep", "new"}));
+        QTRY_COMPARE(Children(panes_->TreeView1, renamed[0]), QStringList({"keep", "new"}));
+        QTRY_COMPARE(Children(panes_->TreeView2, renamed[1]), QStringList({"keep", "new"}));
         QVERIFY(::rmdir((Home() + "/b").c_str()) == 0);
-        for (QTreeWidget* pane : {panes_->TreeView1, panes_->TreeView2})
-            QTRY_COMPARE(Children(HomeRoot(pane)), QStringList({"renamed"}));
+        for (FolderPane* pane : {panes_->TreeView1, panes_->TreeView2})
+            QTRY_COMPARE(Children(pane, HomeRoot(pane)), QStringList({"renamed"}));
     }
 
     void folderUnderTwoRootsUpdatesBoth() {
         dir_->Mkdir("home/shared");
         FolderPane* pane = panes_->TreeView1;
-        QTreeWidgetItem* viaHome = Open(pane, HomeRoot(pane), "shared");
-        QTreeWidgetItem* viaRoot = Open(pane, pane->topLevelItem(1), Home().substr(1) + "/shared");
-        QVERIFY(viaHome && viaRoot);
-        QCOMPARE(NaitiUzel(pane, Home() + "/shared").size(), std::size_t{2});
+        const QPersistentModelIndex viaHome = Open(pane, HomeRoot(pane), "shared");
+        const QPersistentModelIndex viaRoot =
+            Open(pane, Root(pane, 1), Home().substr(1) + "/shared");
+        QVERIFY(viaHome.isValid() && viaRoot.isValid());
+        QCOMPARE(pane->NaitiUzel(Home() + "/shared").size(), std::size_t{2});
         dir_->Mkdir("home/shared/made");
-        QTRY_COMPARE(Children(viaHome), QStringList({"made"}));
-        QTRY_COMPARE(Children(viaRoot), QStringList({"made"}));
+        QTRY_COMPARE(Children(pane, viaHome), QStringList({"made"}));
+        QTRY_COMPARE(Children(pane, viaRoot), QStringList({"made"}));
         // A folder made by a run appears the same way.
         std::filesystem::create_directory(Home() + "/shared/byRun");
         panes_->PokazatPapku(Home() + "/shared/byRun");
-        QCOMPARE(Children(viaHome), QStringList({"made", "byRun"}));
-        QCOMPARE(Children(viaRoot), QStringList({"made", "byRun"}));
+        QTRY_COMPARE(Children(pane, viaHome), QStringList({"byRun", "made"}));
+        QTRY_COMPARE(Children(pane, viaRoot), QStringList({"byRun", "made"}));
         QVERIFY(std::filesystem::remove(Home() + "/shared/made"));
-        QTRY_COMPARE(Children(viaHome), QStringList({"byRun"}));
-        QTRY_COMPARE(Children(viaRoot), QStringList({"byRun"}));
+        QTRY_COMPARE(Children(pane, viaHome), QStringList({"byRun"}));
+        QTRY_COMPARE(Children(pane, viaRoot), QStringList({"byRun"}));
     }
 
-    void lostChangesAreMadeUpByListingAgain() {
+    // A folder listed again (changes were told, or a path changed behind the lister's back)
+    // keeps the rows that still exist and what is open below them.
+    void listingAgainKeepsWhatIsOpenBelow() {
         dir_->Mkdir("home/stays/open");
         dir_->Mkdir("home/goes");
         FolderPane* pane = panes_->TreeView1;
-        QTreeWidgetItem* open = Open(pane, HomeRoot(pane), "stays/open");
-        QVERIFY(open);
-        // Changes the monitor could not tell (its queue overflowed).
-        QVERIFY(monitor_->RemoveDirectory(
-            Home() + "/",
-            TMonitorChangeHandler::Bind<FolderPanes, &FolderPanes::HandleChange>(panes_)));
+        const QPersistentModelIndex open = Open(pane, HomeRoot(pane), "stays/open");
+        QVERIFY(open.isValid());
         QVERIFY(::rmdir((Home() + "/goes").c_str()) == 0);
         dir_->Mkdir("home/came");
-        QTest::qWait(100);
-        QCOMPARE(HomeRoot(pane)->childCount(), 2);
-        panes_->HandleChange(*monitor_, Home(), TFileChangeType::fcRescan);
-        QCOMPARE(Children(HomeRoot(pane)), QStringList({"stays", "came"}));
-        QVERIFY(open->isExpanded());  // what was open below stays open
-        QCOMPARE(NaitiUzel(pane, Home() + "/stays/open"), std::vector<QTreeWidgetItem*>{open});
+        panes_->PokazatPapku(Home());
+        QTRY_COMPARE(Children(pane, HomeRoot(pane)), QStringList({"came", "stays"}));
+        QVERIFY(open.isValid() && pane->isExpanded(open));
+        QCOMPARE(pane->NaitiUzel(Home() + "/stays/open"), std::vector<QModelIndex>{open});
     }
 
     void selectionStaysAmongSiblings() {
         dir_->Mkdir("home/a/inner");
         dir_->Mkdir("home/b");
         FolderPane* pane = panes_->TreeView1;
-        QTreeWidgetItem* inner = Open(pane, HomeRoot(pane), "a/inner");
-        QTreeWidgetItem* a = inner->parent();
-        QTreeWidgetItem* b = NaitiUzel(pane, Home() + "/b").front();
-        pane->resize(400, 400);
-        hosts_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(hosts_.get()));
-        const auto click = [&](QTreeWidgetItem* node, Qt::KeyboardModifiers keys) {
+        const QPersistentModelIndex inner = Open(pane, HomeRoot(pane), "a/inner");
+        const QPersistentModelIndex a = inner.parent();
+        const QPersistentModelIndex b = pane->NaitiUzel(Home() + "/b").front();
+        ShowPane(pane);
+        const auto click = [&](const QModelIndex& node, Qt::KeyboardModifiers keys) {
             QTest::mouseClick(pane->viewport(), Qt::LeftButton, keys,
-                              pane->visualItemRect(node).center());
+                              pane->visualRect(node).center());
         };
+        const auto selected = [&] { return pane->selectionModel()->selectedRows(); };
         click(a, {});
         click(b, Qt::ControlModifier);
         click(inner, Qt::ControlModifier);
-        QVERIFY(!a->isSelected() && !b->isSelected());
-        QCOMPARE(pane->selectedItems(), QList<QTreeWidgetItem*>{inner});
+        QCOMPARE(selected(), QModelIndexList{inner});
         click(a, {});
         click(b, Qt::ControlModifier);
-        QCOMPARE(pane->selectedItems().size(), 2);
+        QCOMPARE(selected().size(), 2);
         QCOMPARE(edit1_->text(), QString::fromStdString(Home() + "/b"));
     }
 
@@ -322,37 +292,58 @@ class FolderPanesTest : public QObject {
         const std::string odd = "bad\xff\xfename";
         dir_->Mkdir("home/" + odd);
         FolderPane* pane = panes_->TreeView1;
-        QTreeWidgetItem* node = Open(pane, HomeRoot(pane), odd);
-        QVERIFY(node);
-        QCOMPARE(PutUzla(node), Home() + "/" + odd);
-        QVERIFY(node->text(0).startsWith("bad"));
+        const QPersistentModelIndex node = Open(pane, HomeRoot(pane), odd);
+        QVERIFY(node.isValid());
+        QCOMPARE(pane->PutUzla(node), Home() + "/" + odd);
+        QVERIFY(node.data().toString().startsWith("bad"));
         dir_->Mkdir("home/" + odd + "/inside");
-        QTRY_COMPARE(Children(node), QStringList({"inside"}));
+        QTRY_COMPARE(Children(pane, node), QStringList({"inside"}));
     }
 
     void volumesComeAndGo() {
         WriteMounts({"/mnt/disk", "/media/tester/CAM", "/media/other/NOT", "/run/user/0"});
         panes_->volumes->Reread();
-        for (QTreeWidget* pane : {panes_->TreeView1, panes_->TreeView2})
-            QCOMPARE(Roots(pane), QStringList({"home", "/", "disk", "CAM"}));
-        QCOMPARE(NodeBytes(panes_->TreeView1->topLevelItem(3)), std::string("/media/tester/CAM"));
+        for (FolderPane* pane : {panes_->TreeView1, panes_->TreeView2})
+            QCOMPARE(Children(pane, {}), QStringList({"home", "/", "disk", "CAM"}));
+        QCOMPARE(Bytes(Root(panes_->TreeView1, 3)), std::string("/media/tester/CAM"));
         WriteMounts({});
         panes_->volumes->Reread();
-        for (QTreeWidget* pane : {panes_->TreeView1, panes_->TreeView2})
-            QCOMPARE(Roots(pane), QStringList({"home", "/"}));
+        for (FolderPane* pane : {panes_->TreeView1, panes_->TreeView2})
+            QCOMPARE(Children(pane, {}), QStringList({"home", "/"}));
     }
 
     void leftClickWritesThePaneEdit() {
         FolderPane* pane = panes_->TreeView2;
-        hosts_->resize(400, 400);
-        pane->resize(400, 400);
-        hosts_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(hosts_.get()));
-        const QPoint at = pane->visualItemRect(pane->topLevelItem(1)).center();
+        ShowPane(pane);
+        const QPoint at = pane->visualRect(Root(pane, 1)).center();
         QTest::mouseClick(pane->viewport(), Qt::RightButton, {}, at);
         QCOMPARE(edit2_->text(), QString());
         QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(edit2_->text(), QString("/"));
+        QCOMPARE(edit1_->text(), QString());
+    }
+
+    // The edit names the highlighted folder however it became current: a run started next
+    // uses the folder the user sees.
+    void aKeyboardMoveWritesThePaneEdit() {
+        dir_->Mkdir("home/first");
+        FolderPane* pane = panes_->TreeView2;
+        ShowPane(pane);
+        pane->setFocus();
+        pane->selectionModel()->setCurrentIndex(Root(pane, 0), QItemSelectionModel::NoUpdate);
+        QCOMPARE(edit2_->text(), QString());
+        QTest::keyClick(pane, Qt::Key_Down);
+        QCOMPARE(edit2_->text(), QString("/"));
+        QTest::keyClick(pane, Qt::Key_Up);
+        QCOMPARE(edit2_->text(), QString::fromStdString(Home() + "/"));
+        // Into a folder opened from the keyboard, once its button shows.
+        QTRY_VERIFY(HasButton(pane, Root(pane, 0)));
+        QTest::qWait(20);
+        QTest::keyClick(pane, Qt::Key_Right);
+        QVERIFY(pane->isExpanded(Root(pane, 0)));
+        QTRY_VERIFY(Settled(pane, Root(pane, 0), false));
+        QTest::keyClick(pane, Qt::Key_Down);
+        QCOMPARE(edit2_->text(), QString::fromStdString(Home() + "/first"));
         QCOMPARE(edit1_->text(), QString());
     }
 
@@ -361,9 +352,8 @@ class FolderPanesTest : public QObject {
         WriteMounts({Home() + "/net"});
         panes_->volumes->Reread();
         FolderPane* pane = panes_->TreeView1;
-        Expand(pane, HomeRoot(pane));
-        QCOMPARE(NaitiUzel(pane, Home() + "/net").front()->childIndicatorPolicy(),
-                 QTreeWidgetItem::ShowIndicator);
+        QVERIFY(Expand(pane, HomeRoot(pane)));
+        QVERIFY(HasButton(pane, pane->NaitiUzel(Home() + "/net").front()));
     }
 
     void mainWindowWiresTheMenuItemAndFoldersMadeByRuns() {
@@ -385,12 +375,12 @@ class FolderPanesTest : public QObject {
 
         // A folder a run made shows up where its parent is listed.
         auto* pane = window.findChild<FolderPane*>("TreeView1");
-        QTreeWidgetItem* root = NaitiUzel(pane, "/").front();
-        QTreeWidgetItem* parent = Open(pane, root, dir_->path().substr(1) + "/prog");
-        QVERIFY(parent);
+        const QPersistentModelIndex parent =
+            Open(pane, pane->NaitiUzel("/").front(), dir_->path().substr(1) + "/prog");
+        QVERIFY(parent.isValid());
         std::filesystem::create_directory(dir_->path() + "/prog/made");
         window.bridge().FolderAppeared(dir_->path() + "/prog/made");
-        QVERIFY(Children(parent).contains("made"));
+        QTRY_VERIFY(Children(pane, parent).contains("made"));
     }
 
     void splitterKeepsThePanesInReach() {
@@ -400,7 +390,7 @@ class FolderPanesTest : public QObject {
         App app(bridge, clock, fs);
         ScriptedDialogs dialogs;
         RunControl run(app);
-        SyncPage page(app, *monitor_, dialogs, run, Sources());
+        SyncPage page(app, dialogs, run, Sources());
         page.resize(1000, 600);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));

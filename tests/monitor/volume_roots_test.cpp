@@ -33,6 +33,8 @@ TEST(VolumeRoots, HomeRootThenUserVisibleVolumesInMountOrder) {
            "33 20 0:40 / /mnt/auto rw - autofs systemd-1 rw\n"
            "34 33 8:25 / /mnt/auto rw - ext4 /dev/sdd1 rw\n"
            "35 20 0:41 / /media/tester/Gone rw - autofs systemd-1 rw\n"
+           "36 20 0:42 / /media/ram rw - tmpfs tmpfs rw\n"
+           "37 20 0:43 / /media/tester rw - tmpfs tmpfs rw\n"
            "garbage line\n";
     std::ofstream(dir / "fstab") << "# /srv/data is left alone\n"
                                     "/dev/sdc3 /srv/shown\\040here ext4 defaults,x-gvfs-show 0 2\n"
@@ -46,6 +48,7 @@ TEST(VolumeRoots, HomeRootThenUserVisibleVolumesInMountOrder) {
         {"/mnt/disk", "disk", Kind::Volume},
         {"/srv/shown here", "shown here", Kind::Volume},
         {"/mnt/auto", "auto", Kind::Volume},
+        {"/media/ram", "ram", Kind::Removable},
     };
     const auto roots = ListRoots(sources);
     ASSERT_EQ(roots.size(), expected.size());
