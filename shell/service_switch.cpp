@@ -55,6 +55,7 @@ QProcess* ServiceSwitch::Start(const QStringList& args) {
 
 void ServiceSwitch::Refresh() {
     QProcess* p = Start({QStringLiteral("is-enabled"), kUnit});
+    asking_ = p;
     connect(p, &QProcess::finished, this, [this, p] {
         const QSignalBlocker quiet(this);
         setChecked(p->readAllStandardOutput().trimmed() == "enabled");
@@ -66,7 +67,8 @@ void ServiceSwitch::Refresh() {
 }
 
 void ServiceSwitch::Switch(bool on) {
-    setEnabled(false);  // until systemd has answered
+    if (asking_) asking_->disconnect(this);  // the click, not the earlier state, is shown
+    setEnabled(false);                       // until systemd has answered
     const QString verb = on ? QStringLiteral("enable") : QStringLiteral("disable");
     QProcess* p = Start({verb, QStringLiteral("--now"), kUnit});
     connect(p, &QProcess::finished, this, [this, p, on](int code, QProcess::ExitStatus status) {

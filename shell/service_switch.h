@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QPointer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,9 @@ class ServiceSwitch final : public QCheckBox {
 
     App& app_;
     bool refreshed_ = false;
+    // The question Refresh asked, while systemd has not answered: a click meanwhile makes its
+    // answer out of date.
+    QPointer<QProcess> asking_;
 };
 
 }  // namespace zd
