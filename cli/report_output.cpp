@@ -45,10 +45,10 @@ std::string TaskJson(const TaskReport& r) {
            ",\"copy\":" + JsonString(r.copy) + ",\"result\":" + JsonString(r.result) +
            ",\"found\":{\"extra\":" + Pair(r.extra) + ",\"new\":" + Pair(r.fresh) +
            ",\"changed\":" + Pair(r.changed) + ",\"left_out\":" + Pair(r.leftOut) +
-           ",\"excluded\":" + std::to_string(r.excluded) + ",\"to_versions\":" + Pair(r.toVersions) +
-           "},\"done\":{\"deleted\":" + Pair(r.deleted) + ",\"added\":" + Pair(r.added) +
-           ",\"replaced\":" + Pair(r.replaced) + ",\"kept\":" + Pair(r.kept) +
-           "},\"failed\":" + Failures(r.failed) +
+           ",\"excluded\":" + std::to_string(r.excluded) +
+           ",\"to_versions\":" + Pair(r.toVersions) + "},\"done\":{\"deleted\":" + Pair(r.deleted) +
+           ",\"added\":" + Pair(r.added) + ",\"replaced\":" + Pair(r.replaced) +
+           ",\"kept\":" + Pair(r.kept) + "},\"failed\":" + Failures(r.failed) +
            ",\"seconds\":" + Seconds(r.seconds) +
            ",\"interrupted\":" + (r.interrupted ? "true" : "false") + "}";
 }
