@@ -42,15 +42,26 @@ class Exclusions : public test::SyncFixture {
             out.insert(e.path().lexically_relative(top).string() + (e.is_directory() ? "/" : ""));
         return out;
     }
+    // What a run counted, taken before the run object goes with the run's end.
+    struct Counts {
+        std::int32_t excluded = 0;
+        std::int32_t deleted = 0;
+        bool failed = false;
+    };
     // Analyses and runs s into d with the patterns; the run's counts.
-    QueuedRun& Run(std::vector<std::string> patterns, bool deleteExcluded = false) {
+    Counts Run(std::vector<std::string> patterns, bool deleteExcluded = false) {
         QueuedRun& t = Queue("s", "d");
         t.excludePatterns = std::move(patterns);
         t.deleteExcluded = deleteExcluded;
         std::string result;
         EXPECT_TRUE(AnalizZadan(app, t, "", result)) << result;
-        SyncZadan(app, t, PassStart::Scheduled);
-        return t;
+        Counts counts;
+        app.observer.finished = [&counts](const QueuedRun& run, const AListZadany&) {
+            counts = {run.excluded, run.kud, !run.Sboi.empty()};
+        };
+        SyncZadan(app, t, PassStart::Scheduled);  // t is gone from here on
+        app.observer = {};
+        return counts;
     }
     bool Listed(const std::string& rel) {
         std::lock_guard lock(fs.mutex);
@@ -124,8 +135,8 @@ TEST_F(Exclusions, ExcludedEntriesAreNeitherScannedNorCopied) {
         MakeSource(dir);
         fs.listed.clear();
         app.opt.excludePatterns = c.global;
-        QueuedRun& t = Run(c.own);
-        EXPECT_EQ(t.excluded, c.excluded);
+        const Counts counts = Run(c.own);
+        EXPECT_EQ(counts.excluded, c.excluded);
         EXPECT_EQ(Tree("d/s"), Without(kSource, c.notCopied));
         for (const std::string& folder : c.notEntered)
             EXPECT_FALSE(Listed("s/" + folder)) << folder;
@@ -155,13 +166,13 @@ TEST_F(Exclusions, TheirCopiesAreLeftAloneUnlessTheTaskDeletesThem) {
         dir.Write("d/s/old.tmp", "x");  // only in the copy: not extra
         dir.Write("d/s/cache/old", "x");
         dir.Write("d/s/extra", "x");  // a real extra goes
-        QueuedRun& t = Run({"*.tmp", "cache/"}, c.deleteExcluded);
+        const Counts counts = Run({"*.tmp", "cache/"}, c.deleteExcluded);
         EXPECT_EQ(Tree("d/s"), c.copyAfter);
-        EXPECT_EQ(t.kud, c.deleted);
+        EXPECT_EQ(counts.deleted, c.deleted);
         if (!c.deleteExcluded) {
             EXPECT_EQ(Read("d/s/a.tmp"), "older");
         }
-        EXPECT_TRUE(t.Sboi.empty());
+        EXPECT_FALSE(counts.failed);
     }
 }
 
