@@ -116,8 +116,9 @@ void ZagruzitDannye(App& app) {
     if (!file.ok()) return;
     ZagruzitIzBaitov(app, file.bytes);
     if (ReadSettingsFile(app, DataFilePath(app)) == SettingsFileRead::Newer) {
-        app.bridge.Failure(app, Fault::DataFileUnreadable,
-                           app.strtab(kMsgSettingsNewer) + "  " + SettingsFilePath(DataFilePath(app)));
+        app.bridge.Failure(
+            app, Fault::DataFileUnreadable,
+            app.strtab(kMsgSettingsNewer) + "  " + SettingsFilePath(DataFilePath(app)));
     }
 }
 
