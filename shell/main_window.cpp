@@ -61,9 +61,6 @@ TAAForm1::TAAForm1(const Clock& clock, DialogService& dialogs, FileSystem& fs,
     QGuiApplication::setQuitOnLastWindowClosed(false);
     progress_ = std::make_unique<TAForm9>(app_, run_, this);
     popup_ = std::make_unique<PopupWindow>();
-    FFileSystemMonitor = std::make_unique<TFileSystemMonitor>([](std::function<void()> call) {
-        QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
-    });
     BuildPages();
     WireBridge();
     FormCreate(progDir, startDir);

@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <memory>
 
-#include "browser/monitor/file_system_monitor.h"
 #include "core/app.h"
 #include "shell/qt_texts.h"
 #include "tasks/run_control.h"
@@ -94,8 +93,6 @@ class TAAForm1 final : public QMainWindow {
 
     QtBridge bridge_;
     App app_;
-    // Watches the folders the panes show; handlers run on the UI thread.
-    std::unique_ptr<TFileSystemMonitor> FFileSystemMonitor;
     RunControl run_;
     std::unique_ptr<TAForm9> progress_;  // a window of its own, created first
     std::unique_ptr<PopupWindow> popup_;
