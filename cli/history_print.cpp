@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/json_text.h"
+#include "core/datetime.h"
 #include "core/formatting.h"
 #include "platform/history_journal.h"
 
@@ -13,11 +14,7 @@ namespace zd::cli {
 namespace {
 
 std::string IsoTime(TDateTime dt) {
-    const CivilTime c = DecodeDateTime(dt);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", c.year, c.month, c.day, c.hour,
-                  c.minute, c.second);
-    return buf;
+    return FormatYyyyMmDdHhNnSs(dt, 'T', ":");
 }
 
 std::string Seconds(TDateTime duration) {

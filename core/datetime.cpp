@@ -122,6 +122,13 @@ std::string FormatHhNnSs(TDateTime dt, const std::string& timeSep) {
     return Two(c.hour) + timeSep + Two(c.minute) + timeSep + Two(c.second);
 }
 
+std::string FormatYyyyMmDdHhNnSs(TDateTime dt, char between, const std::string& timeSep) {
+    const CivilTime c = DecodeDateTime(dt);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", c.year, c.month, c.day);
+    return buf + std::string(1, between) + FormatHhNnSs(dt, timeSep);
+}
+
 std::string FormatNnSs(TDateTime dt, const std::string& timeSep) {
     const CivilTime c = DecodeDateTime(dt);
     return Two(c.minute) + timeSep + Two(c.second);

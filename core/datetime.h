@@ -46,5 +46,7 @@ std::string FormatDdMmYyyy(TDateTime dt);                            // dd.mm.yy
 std::string FormatHhNn(TDateTime dt, const std::string& timeSep);    // hh:nn
 std::string FormatHhNnSs(TDateTime dt, const std::string& timeSep);  // hh:nn:ss
 std::string FormatNnSs(TDateTime dt, const std::string& timeSep);    // nn:ss
+// yyyy-mm-dd, then between, then hh:nn:ss with timeSep (ISO 8601 with 'T' and ":").
+std::string FormatYyyyMmDdHhNnSs(TDateTime dt, char between, const std::string& timeSep);
 
 }  // namespace zd

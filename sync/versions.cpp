@@ -76,11 +76,7 @@ std::optional<std::string> VersionsFolder(const TaskSettings& task, const PutiZa
 }
 
 std::string RunFolderName(TDateTime when) {
-    const CivilTime t = DecodeDateTime(when);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d_%02d-%02d-%02d", t.year, t.month, t.day, t.hour,
-                  t.minute, t.second);
-    return buf;
+    return FormatYyyyMmDdHhNnSs(when, '_', "-");
 }
 
 std::optional<TDateTime> RunFolderTime(std::string_view name) {
