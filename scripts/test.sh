@@ -35,6 +35,10 @@ run_ctest() {
     nfail=$(sed -E 's/.*, ([0-9]+) tests failed.*/\1/' <<<"$line")
     passed=$((passed + total - nfail))
     failed=$((failed + nfail))
+    # What the failed tests said, so that a rare failure can be read after the run.
+    if [ "$nfail" -gt 0 ]; then
+      grep -E -B3 -A12 '(: Failure|ERROR: AddressSanitizer|runtime error:|WARNING: ThreadSanitizer)' "$log" | head -n 200
+    fi
   fi
   rm -f "$log"
 }

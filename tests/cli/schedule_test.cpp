@@ -103,15 +103,20 @@ TEST_F(ScheduleTest, SigtermDuringARunCancelsTheCopyAndLeavesNoTemporary) {
     const std::string data = Data({DueIn("src", 2)});
     CliProcess service({"--schedule", "--data", data}, tmp.path(), scratch);
     // The copy under way, or (on a fast disk, between two looks) already done.
-    ASSERT_TRUE(WaitFor([&] { return HasTempFile(copy) || Exists(copy + "/big.bin"); }));
+    if (!WaitFor([&] { return HasTempFile(copy) || Exists(copy + "/big.bin"); })) {
+        service.Signal(SIGTERM);
+        const CliResult r = service.Wait();
+        FAIL() << "no copy began\n" << r.out << r.err;
+    }
     // Frozen while the signal is queued, so that the copy cannot run ahead of it.
     service.Signal(SIGSTOP);
     service.Signal(SIGTERM);
     service.Signal(SIGCONT);
-    EXPECT_EQ(service.Wait().exitCode, 0);
+    const CliResult r = service.Wait();
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_FALSE(HasTempFile(copy));
     const auto runs = journal.ReadAll().entries;
-    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_EQ(runs.size(), 1u) << r.out << r.err;
     // Either cancelled (no target, and the history says so) or finished before the signal.
     if (Exists(copy + "/big.bin")) {
         EXPECT_EQ(std::filesystem::file_size(copy + "/big.bin"), kSize);
