@@ -94,6 +94,10 @@ void CliProcess::Signal(int sig) const {
     ::kill(pid_, sig);
 }
 
+std::string CliProcess::OutputSoFar() const {
+    return ReadAll(outPath_) + ReadAll(errPath_);
+}
+
 CliResult CliProcess::Wait() {
     int status = 0;
     ::waitpid(pid_, &status, 0);

@@ -26,6 +26,8 @@ class CliProcess {
     void Signal(int sig) const;
     pid_t Pid() const { return pid_; }
     CliResult Wait();
+    // What it has written so far, standard output then error: for the message of a failed wait.
+    std::string OutputSoFar() const;
 
   private:
     pid_t pid_ = -1;

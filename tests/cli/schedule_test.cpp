@@ -86,7 +86,7 @@ TEST_F(ScheduleTest, RunsATaskAtItsTimeWithoutADisplayAndStopsOnSigterm) {
     CliProcess service({"--schedule", "--data", data}, tmp.path(), scratch);
     std::this_thread::sleep_for(1s);
     EXPECT_FALSE(Exists(copy + "/f.txt"));  // not before its time
-    ASSERT_TRUE(WaitFor([&] { return Runs() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return Runs() == 1; })) << service.OutputSoFar();
     EXPECT_EQ(ReadFile(copy + "/f.txt"), "src");
     service.Signal(SIGTERM);
     const CliResult r = service.Wait();
@@ -103,11 +103,8 @@ TEST_F(ScheduleTest, SigtermDuringARunCancelsTheCopyAndLeavesNoTemporary) {
     const std::string data = Data({DueIn("src", 2)});
     CliProcess service({"--schedule", "--data", data}, tmp.path(), scratch);
     // The copy under way, or (on a fast disk, between two looks) already done.
-    if (!WaitFor([&] { return HasTempFile(copy) || Exists(copy + "/big.bin"); })) {
-        service.Signal(SIGTERM);
-        const CliResult r = service.Wait();
-        FAIL() << "no copy began\n" << r.out << r.err;
-    }
+    ASSERT_TRUE(WaitFor([&] { return HasTempFile(copy) || Exists(copy + "/big.bin"); }))
+        << service.OutputSoFar();
     // Frozen while the signal is queued, so that the copy cannot run ahead of it.
     service.Signal(SIGSTOP);
     service.Signal(SIGTERM);
