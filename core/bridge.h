@@ -116,8 +116,13 @@ class UiThread {
     virtual void RunOnUi(const std::function<void()>& fn) { fn(); }
 };
 
+// Whether a front end shows the sizes of configured tasks (a task list).
+enum class TaskSizes : std::uint8_t { NotShown, Shown };
+
 class Bridge : public UiThread {
   public:
+    explicit Bridge(TaskSizes sizes = TaskSizes::NotShown) : sizes_(sizes) {}
+
     // The question. The answer: go on (true) or not. tasks are the analysed tasks a Run
     // question is about: the user may look at what each will do (their Plan) before answering;
     // they stay as they are until the answer. Nobody answers a question here: no.
@@ -143,9 +148,11 @@ class Bridge : public UiThread {
     // them over and repaints its list. The configured task belongs to the UI thread; the
     // base (no UI thread) writes them at once.
     virtual void TaskMeasured(AListZadan* configured, std::int64_t sizeO, std::int64_t sizeK);
-    // Whether the sizes of configured tasks are shown anywhere (a task list); a run measures
-    // them again afterwards only for such a reader.
-    virtual bool ShowsTaskSizes() { return false; }
+    // A run measures its configured task again afterwards only where the sizes are shown.
+    bool ShowsTaskSizes() const { return sizes_ == TaskSizes::Shown; }
+
+  private:
+    TaskSizes sizes_;
 };
 
 // The configured task takes over the sizes a run measured for it.

@@ -17,7 +17,7 @@ constexpr qint64 kEventsEveryMs = 20;
 
 }  // namespace
 
-QtBridge::QtBridge(DialogService& dialogs) : dialogs_(dialogs) {
+QtBridge::QtBridge(DialogService& dialogs) : DesktopBridge(TaskSizes::Shown), dialogs_(dialogs) {
     sinceEvents_.start();
     progressTimer_.setSingleShot(true);
     progressTimer_.setInterval(kProgressEveryMs);

@@ -52,7 +52,6 @@ class QtBridge final : public QObject, public DesktopBridge {
     void EnableRunControls(bool enable) override;
     void TaskListRepaint() override;
     void TaskMeasured(AListZadan* configured, std::int64_t sizeO, std::int64_t sizeK) override;
-    bool ShowsTaskSizes() override { return true; }
 
     // A history row was added, by a run or from the journal.
     void HistoryAdded(const PLisZadany& entry, bool fromHistory);

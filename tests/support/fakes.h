@@ -74,6 +74,8 @@ class FakeBridge : public DesktopBridge {
         Buttons buttons;
     };
 
+    explicit FakeBridge(TaskSizes sizes = TaskSizes::Shown) : DesktopBridge(sizes) {}
+
     void ProcessMessages() override;
     void Beep(Sound sound) override;
     bool MessageBox(const std::string& text, const std::string& caption, int picture,
@@ -86,7 +88,6 @@ class FakeBridge : public DesktopBridge {
     void RunEnded(App& app, const RunEnd& end) override;
     void EnableRunControls(bool enable) override;
     void RunOnUi(const std::function<void()>& fn) override;
-    bool ShowsTaskSizes() override { return true; }
 
     // Returns what was recorded so far and clears it.
     std::vector<std::string> TakeEvents();
