@@ -9,7 +9,6 @@
 #include <fstream>
 
 #include "core/app_state.h"
-#include "core/history.h"
 #include "core/schedule.h"
 #include "core/strtab.h"
 #include "platform/datafile_store.h"
