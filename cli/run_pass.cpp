@@ -54,10 +54,11 @@ std::string DryRunLine(const App& app, const TaskReport& r) {
 
 }  // namespace
 
-std::vector<TaskReport> RunTasks(App& app, std::vector<std::unique_ptr<QueuedRun>> tasks,
+std::vector<TaskReport> RunTasks(App& app, TerminalBridge& bridge,
+                                 std::vector<std::unique_ptr<QueuedRun>> tasks,
                                  const std::string& display, bool dryRun,
                                  const PlanShower& showPlan) {
-    ReportCollector collector(app, showPlan);
+    ReportCollector collector(app, bridge, showPlan);
     for (const auto& t : tasks)
         collector.Expect(*t);
     if (dryRun) {

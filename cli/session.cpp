@@ -105,7 +105,7 @@ ExitCode Session::RunAndReport(std::vector<std::unique_ptr<QueuedRun>> tasks,
         };
     }
     const std::vector<TaskReport> reports =
-        RunTasks(app_, std::move(tasks), display, args_.dryRun, itemize);
+        RunTasks(app_, bridge_, std::move(tasks), display, args_.dryRun, itemize);
     bridge_.HideProgressWindow();  // a multi-threaded pass leaves that to its caller
     PrintReports(reports, args_.json);
     return ExitCodeOf(reports, signals_.Received() || bridge_.Declined());

@@ -5,18 +5,13 @@
 
 namespace zd::cli {
 
-ReportCollector::ReportCollector(App& app, PlanShower showPlan)
-    : app_(app), showPlan_(std::move(showPlan)) {
-    app_.observer.analysed = [this](const QueuedRun& t, const std::string& result, bool passed) {
-        Analysed(t, result, passed);
-    };
-    app_.observer.finished = [this](const QueuedRun& t, const AListZadany& entry) {
-        Finished(t, entry);
-    };
+ReportCollector::ReportCollector(App& app, TerminalBridge& bridge, PlanShower showPlan)
+    : app_(app), bridge_(bridge), showPlan_(std::move(showPlan)) {
+    bridge_.Collect(this);
 }
 
 ReportCollector::~ReportCollector() {
-    app_.observer = {};
+    bridge_.Collect(nullptr);
 }
 
 void ReportCollector::Expect(const QueuedRun& task) {
@@ -41,7 +36,9 @@ TaskReport* ReportCollector::Find(const QueuedRun& task) {
     return it == index_.end() ? nullptr : &reports_[it->second];
 }
 
-void ReportCollector::Analysed(const QueuedRun& task, const std::string& result, bool passed) {
+void ReportCollector::Analysed(const RunAnalysed& analysed) {
+    const QueuedRun& task = analysed.run;
+    const bool passed = analysed.passed;
     std::lock_guard lock(mutex_);
     TaskReport* r = Find(task);
     if (!r) return;
@@ -49,7 +46,7 @@ void ReportCollector::Analysed(const QueuedRun& task, const std::string& result,
     r->analysed = true;
     r->passedChecks = passed;
     r->otherDrive = task.Proverka.failure == CheckFailure::OtherDrive;
-    (passed ? r->analysisResult : r->checkMessage) = result;
+    (passed ? r->analysisResult : r->checkMessage) = analysed.result;
     r->extra = {task.kud, task.kudRzm};
     r->fresh = {task.kei, task.keiRzm};
     r->changed = {task.kzm, task.kzmRzm};
@@ -59,7 +56,9 @@ void ReportCollector::Analysed(const QueuedRun& task, const std::string& result,
         r->toVersions = {task.kud + task.kzm, task.kudRzm + task.replacedBytes};
 }
 
-void ReportCollector::Finished(const QueuedRun& task, const AListZadany& entry) {
+void ReportCollector::Finished(const RunEnd& end) {
+    const QueuedRun& task = end.run;
+    const AListZadany& entry = *end.entry;
     const bool stopped = app_.run.PrervatVse || !app_.run.SyncIdet;
     std::lock_guard lock(mutex_);
     TaskReport* r = Find(task);

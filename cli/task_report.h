@@ -1,5 +1,5 @@
-// What zelvo-sync reports about each task of a run, gathered through the engine's run
-// observer while the queued tasks still exist.
+// What zelvo-sync reports about each task of a run, gathered from the terminal bridge's run
+// events while the queued tasks still exist.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "cli/terminal_bridge.h"
 #include "core/app.h"
 
 namespace zd::cli {
@@ -43,10 +44,11 @@ struct TaskReport {
 // Shows what an analysed task's run will do; copy is where it does it.
 using PlanShower = std::function<void(const QueuedRun& task, const std::string& copy)>;
 
-// Watches a run through app.observer for as long as it exists.
+// Collects the runs' events the bridge hands over, for as long as it exists. Called on the
+// threads that work on the tasks.
 class ReportCollector {
   public:
-    explicit ReportCollector(App& app, PlanShower showPlan = {});
+    ReportCollector(App& app, TerminalBridge& bridge, PlanShower showPlan = {});
     ~ReportCollector();
     ReportCollector(const ReportCollector&) = delete;
     ReportCollector& operator=(const ReportCollector&) = delete;
@@ -55,12 +57,16 @@ class ReportCollector {
     void Expect(const QueuedRun& task);
     std::vector<TaskReport> Take();
 
+    // A task's analysis: what the run would do.
+    void Analysed(const RunAnalysed& analysed);
+    // A task's run ended: its counts say what was done and the entry's Sboi what failed.
+    void Finished(const RunEnd& end);
+
   private:
-    void Analysed(const QueuedRun& task, const std::string& result, bool passed);
-    void Finished(const QueuedRun& task, const AListZadany& entry);
     TaskReport* Find(const QueuedRun& task);  // under mutex_
 
     App& app_;
+    TerminalBridge& bridge_;
     PlanShower showPlan_;
     std::mutex mutex_;
     std::vector<TaskReport> reports_;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 
+#include "cli/task_report.h"
 #include "core/app.h"
 #include "core/utf.h"
 
@@ -89,7 +90,12 @@ void TerminalBridge::Failure(App& /*app*/, Fault /*fault*/, const std::string& t
     if (!settings_.quiet) Notice(PlainText(text));
 }
 
+void TerminalBridge::Analysed(App& /*app*/, const RunAnalysed& analysed) {
+    if (ReportCollector* c = collector_) c->Analysed(analysed);
+}
+
 void TerminalBridge::RunEnded(App& app, const RunEnd& end) {
+    if (ReportCollector* c = collector_) c->Finished(end);
     if (!end.analysedOnly || end.start == PassStart::Scheduled || !end.onlyTask) return;
     if (app.Opt().PreduprOknEdintich && !settings_.quiet)
         Notice(PlainText(end.display + "\n" + end.result));
@@ -133,19 +139,13 @@ void TerminalBridge::HideProgressWindow() {
     if (run_) run_->ProgressWindowShown = false;
 }
 
-void TerminalBridge::SetProgressLabels(const AListZadany* /*run*/,
-                                       std::optional<std::string> /*pair*/, std::string file) {
-    if (!run_ || !run_->ProgressWindowShown) return;
+void TerminalBridge::Progress(RunProgress progress) {
+    if (progress.open) ShowProgress();
+    if (!run_ || !run_->ProgressWindowShown || (!progress.file && !progress.percent)) return;
     std::lock_guard lock(mutex_);
-    file_ = std::move(file);
-    DrawProgress(false);
-}
-
-void TerminalBridge::SetProgressPercent(int percent) {
-    if (!run_ || !run_->ProgressWindowShown) return;
-    std::lock_guard lock(mutex_);
-    percent_ = percent;
-    DrawProgress(percent == 100);
+    if (progress.file) file_ = std::move(*progress.file);
+    if (progress.percent) percent_ = *progress.percent;
+    DrawProgress(progress.percent == 100);
 }
 
 void TerminalBridge::RunOnUi(const std::function<void()>& fn) {

@@ -29,17 +29,6 @@ struct LocaleFmt {
     std::string timeSep = ":";
 };
 
-// Watches the queued tasks of a run, for front ends that report on each task (zelvo-sync).
-// Unset by default. Called on the thread that works on the task.
-struct RunObserver {
-    // A task was analysed: its counts say what the run would do. passed is false when it
-    // failed its pre-checks; result then holds the reason.
-    std::function<void(const QueuedRun& task, const std::string& result, bool passed)> analysed;
-    // A task's history entry got its final text: the task's counts say what was done and
-    // the entry's Sboi what failed. The task's trees are still there.
-    std::function<void(const QueuedRun& task, const AListZadany& entry)> finished;
-};
-
 struct App {
     App(Bridge& b, const Clock& c, FileSystem& f) : bridge(b), clock(c), fs(f) {
         for (std::size_t i = 0; i < 7; ++i)
@@ -69,7 +58,6 @@ struct App {
     std::string ProgDir;
     // The data file when it is not ProgDir's (zelvo-sync --schedule --data FILE saves there).
     std::string DataFile;
-    RunObserver observer;
     // Keeps each finished history entry beyond this process (the history journal). Unset, the
     // history lives in memory only. Called on the thread that finished the run.
     std::function<void(const AListZadany&)> journal;

@@ -207,7 +207,6 @@ void ZagruzitIzBaitov(App& app, const std::vector<std::uint8_t>& file) {
             return;
         case DecodeResult::Ok:
             ReadImage(app, image);
-            app.bridge.TaskListRepaint();
             return;
     }
 }

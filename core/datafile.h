@@ -29,7 +29,7 @@ DecodeResult DecodeDataFile(const std::vector<std::uint8_t>& file,
 // image does not compress below its own size, which its zero-padded texts never let happen.
 std::vector<std::uint8_t> EncodeDataFile(App& app);
 // Reads the bytes of a data file into the state (platform/datafile_store.h reads the file);
-// damaged bytes leave the defaults.
+// damaged bytes leave the defaults. A task list shown is the caller's to reset.
 void ZagruzitIzBaitov(App& app, const std::vector<std::uint8_t>& file);
 
 }  // namespace zd

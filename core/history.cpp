@@ -3,8 +3,8 @@
 namespace zd {
 
 PLisZadany DobavZadany(App& app, const std::string& text, const std::string& otkuda,
-                       const std::string& kuda, bool fromHistory, std::int64_t size,
-                       TDateTime duration, TDateTime start) {
+                       const std::string& kuda, std::int64_t size, TDateTime duration,
+                       TDateTime start) {
     auto entry = std::make_shared<AListZadany>();
     entry->Puti = text;
     entry->Otkuda = otkuda;
@@ -16,8 +16,6 @@ PLisZadany DobavZadany(App& app, const std::string& text, const std::string& otk
         std::lock_guard lock(app.listMutex);
         app.LisZadany.push_back(entry);
     }
-    app.bridge.HistoryAdded(entry, fromHistory);
-    app.bridge.ProcessMessages();
     return entry;
 }
 
@@ -30,8 +28,6 @@ void ZavershZadany(App& app, const PLisZadany& entry, const std::string& text, s
         entry->Vrem = duration;
     }
     ZapisatZadany(app, entry);
-    app.bridge.HistoryChanged(entry);
-    app.bridge.ProcessMessages();
 }
 
 void ZapisatZadany(App& app, const PLisZadany& entry) {

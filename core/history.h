@@ -1,4 +1,5 @@
-// The synchronisation history: adding an entry and completing it, with the interface told.
+// The synchronisation history: adding an entry and completing it. The run that does so tells
+// the interface (its RunStarted and RunEnded events).
 #pragma once
 
 #include <cstdint>
@@ -9,8 +10,8 @@
 namespace zd {
 
 PLisZadany DobavZadany(App& app, const std::string& text, const std::string& otkuda,
-                       const std::string& kuda, bool fromHistory, std::int64_t size,
-                       TDateTime duration, TDateTime start);
+                       const std::string& kuda, std::int64_t size, TDateTime duration,
+                       TDateTime start);
 
 // The entry has its final values: the journal, where there is one, keeps a copy.
 void ZapisatZadany(App& app, const PLisZadany& entry);

@@ -207,7 +207,7 @@ void TAAForm1::PrimenitYazik() {
 }
 
 void TAAForm1::UseUnattended(const std::string& stateFolder, const std::string& lockFolder) {
-    journal_ = std::make_unique<HistoryJournalLink>(app_, stateFolder);
+    journal_ = std::make_unique<HistoryJournalLink>(app_, bridge_, stateFolder);
     schedule_ = std::make_unique<WindowSchedule>(app_, DataFilePath(app_), lockFolder);
     dataFile_ = std::make_unique<DataFileLink>(
         app_, DataFilePath(app_),

@@ -99,7 +99,7 @@ void SozdatPapku(App& app, const std::string& path, bool refresh, const std::str
         return;
     }
     if (!model.empty()) KopirAtrib(app, model, path);
-    if (refresh) app.bridge.FolderAppeared(path);
+    if (refresh) app.bridge.Progress({.folderMade = path});
 }
 
 void KopirAtrib(App& app, const std::string& from, const std::string& to) {
@@ -116,7 +116,7 @@ void ObnovProgress(App& app, std::int64_t bytes) {
         percent = static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100);
     percent = std::clamp(percent, 0, 100);
     app.run.ProcentSdelano = percent;
-    if (app.run.ProgressShown()) app.bridge.SetProgressPercent(percent);
+    if (app.run.ProgressShown()) app.bridge.Progress({.percent = percent});
     // Also without a display: the interface's timers and clicks go on during a run.
     app.bridge.ProcessMessages();
 }

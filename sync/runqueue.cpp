@@ -64,24 +64,23 @@ void NothingToDo(App& app, QueuedRun* t, const std::string& d, const std::string
         if (t->Zamok) t->Zamok->Keep();
     }
     const auto owned = UbratIzOcheredi(app, t);
-    const PLisZadany h =
-        DobavZadany(app, d + "  -  " + result, t->Otkuda, t->Kuda, start == PassStart::FromHistory,
-                    0, app.clock.Now() - passStart, passStart);
+    const PLisZadany h = DobavZadany(app, d + "  -  " + result, t->Otkuda, t->Kuda, 0,
+                                     app.clock.Now() - passStart, passStart);
     {
         std::lock_guard lock(app.listMutex);
         h->Sboi = t->Sboi;  // folders that could not be listed
     }
     ZapisatZadany(app, h);
-    if (app.observer.finished) app.observer.finished(*t, *h);
     app.bridge.RunEnded(app,
                         {.run = *t,
-                         .entry = *h,
+                         .entry = h,
                          .display = d,
                          .result = result,
                          .report = OtchetSync(app, t, passStart, d, result, 0, -1, -1.0, false),
                          .analysedOnly = true,
                          .start = start,
                          .onlyTask = n0 == 1});
+    app.bridge.ProcessMessages();
 }
 
 std::string RunQuestion(const App& app, const Sums& s) {
@@ -201,7 +200,7 @@ void PokazProgress(App& app) {
         app.run.RazmerSdelano = 0;
         app.run.ProcentSdelano = 0;
     }
-    app.bridge.ShowProgress();
+    app.bridge.Progress({.open = true});
 }
 
 bool ProgonyZakoncheny(const App& app) {

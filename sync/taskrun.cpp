@@ -64,7 +64,6 @@ void MeasureForOrigin(App& app, QueuedRun& task) {
 void RemeasureOrigin(App& app, QueuedRun& task) {
     if ((task.SizeO >= 0 && task.SizeK >= 0) || !task.OsnZadan) return;
     MeasureForOrigin(app, task);
-    app.bridge.TaskListRepaint();
 }
 
 const SpisokFiles* SourceList(const App& app, const QueuedRun& task) {
@@ -365,7 +364,7 @@ PlanZadan PlanZadachi(App& app, const QueuedRun& task) {
 
 bool AnalizZadan(App& app, QueuedRun& task, const std::string& display, std::string& result) {
     const bool passed = Analyse(app, task, display, result);
-    if (app.observer.analysed) app.observer.analysed(task, result, passed);
+    app.bridge.Analysed(app, {.run = task, .result = result, .passed = passed});
     return passed;
 }
 
@@ -374,9 +373,10 @@ void SyncZadan(App& app, QueuedRun& task, PassStart start) {
     const auto owned = UbratIzOcheredi(app, &task);  // kept alive until the run ends
     if (app.run.PrervatVse) return;
     const std::string d = TekstPuti(task.Otkuda, task.Kuda, true);
-    const PLisZadany h = DobavZadany(app, d, task.Otkuda, task.Kuda,
-                                     start == PassStart::FromHistory, -1, -1.0, began);
+    const PLisZadany h = DobavZadany(app, d, task.Otkuda, task.Kuda, -1, -1.0, began);
     task.historyRow = h.get();
+    app.bridge.RunStarted(app, {.run = task, .entry = h, .start = start});
+    app.bridge.ProcessMessages();
     const SpisokFiles* sl = SourceList(app, task);
     const SpisokFiles* dl = task.LisK.get();
     const std::int32_t nud = task.kud, nei = task.kei, nzm = task.kzm;
@@ -454,15 +454,15 @@ void SyncZadan(App& app, QueuedRun& task, PassStart start) {
     }
     PruneAfterRun(app, task);
     ZavershZadany(app, h, r, deleted + copied, duration);
-    if (app.observer.finished) app.observer.finished(task, *h);
     app.bridge.RunEnded(app, {.run = task,
-                              .entry = *h,
+                              .entry = h,
                               .display = d,
                               .result = {},
                               .report = report,
                               .analysedOnly = false,
                               .start = start,
                               .onlyTask = false});
+    app.bridge.ProcessMessages();
     OsvoboditSpisok(task.LisO);
     OsvoboditSpisok(task.LisOnlyF);
     OsvoboditSpisok(task.LisK);

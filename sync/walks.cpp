@@ -280,7 +280,7 @@ void UdalLishnie(App& app, QueuedRun& task, const std::string& f, Rezhim mode,
             folder.Skipped(path);
             continue;
         }
-        app.bridge.SetProgressLabels(task.historyRow, f, std::string(d.Name));
+        app.bridge.Progress({.run = task.historyRow, .pair = f, .file = std::string(d.Name)});
         if (UdalitFail(app, path, d.Size, task)) {
             task.kud += 1;
             task.kudRzm += d.Size;
@@ -346,7 +346,8 @@ void CopyNovye(App& app, QueuedRun& task, const std::string& s, const std::strin
             continue;
         }
         if (!Pause(app)) return;
-        app.bridge.SetProgressLabels(task.historyRow, TekstPuti(s, f, true), std::string(e.Name));
+        app.bridge.Progress(
+            {.run = task.historyRow, .pair = TekstPuti(s, f, true), .file = std::string(e.Name)});
         if (!ready()) {
             folder.Skipped(Join(f, e.Name));
             ObnovProgress(app, e.Size);
@@ -396,7 +397,7 @@ void ZamenIzmen(App& app, QueuedRun& task, const std::string& s, const std::stri
             continue;
         }
         if (!Pause(app)) return;
-        app.bridge.SetProgressLabels(task.historyRow, std::nullopt, std::string(e.Name));
+        app.bridge.Progress({.run = task.historyRow, .file = std::string(e.Name)});
         if (!folder.Ready()) {
             folder.Skipped(Join(f, e.Name));
             ObnovProgress(app, e.Size);

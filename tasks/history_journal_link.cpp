@@ -8,9 +8,11 @@
 
 namespace zd {
 
-HistoryJournalLink::HistoryJournalLink(App& app, const std::string& folder, QObject* parent)
+HistoryJournalLink::HistoryJournalLink(App& app, QtBridge& bridge, const std::string& folder,
+                                       QObject* parent)
     : QObject(parent),
       app_(app),
+      bridge_(bridge),
       journal_(folder),
       follower_(journal_),
       notifier_(new QSocketNotifier(follower_.Fd(), QSocketNotifier::Read, this)) {
@@ -37,7 +39,7 @@ void HistoryJournalLink::Add(ChtenieZhurnala read, bool othersOnly) {
         app_.LisZadany.push_back(last);
     }
     // The list follows its length; the user's selection stays where it is.
-    if (last) app_.bridge.HistoryAdded(last, true);
+    if (last) bridge_.HistoryAdded(last, true);
 }
 
 void HistoryJournalLink::ReadNew() {

@@ -8,6 +8,7 @@
 
 #include "core/app.h"
 #include "platform/history_journal.h"
+#include "ui/qt_bridge.h"
 
 class QSocketNotifier;
 
@@ -16,7 +17,8 @@ namespace zd {
 class HistoryJournalLink final : public QObject {
     Q_OBJECT
   public:
-    HistoryJournalLink(App& app, const std::string& folder, QObject* parent = nullptr);
+    HistoryJournalLink(App& app, QtBridge& bridge, const std::string& folder,
+                       QObject* parent = nullptr);
     ~HistoryJournalLink() override;
 
   private:
@@ -25,6 +27,7 @@ class HistoryJournalLink final : public QObject {
     void ReadNew();
 
     App& app_;
+    QtBridge& bridge_;
     HistoryJournal journal_;
     JournalFollower follower_;
     QSocketNotifier* notifier_;

@@ -20,6 +20,8 @@ enum class Buttons { Ok, YesNo };
 
 class DesktopBridge : public Bridge {
   public:
+    using Bridge::Bridge;
+
     bool Ask(App& app, Question question, const std::string& text,
              const std::vector<const QueuedRun*>& tasks) override;
     void Failure(App& app, Fault fault, const std::string& text) override;

@@ -17,7 +17,7 @@ constexpr qint64 kEventsEveryMs = 20;
 
 }  // namespace
 
-QtBridge::QtBridge(DialogService& dialogs) : dialogs_(dialogs) {
+QtBridge::QtBridge(DialogService& dialogs) : DesktopBridge(TaskSizes::Shown), dialogs_(dialogs) {
     sinceEvents_.start();
     progressTimer_.setSingleShot(true);
     progressTimer_.setInterval(kProgressEveryMs);
@@ -111,57 +111,59 @@ void QtBridge::HistoryAdded(const PLisZadany& entry, bool fromHistory) {
     Post([this, entry, fromHistory] { emit historyAdded(entry, fromHistory); });
 }
 
-void QtBridge::HistoryChanged(const PLisZadany& entry) {
-    Post([this, entry] { emit historyChanged(entry); });
+void QtBridge::RunStarted(App& /*app*/, const RunStart& start) {
+    HistoryAdded(start.entry, start.start == PassStart::FromHistory);
 }
 
-void QtBridge::TaskListRepaint() {
-    Post([this] { emit taskListRepaint(); });
+void QtBridge::RunEnded(App& app, const RunEnd& end) {
+    if (end.analysedOnly) {
+        HistoryAdded(end.entry, end.start == PassStart::FromHistory);
+    } else {
+        Post([this, entry = end.entry] { emit historyChanged(entry); });
+    }
+    DesktopBridge::RunEnded(app, end);
 }
 
 void QtBridge::ReportQueued() {
     Post([this] { emit reportQueued(); });
 }
 
-void QtBridge::ShowProgress() {
-    Post([this] { emit showProgress(); });
-}
-
 void QtBridge::HideProgressWindow() {
     Post([this] { emit hideProgressWindow(); });
-}
-
-void QtBridge::FolderAppeared(std::string path) {
-    Post([this, path = std::move(path)] { emit folderAppeared(path); });
 }
 
 void QtBridge::EnableRunControls(bool enable) {
     Post([this, enable] { emit enableRunControls(enable); });
 }
 
+void QtBridge::TaskListRepaint() {
+    Post([this] { emit taskListRepaint(); });
+}
+
 void QtBridge::TaskMeasured(AListZadan* configured, std::int64_t sizeO, std::int64_t sizeK) {
     Post([this, configured, sizeO, sizeK] { emit taskMeasured(configured, sizeO, sizeK); });
 }
 
-void QtBridge::SetProgressLabels(const AListZadany* run, std::optional<std::string> pair,
-                                 std::string file) {
-    Gather([&](Pending& p) {
-        auto it = std::find_if(p.labels.begin(), p.labels.end(),
-                               [run](const Labels& l) { return l.run == run; });
-        if (it == p.labels.end()) it = p.labels.insert(it, Labels{run, {}, {}});
-        if (pair) it->pair = std::move(pair);
-        it->file = std::move(file);
-    });
+void QtBridge::Progress(RunProgress progress) {
+    if (progress.open) Post([this] { emit showProgress(); });
+    if (progress.folderMade)
+        Post([this, path = std::move(*progress.folderMade)] { emit folderAppeared(path); });
+    if (progress.file || progress.percent) Gather(std::move(progress));
 }
 
-void QtBridge::SetProgressPercent(int percent) {
-    Gather([percent](Pending& p) { p.percent = percent; });
-}
-
-void QtBridge::Gather(const std::function<void(Pending&)>& record) {
+void QtBridge::Gather(RunProgress progress) {
     {
         std::lock_guard lock(pendingMutex_);
-        record(pending_);
+        if (progress.file) {
+            std::vector<Labels>& labels = pending_.labels;
+            const AListZadany* run = progress.run;
+            auto it = std::find_if(labels.begin(), labels.end(),
+                                   [run](const Labels& l) { return l.run == run; });
+            if (it == labels.end()) it = labels.insert(it, Labels{run, {}, {}});
+            if (progress.pair) it->pair = std::move(progress.pair);
+            it->file = std::move(*progress.file);
+        }
+        if (progress.percent) pending_.percent = progress.percent;
         if (armed_) return;
         armed_ = true;
     }

@@ -41,19 +41,20 @@ class QtBridge final : public QObject, public DesktopBridge {
                 const std::vector<const QueuedRun*>& tasks) override;
 
     void Beep(Sound sound) override;
-    void HistoryAdded(const PLisZadany& entry, bool fromHistory) override;
-    void HistoryChanged(const PLisZadany& entry) override;
-    void TaskListRepaint() override;
     void ReportQueued() override;
-    void ShowProgress() override;
     void HideProgressWindow() override;
-    void SetProgressLabels(const AListZadany* run, std::optional<std::string> pair,
-                           std::string file) override;
-    void SetProgressPercent(int percent) override;
-    void FolderAppeared(std::string path) override;
+
+    // A run's history row is added when it starts, or when it ends after its analysis alone;
+    // else it changes at the end. The windows then show what the desktop bridge decides.
+    void RunStarted(App& app, const RunStart& start) override;
+    void RunEnded(App& app, const RunEnd& end) override;
+    void Progress(RunProgress progress) override;
     void EnableRunControls(bool enable) override;
+    void TaskListRepaint() override;
     void TaskMeasured(AListZadan* configured, std::int64_t sizeO, std::int64_t sizeK) override;
-    bool ShowsTaskSizes() override { return true; }
+
+    // A history row was added, by a run or from the journal.
+    void HistoryAdded(const PLisZadany& entry, bool fromHistory);
 
     // The window message boxes are shown over; none when unset.
     std::function<QWidget*()> dialogParent;
@@ -96,8 +97,8 @@ class QtBridge final : public QObject, public DesktopBridge {
 
     // Runs the posted calls in their order, on the UI thread.
     Q_INVOKABLE void RunPosted();
-    // Records a progress value and makes sure a delivery is due.
-    void Gather(const std::function<void(Pending&)>& record);
+    // Records the labels and percent of a progress and makes sure a delivery is due.
+    void Gather(RunProgress progress);
     void DeliverProgress();
 
     DialogService& dialogs_;

@@ -109,17 +109,13 @@ TEST_F(HelpersTest, PereschetOstalDatedWeeklyAndEmpty) {
 }
 
 TEST_F(HelpersTest, HistoryEntryAddedThenCompleted) {
-    const PLisZadany h = DobavZadany(app, "/a  ->  /b", "/a", "/b", true, -1, -1.0, 45000.25);
+    const PLisZadany h = DobavZadany(app, "/a  ->  /b", "/a", "/b", -1, -1.0, 45000.25);
     ASSERT_EQ(app.LisZadany.size(), 1u);
     EXPECT_EQ(h->Size, -1);
     EXPECT_EQ(h->DT, 45000.25);
     ZavershZadany(app, h, "done", 10, 0.001);
     EXPECT_EQ(h->Puti, "done");
     EXPECT_EQ(h->Size, 10);
-    const auto events = bridge.TakeEvents();
-    EXPECT_EQ(events,
-              (std::vector<std::string>{"history+:/a  ->  /b:fromHistory", "history=:done"}));
-    EXPECT_GE(bridge.processed, 2);
 }
 
 TEST_F(HelpersTest, TekstDataVremyaPolnyiUsesLiteralDotsAndLocaleColon) {

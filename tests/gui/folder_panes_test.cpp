@@ -379,7 +379,7 @@ class FolderPanesTest : public QObject {
             Open(pane, pane->NaitiUzel("/").front(), dir_->path().substr(1) + "/prog");
         QVERIFY(parent.isValid());
         std::filesystem::create_directory(dir_->path() + "/prog/made");
-        window.bridge().FolderAppeared(dir_->path() + "/prog/made");
+        window.bridge().Progress({.folderMade = dir_->path() + "/prog/made"});
         QTRY_VERIFY(Children(pane, parent).contains("made"));
     }
 

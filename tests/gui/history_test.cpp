@@ -22,7 +22,7 @@ class HistoryTest : public QObject {
     }
     PLisZadany Add(const std::string& text, const std::string& otkuda, std::int64_t size) {
         const TDateTime vrem = size < 0 ? -1.0 : 1.0 / 1440;
-        return DobavZadany(f_->app, text, otkuda, "/dest", false, size, vrem, f_->clock.Now());
+        return AddRunRow(f_->app, text, otkuda, "/dest", size, vrem, f_->clock.Now());
     }
 
   private slots:
@@ -37,7 +37,7 @@ class HistoryTest : public QObject {
         QCOMPARE(Model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), kCvetSeryi);
         QVERIFY(View()->selectionModel()->isRowSelected(0, {}));
 
-        ZavershZadany(f_->app, e, "/src  ->  /dest  -  done", 1572864, 5.0 / 1440);
+        FinishRunRow(f_->app, e, "/src  ->  /dest  -  done", 1572864, 5.0 / 1440);
         QCOMPARE(Cell(0, HistoryModel::kVremya), QStringLiteral("00:05:00"));
         QCOMPARE(Cell(0, HistoryModel::kRazmer), QStringLiteral("1.5"));
         QCOMPARE(Cell(0, HistoryModel::kPuti), QStringLiteral("/src  ->  /dest  -  done"));
@@ -105,7 +105,7 @@ class HistoryTest : public QObject {
         dir.Mkdir("dest");
         for (const char* name : {"s1", "s2", "s3"}) {
             dir.Mkdir(name);
-            DobavZadany(f_->app, name, dir / name, dir / "dest", false, 10, 0.001, f_->clock.Now());
+            AddRunRow(f_->app, name, dir / name, dir / "dest", 10, 0.001, f_->clock.Now());
         }
         PageFixture::Select(View(), {0, 1, 2});
         f_->page.History()->PMLy_PovtorZadanyClick();
@@ -128,7 +128,7 @@ class HistoryTest : public QObject {
         QVERIFY(f_->app.LisZadany.empty());
         QCOMPARE(cleared.count(), 1);
         // The run still completes its own entry.
-        ZavershZadany(f_->app, running, "done", 5, 0.001);
+        FinishRunRow(f_->app, running, "done", 5, 0.001);
         QCOMPARE(running->Puti, std::string("done"));
         QCOMPARE(Model()->rowCount(), 0);
     }

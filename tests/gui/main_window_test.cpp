@@ -426,7 +426,7 @@ class MainWindowTest : public QObject {
     void statusGaugeGoesWhenEveryRunHasEnded() {
         auto w = Open();
         w->app().opt.PokPreduprOkn = false;
-        w->bridge().ShowProgress();
+        w->bridge().Progress({.open = true});
         auto* gauge = w->findChild<QProgressBar*>("Gauge1");
         QVERIFY(gauge && !gauge->isHidden());
         w->app().run.OcheredIdet = true;  // a pass in progress keeps it

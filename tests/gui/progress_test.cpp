@@ -170,8 +170,9 @@ class ProgressTest : public QObject {
         d.display.Connect(bridge);
         d.display.PokazProgress();
         const PLisZadany a = Running("/a  ->  /copies"), b = Running("/b  ->  /copies");
-        bridge.HistoryAdded(a, false);
-        bridge.HistoryAdded(b, false);
+        const QueuedRun runA, runB;
+        bridge.RunStarted(d.app, {.run = runA, .entry = a, .start = PassStart::Scheduled});
+        bridge.RunStarted(d.app, {.run = runB, .entry = b, .start = PassStart::Scheduled});
         QCOMPARE(d.window.RunCount(), 2);
         QCOMPARE(d.window.height(), 122 + 57);
         const auto more = [&](const char* name) {
@@ -181,17 +182,17 @@ class ProgressTest : public QObject {
         QCOMPARE(d.Text("LabelOK"), QStringLiteral("/a  ->  /copies"));
         QCOMPARE(more("LabelOK_More"), QStringLiteral("/b  ->  /copies"));
 
-        bridge.SetProgressLabels(a.get(), "/a/x  ->  /copies/a/x", "a1");
-        bridge.SetProgressLabels(b.get(), std::nullopt, "b1");
-        bridge.SetProgressLabels(a.get(), std::nullopt, "a2");
+        bridge.Progress({.run = a.get(), .pair = "/a/x  ->  /copies/a/x", .file = "a1"});
+        bridge.Progress({.run = b.get(), .file = "b1"});
+        bridge.Progress({.run = a.get(), .file = "a2"});
         QTRY_COMPARE(more("Label1_More"), QStringLiteral("b1"));
         QCOMPARE(d.Text("Label1"), QStringLiteral("a2"));
         QCOMPARE(d.Text("LabelOK"), QStringLiteral("/a/x  ->  /copies/a/x"));
         QCOMPARE(more("LabelOK_More"), QStringLiteral("/b  ->  /copies"));
 
         a->Size = 7;  // completed
-        bridge.HistoryChanged(a);
-        bridge.SetProgressLabels(a.get(), std::nullopt, "late");
+        bridge.RunEnded(d.app, {.run = runA, .entry = a});
+        bridge.Progress({.run = a.get(), .file = "late"});
         QCOMPARE(d.window.RunCount(), 1);
         QCOMPARE(d.window.height(), 122);
         QCOMPARE(d.Text("LabelOK"), QStringLiteral("/b  ->  /copies"));
@@ -199,7 +200,7 @@ class ProgressTest : public QObject {
         QTest::qWait(3 * QtBridge::kProgressEveryMs);
         QCOMPARE(d.Text("Label1"), QStringLiteral("b1"));
         // A finished run's row added afterwards lists nothing.
-        bridge.HistoryAdded(a, false);
+        bridge.RunEnded(d.app, {.run = runA, .entry = a, .analysedOnly = true});
         QCOMPARE(d.window.RunCount(), 1);
     }
 

@@ -9,7 +9,6 @@
 #include <fstream>
 
 #include "core/app_state.h"
-#include "core/history.h"
 #include "core/schedule.h"
 #include "core/strtab.h"
 #include "platform/datafile_store.h"
@@ -112,8 +111,8 @@ class UnattendedTest : public QObject {
         QCOMPARE(w->app().LisZadany[2]->Puti, std::string("service"));
         // The window's own run is written once and not taken in twice.
         App& app = w->app();
-        const PLisZadany own = DobavZadany(app, "own", "/a", "/b", false, -1, -1.0, 45000.6);
-        ZavershZadany(app, own, "own  -  done", 5, 0.0001);
+        const PLisZadany own = AddRunRow(app, "own", "/a", "/b", -1, -1.0, 45000.6);
+        FinishRunRow(app, own, "own  -  done", 5, 0.0001);
         QTRY_COMPARE(journal.ReadAll().entries.size(), std::size_t{4});
         QTest::qWait(200);
         QCOMPARE(Rows(*w), 4);

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/history.h"
+
 namespace zd::test {
 
 void FakeBridge::Record(std::string event) {
@@ -29,23 +31,8 @@ bool FakeBridge::MessageBox(const std::string& text, const std::string& caption,
     return a;
 }
 
-void FakeBridge::HistoryAdded(const PLisZadany& entry, bool fromHistory) {
-    Record("history+:" + entry->Puti + (fromHistory ? ":fromHistory" : ""));
-}
-
-void FakeBridge::HistoryChanged(const PLisZadany& entry) {
-    Record("history=:" + entry->Puti);
-}
-void FakeBridge::TaskListRepaint() {
-    Record("repaint");
-}
 void FakeBridge::ReportQueued() {
     Record("report");
-}
-
-void FakeBridge::ShowProgress() {
-    if (run) run->ProgressWindowShown = true;
-    Record("progress:show");
 }
 
 void FakeBridge::HideProgressWindow() {
@@ -53,13 +40,36 @@ void FakeBridge::HideProgressWindow() {
     Record("progress:hide");
 }
 
-void FakeBridge::SetProgressLabels(const AListZadany* labelled, std::optional<std::string> pair,
-                                   std::string file) {
-    {
-        std::lock_guard lock(mutex_);
-        labelRuns_.insert(labelled);
+void FakeBridge::Analysed(App& /*app*/, const RunAnalysed& analysed) {
+    Record(std::string("analysed:") + (analysed.passed ? "passed" : "refused"));
+    if (onAnalysed) onAnalysed(analysed);
+}
+
+void FakeBridge::RunStarted(App& /*app*/, const RunStart& start) {
+    Record("started:" + start.entry->Puti +
+           (start.start == PassStart::FromHistory ? ":fromHistory" : ""));
+}
+
+void FakeBridge::Progress(RunProgress progress) {
+    if (progress.open) {
+        if (run) run->ProgressWindowShown = true;
+        Record("progress:show");
     }
-    Record("labels:" + (pair ? *pair : std::string("-")) + "|" + file);
+    if (progress.file) {
+        {
+            std::lock_guard lock(mutex_);
+            labelRuns_.insert(progress.run);
+        }
+        Record("labels:" + progress.pair.value_or("-") + "|" + *progress.file);
+    }
+    if (progress.percent) lastPercent = *progress.percent;
+    if (progress.folderMade) Record("folder:" + *progress.folderMade);
+}
+
+void FakeBridge::RunEnded(App& app, const RunEnd& end) {
+    Record((end.analysedOnly ? "ended after analysis:" : "ended:") + end.entry->Puti);
+    if (onRunEnded) onRunEnded(end);
+    DesktopBridge::RunEnded(app, end);
 }
 
 std::set<const AListZadany*> FakeBridge::LabelRuns() {
@@ -67,12 +77,6 @@ std::set<const AListZadany*> FakeBridge::LabelRuns() {
     return labelRuns_;
 }
 
-void FakeBridge::SetProgressPercent(int percent) {
-    lastPercent = percent;
-}
-void FakeBridge::FolderAppeared(std::string path) {
-    Record("folder:" + path);
-}
 void FakeBridge::EnableRunControls(bool enable) {
     Record(enable ? "controls:on" : "controls:off");
 }
@@ -90,6 +94,26 @@ std::vector<std::string> FakeBridge::TakeEvents() {
 std::vector<FakeBridge::Box> FakeBridge::TakeBoxes() {
     std::lock_guard lock(mutex_);
     return std::exchange(boxes_, {});
+}
+
+PLisZadany AddRunRow(App& app, const std::string& text, const std::string& otkuda,
+                     const std::string& kuda, std::int64_t size, TDateTime duration,
+                     TDateTime start) {
+    const PLisZadany entry = DobavZadany(app, text, otkuda, kuda, size, duration, start);
+    const QueuedRun run;
+    if (size < 0) {
+        app.bridge.RunStarted(app, {.run = run, .entry = entry, .start = PassStart::Scheduled});
+    } else {
+        app.bridge.RunEnded(app, {.run = run, .entry = entry, .analysedOnly = true});
+    }
+    return entry;
+}
+
+void FinishRunRow(App& app, const PLisZadany& entry, const std::string& text, std::int64_t size,
+                  TDateTime duration) {
+    ZavershZadany(app, entry, text, size, duration);
+    const QueuedRun run;
+    app.bridge.RunEnded(app, {.run = run, .entry = entry});
 }
 
 }  // namespace zd::test

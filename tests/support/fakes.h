@@ -74,23 +74,20 @@ class FakeBridge : public DesktopBridge {
         Buttons buttons;
     };
 
+    explicit FakeBridge(TaskSizes sizes = TaskSizes::Shown) : DesktopBridge(sizes) {}
+
     void ProcessMessages() override;
     void Beep(Sound sound) override;
     bool MessageBox(const std::string& text, const std::string& caption, int picture,
                     Buttons buttons) override;
-    void HistoryAdded(const PLisZadany& entry, bool fromHistory) override;
-    void HistoryChanged(const PLisZadany& entry) override;
-    void TaskListRepaint() override;
     void ReportQueued() override;
-    void ShowProgress() override;
     void HideProgressWindow() override;
-    void SetProgressLabels(const AListZadany* labelled, std::optional<std::string> pair,
-                           std::string file) override;
-    void SetProgressPercent(int percent) override;
-    void FolderAppeared(std::string path) override;
+    void Analysed(App& app, const RunAnalysed& analysed) override;
+    void RunStarted(App& app, const RunStart& start) override;
+    void Progress(RunProgress progress) override;
+    void RunEnded(App& app, const RunEnd& end) override;
     void EnableRunControls(bool enable) override;
     void RunOnUi(const std::function<void()>& fn) override;
-    bool ShowsTaskSizes() override { return true; }
 
     // Returns what was recorded so far and clears it.
     std::vector<std::string> TakeEvents();
@@ -107,6 +104,10 @@ class FakeBridge : public DesktopBridge {
     // Called from ProcessMessages on the thread that made the bridge, so a test can act "while
     // the interface runs" (the window, too, runs only on its own thread).
     std::function<void()> onProcess;
+    // Called with each analysis and run end, on the thread that works on the run, while the
+    // run's counts and trees are still there.
+    std::function<void(const RunAnalysed&)> onAnalysed;
+    std::function<void(const RunEnd&)> onRunEnded;
 
   private:
     void Record(std::string event);
@@ -118,5 +119,14 @@ class FakeBridge : public DesktopBridge {
     std::vector<Box> boxes_;
     std::set<const AListZadany*> labelRuns_;
 };
+
+// A history row as a run adds it, told through app's bridge: size -1 for a run that goes on
+// (its start), else one that ended after its analysis.
+PLisZadany AddRunRow(App& app, const std::string& text, const std::string& otkuda,
+                     const std::string& kuda, std::int64_t size, TDateTime duration,
+                     TDateTime start);
+// Completes the row as the end of its run does, told through app's bridge.
+void FinishRunRow(App& app, const PLisZadany& entry, const std::string& text, std::int64_t size,
+                  TDateTime duration);
 
 }  // namespace zd::test

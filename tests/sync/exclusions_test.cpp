@@ -56,11 +56,11 @@ class Exclusions : public test::SyncFixture {
         std::string result;
         EXPECT_TRUE(AnalizZadan(app, t, "", result)) << result;
         Counts counts;
-        app.observer.finished = [&counts](const QueuedRun& run, const AListZadany&) {
-            counts = {run.excluded, run.kud, !run.Sboi.empty()};
+        bridge.onRunEnded = [&counts](const RunEnd& end) {
+            counts = {end.run.excluded, end.run.kud, !end.run.Sboi.empty()};
         };
         SyncZadan(app, t, PassStart::Scheduled);  // t is gone from here on
-        app.observer = {};
+        bridge.onRunEnded = nullptr;
         return counts;
     }
     bool Listed(const std::string& rel) {

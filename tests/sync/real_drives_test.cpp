@@ -45,8 +45,8 @@ class RealDrives : public test::SyncFixture, public ::testing::WithParamInterfac
     }
     // A scheduled run of src into usb/: its history entry; `found` what its analysis counted.
     const AListZadany& Run() {
-        app.observer.analysed = [this](const QueuedRun& t, const std::string&, bool) {
-            found = t.kud + t.kei + t.kzm;
+        bridge.onAnalysed = [this](const RunAnalysed& a) {
+            found = a.run.kud + a.run.kei + a.run.kzm;
         };
         Queue("src", "usb");
         ZapuskOcheredi(app, PassStart::Scheduled, "");

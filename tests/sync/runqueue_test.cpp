@@ -67,6 +67,35 @@ TEST_F(Queue, OnlyTasksWithWorkAreAskedAboutAndRun) {
     EXPECT_FALSE(app.run.OcheredIdet);
 }
 
+// Each task tells its analysis, then its end with its history row; one with work starts its
+// row before its walks. The end comes while the run's counts are still there.
+TEST_F(Queue, EachRunTellsItsEventsWithItsHistoryRow) {
+    Queue::SyncFixture::Queue("same", "d");
+    Queue::SyncFixture::Queue("nope", "d");
+    Queue::SyncFixture::Queue("work", "d");
+    std::vector<std::pair<const AListZadany*, std::int32_t>> ends;  // row, files added
+    bridge.onRunEnded = [&](const RunEnd& end) { ends.emplace_back(end.entry.get(), end.run.kei); };
+    ZapuskOcheredi(app, PassStart::FromHistory, "");
+    std::vector<std::string> runEvents;
+    for (const std::string& e : bridge.TakeEvents())
+        if (e.starts_with("analysed:") || e.starts_with("started:") || e.starts_with("ended"))
+            runEvents.push_back(e);
+    ASSERT_EQ(app.LisZadany.size(), 3u);
+    const std::vector<std::string> expected = {
+        "analysed:passed",
+        "ended after analysis:" + Display("same") + "  -  Папки идентичны",
+        "analysed:refused",
+        "ended after analysis:" + Display("nope") + "  -  Исходная папка не существует",
+        "analysed:passed",
+        "started:" + Display("work") + ":fromHistory",
+        "ended:" + app.LisZadany[2]->Puti,
+    };
+    EXPECT_EQ(runEvents, expected);
+    const std::vector<std::pair<const AListZadany*, std::int32_t>> rows = {
+        {app.LisZadany[0].get(), 0}, {app.LisZadany[1].get(), 0}, {app.LisZadany[2].get(), 1}};
+    EXPECT_EQ(ends, rows);
+}
+
 TEST_F(Queue, EachTaskWithNothingToDoShowsItsOwnPaths) {
     app.opt.PokVspOkn = app.opt.VspOknEdintich = true;
     QueuedRun& dated = Queue::SyncFixture::Queue("same", "d");

@@ -342,14 +342,9 @@ TEST_F(Safety, ASecondRunOfTheSameCopyIsRefusedWhileOneRuns) {
     EXPECT_NE(ran.find("добавлено = 1"), std::string::npos) << ran;
 }
 
-// The command-line tool's case: nothing shows the sizes of configured tasks.
-class NoTaskList : public test::FakeBridge {
-  public:
-    bool ShowsTaskSizes() override { return false; }
-};
-
 TEST_F(Safety, TaskSizesAreMeasuredAfterARunOnlyWhereTheyAreShown) {
-    NoTaskList noList;
+    // The command-line tool's case: nothing shows the sizes of configured tasks.
+    test::FakeBridge noList(TaskSizes::NotShown);
     App tool(noList, clock, testFs);
     for (App* a : {&app, &tool}) {
         dir.Write("src/Data/f" + std::to_string(a == &app), "12345");
