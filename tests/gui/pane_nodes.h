@@ -37,11 +37,11 @@ inline bool HasButton(const FolderPane* pane, const QModelIndex& node) {
     return pane->Model()->hasChildren(node);
 }
 
-// Whether the node's folder is listed and its rows are there; with `probed`, every row's
-// button is known too.
+// Whether the node's folder is listed, every part of it, and its rows are there; with `probed`,
+// every row's button is known too.
 inline bool Settled(const FolderPane* pane, const QModelIndex& node, bool probed) {
     const CachedFolder* folder = pane->Model()->Lister().Find(pane->Model()->FolderOf(node));
-    if (!folder || !folder->listed) return false;
+    if (!folder || !folder->complete) return false;
     for (const ListedEntry& entry : folder->entries)
         if (probed && entry.subfolders == Subfolders::Unknown && entry.error == 0) return false;
     return pane->Model()->rowCount(node) == static_cast<int>(folder->entries.size());
