@@ -68,6 +68,14 @@ std::string SortKey(const std::string& name) {
     return key;
 }
 
+// What a node keeps of its lister's entry: all but the sort key.
+ListedEntry WithoutKey(const ListedEntry& entry) {
+    return {.name = entry.name,
+            .link = entry.link,
+            .subfolders = entry.subfolders,
+            .error = entry.error};
+}
+
 }  // namespace
 
 NameOrder LocaleNameOrder() {
@@ -104,7 +112,7 @@ FolderModel::~FolderModel() {
 std::unique_ptr<FolderModel::Node> FolderModel::NewNode(Node* parent,
                                                         const ListedEntry& entry) const {
     auto node = std::make_unique<Node>();
-    node->entry = entry;
+    node->entry = WithoutKey(entry);
     node->parent = parent;
     return node;
 }
@@ -373,15 +381,19 @@ void FolderModel::Merge(Node* node, const std::vector<int>& rows) {
     QModelIndexList from, to;
     for (const QModelIndex& index : persistentIndexList())
         if (index.parent() == parent) from.push_back(index);
-    std::vector<std::unique_ptr<Node>> placed(node->children.size());
-    for (std::size_t i = 0; i < places.size(); ++i)
-        placed[static_cast<std::size_t>(places[i])] =
-            std::move(node->children[static_cast<std::size_t>(shown) + i]);
-    auto old = node->children.begin();
-    for (auto& slot : placed)
-        if (!slot) slot = std::move(*old++);
-    node->children = std::move(placed);
-    Renumber(node, 0);
+    // Into their places from the back, the rows before them moving down once.
+    auto& children = node->children;
+    std::vector<std::unique_ptr<Node>> added(
+        std::make_move_iterator(children.end() - std::ssize(places)),
+        std::make_move_iterator(children.end()));
+    std::size_t old = static_cast<std::size_t>(shown), write = children.size();
+    for (std::size_t j = places.size(); j-- > 0;) {
+        const auto place = static_cast<std::size_t>(places[j]);
+        while (write > place + 1)
+            children[--write] = std::move(children[--old]);
+        children[--write] = std::move(added[j]);
+    }
+    Renumber(node, places.front());
     for (const QModelIndex& index : from)
         to.push_back(IndexOf(NodeOf(index)));
     changePersistentIndexList(from, to);
@@ -398,7 +410,7 @@ void FolderModel::Refresh(Node* node, const std::vector<int>& rows) {
         if (!Shown(node, row)) continue;
         Node* child = node->children[static_cast<std::size_t>(row)].get();
         const bool button = hasChildren(IndexOf(child));
-        child->entry = folder->entries.at(static_cast<std::size_t>(row));
+        child->entry = WithoutKey(folder->entries.at(static_cast<std::size_t>(row)));
         buttons = buttons || hasChildren(IndexOf(child)) != button;
         first = first < 0 ? row : std::min(first, row);
         last = std::max(last, row);

@@ -83,6 +83,12 @@ int ReadFolder(const std::string& path, std::vector<ListedEntry>& out,
     return errno;  // a read that broke off midway (an I/O error, a server gone)
 }
 
+std::size_t SubfolderCount(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || st.st_nlink <= 2) return 0;
+    return static_cast<std::size_t>(st.st_nlink - 2);
+}
+
 void Probe(const std::string& path, ListedEntry& entry) {
     entry.subfolders = Subfolders::None;
     entry.error = 0;

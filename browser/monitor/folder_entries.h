@@ -46,6 +46,9 @@ struct ListedEntry {
 // entries out of it (a listing sent on in parts).
 int ReadFolder(const std::string& path, std::vector<ListedEntry>& out,
                const std::atomic<bool>& stop, const std::function<void()>& read = {});
+// How many subfolders the folder's link count says it holds (each one's ".." links to it); 0
+// where the file system does not count them so. A hint for room to keep them in.
+std::size_t SubfolderCount(const std::string& path);
 // What lies below the folder `path` and whether it opens (sets subfolders and error).
 void Probe(const std::string& path, ListedEntry& entry);
 // The entry `name` of the folder `path` when it is a folder or a link to one (not probed); with

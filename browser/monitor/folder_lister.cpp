@@ -9,6 +9,12 @@
 #include "browser/monitor/monitor_core.h"
 
 namespace zd {
+
+bool EntryLess(const ListedEntry& a, const ListedEntry& b) {
+    const int c = a.key.compare(b.key);
+    return c != 0 ? c < 0 : a.name < b.name;
+}
+
 namespace {
 
 std::string ParentOf(const std::string& path) {
@@ -33,14 +39,24 @@ bool AtOrUnder(const std::string& path, const std::string& folder) {
 }
 
 // Rows of a listing's parts applied in one event-loop turn at most.
-constexpr std::size_t kPartSlice = 10000;
+constexpr std::size_t kPartSlice = 5000;
+
+// The first of the sorted rows from `from` on that does not go before `entry`: looked for in
+// steps that double, then halved, so that a part spread thinly over many rows costs few
+// compares and fewer cache misses than a search over all of them each time.
+std::vector<ListedEntry>::iterator Gallop(std::vector<ListedEntry>::iterator from,
+                                          std::vector<ListedEntry>::iterator end,
+                                          const ListedEntry& entry) {
+    std::ptrdiff_t step = 1;
+    auto low = from;
+    while (end - low > step && EntryLess(low[step - 1], entry)) {
+        low += step;
+        step *= 2;
+    }
+    return std::lower_bound(low, low + std::min(step, end - low), entry, EntryLess);
+}
 
 }  // namespace
-
-bool EntryLess(const ListedEntry& a, const ListedEntry& b) {
-    const int c = a.key.compare(b.key);
-    return c != 0 ? c < 0 : a.name < b.name;
-}
 
 FolderLister::FolderLister(TFileSystemMonitor::Post post, NameOrder order, ListerObserver observer)
     : order_(order), observer_(std::move(observer)) {
@@ -229,7 +245,7 @@ void FolderLister::ApplyNextPart(const std::string& folder) {
     if (it == listings_.end()) return;
     Listing& listing = it->second;
     listing.applying = !listing.parts.empty();
-    if (!listing.applying) return;
+    if (!listing.applying) return ApplyProbes(folder, std::exchange(listing.probes, {}));
     ListedPart& front = listing.parts.front();
     ListedPart slice{.since = front.since};
     if (front.entries.size() > kPartSlice) {
@@ -241,7 +257,9 @@ void FolderLister::ApplyNextPart(const std::string& folder) {
         slice = std::move(front);
         listing.parts.pop_front();
     }
-    workers_->Later([this, folder] { ApplyNextPart(folder); });
+    // Posted twice: a turn in which none of it runs passes between two slices, so the window
+    // draws and answers in between.
+    workers_->Later([this, folder] { workers_->Later([this, folder] { ApplyNextPart(folder); }); });
     ApplyPart(folder, std::move(slice));
 }
 
@@ -268,29 +286,33 @@ void FolderLister::ApplyPart(const std::string& folder, ListedPart part) {
     if (listing.seen)
         for (const ListedEntry& e : part.entries)
             listing.seen->insert(e.name);
+    const bool last = part.last;
+    const std::uint64_t since = part.since;
     if (!f.listed)
-        ApplyFirstPart(folder, std::move(part.entries), part.error);
+        ApplyFirstPart(folder, std::move(part));
     else
         MergePart(folder, std::move(part.entries));
-    if (part.last) EndListing(folder, part.since);
+    if (last) EndListing(folder, since);
 }
 
-// The folder's first rows: the part, with what the watch told of before it came.
-void FolderLister::ApplyFirstPart(const std::string& folder, std::vector<ListedEntry> entries,
-                                  int error) {
+// The folder's first rows: the part, with what the watch told of before it came. Room for
+// the rows to come is made at once: growing a big folder's rows part by part would copy them
+// all again and again.
+void FolderLister::ApplyFirstPart(const std::string& folder, ListedPart part) {
     CachedFolder& f = folders_[folder];
-    const std::size_t read = entries.size();
+    auto& entries = part.entries;
+    const auto read = std::ssize(entries);
     for (const auto& [name, told] : listings_[folder].told)
-        if (told.entry && !std::binary_search(entries.begin(),
-                                              entries.begin() + static_cast<std::ptrdiff_t>(read),
-                                              *told.entry, EntryLess))
+        if (told.entry &&
+            !std::binary_search(entries.begin(), entries.begin() + read, *told.entry, EntryLess))
             entries.push_back(*told.entry);
-    std::sort(entries.begin() + static_cast<std::ptrdiff_t>(read), entries.end(), EntryLess);
-    std::inplace_merge(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(read),
-                       entries.end(), EntryLess);
+    std::sort(entries.begin() + read, entries.end(), EntryLess);
+    std::inplace_merge(entries.begin(), entries.begin() + read, entries.end(), EntryLess);
+    constexpr std::size_t kMostRoom = 1 << 20;
+    entries.reserve(std::min(std::max(entries.size(), part.expected), kMostRoom));
     Send({ListerEventKind::Listed, folder, -1, -1, static_cast<int>(entries.size())}, [&] {
         f.listed = true;
-        f.error = error;
+        f.error = part.error;
         f.entries = std::move(entries);
     });
 }
@@ -300,27 +322,26 @@ void FolderLister::MergePart(const std::string& folder, std::vector<ListedEntry>
     auto& rows = folders_[folder].entries;
     std::vector<int> added;
     std::vector<bool> take(entries.size());
-    auto old = rows.begin();
+    auto at = rows.begin();
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        old = std::lower_bound(old, rows.end(), entries[i], EntryLess);
-        if (old != rows.end() && old->name == entries[i].name) continue;  // shown already
+        at = Gallop(at, rows.end(), entries[i]);
+        if (at != rows.end() && at->name == entries[i].name) continue;  // shown already
         take[i] = true;
-        added.push_back(static_cast<int>(old - rows.begin() + std::ssize(added)));
+        added.push_back(static_cast<int>(at - rows.begin() + std::ssize(added)));
     }
     if (added.empty()) return;
+    // Merged in place from the back: the rows move once, and no second copy of them is made.
     Send({.kind = ListerEventKind::Arrived, .folder = folder, .rows = added}, [&] {
-        std::vector<ListedEntry> merged;
-        merged.reserve(rows.size() + added.size());
-        auto next = rows.begin();
-        for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::size_t old = rows.size(), write = rows.size() + added.size();
+        rows.resize(write);
+        std::size_t j = added.size();
+        for (std::size_t i = entries.size(); i-- > 0;) {
             if (!take[i]) continue;
-            while (next != rows.end() && EntryLess(*next, entries[i]))
-                merged.push_back(std::move(*next++));
-            merged.push_back(std::move(entries[i]));
+            const auto place = static_cast<std::size_t>(added[--j]);
+            while (write > place + 1)
+                rows[--write] = std::move(rows[--old]);
+            rows[--write] = std::move(entries[i]);
         }
-        merged.insert(merged.end(), std::make_move_iterator(next),
-                      std::make_move_iterator(rows.end()));
-        rows = std::move(merged);
     });
 }
 
@@ -342,7 +363,10 @@ void FolderLister::EndListing(const std::string& folder, std::uint64_t since) {
     }
     if (since < listing.wanted) return;
     folders_[folder].complete = true;
-    if (listing.parts.empty()) listings_.erase(it);
+    if (!listing.parts.empty()) return;
+    std::vector<ListedEntry> probes = std::move(listing.probes);
+    listings_.erase(it);
+    ApplyProbes(folder, std::move(probes));
 }
 
 void FolderLister::ApplyEntry(const std::string& folder, const std::string& name,
@@ -363,10 +387,19 @@ void FolderLister::ApplyEntry(const std::string& folder, const std::string& name
 }
 
 void FolderLister::ApplyProbes(const std::string& folder, std::vector<ListedEntry> probed) {
-    // Probes come in name order: each is looked for right after the one before, and searched
-    // for only when the folder changed meanwhile. What changed goes in one event.
+    // A probe finds its row only once the row is in: probes that come while parts of the
+    // listing wait follow them. Probes come in name order: each is looked for right after the
+    // one before, and searched for only when the folder changed meanwhile. What changed goes
+    // in one event.
     const auto it = folders_.find(folder);
-    if (it == folders_.end()) return;
+    if (it == folders_.end() || probed.empty()) return;
+    if (const auto listing = listings_.find(folder);
+        listing != listings_.end() && !listing->second.parts.empty()) {
+        auto& waiting = listing->second.probes;
+        waiting.insert(waiting.end(), std::make_move_iterator(probed.begin()),
+                       std::make_move_iterator(probed.end()));
+        return;
+    }
     auto& entries = it->second.entries;
     std::vector<int> rows;
     std::vector<ListedEntry> changed;

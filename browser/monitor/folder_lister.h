@@ -75,6 +75,7 @@ struct ListedPart {
     std::uint64_t since = 0;  // when the listing began, by the workers' clock
     int error = 0;            // errno of a listing that failed or broke off (on the last part)
     bool last = false;
+    std::size_t expected = 0;            // on the first part: how many it may hold in all
     std::vector<ListedEntry> entries{};  // sorted, with their keys
 };
 
@@ -124,8 +125,9 @@ class FolderLister {
         std::map<std::string, Told> told;
         // The names its parts held, kept when rows that were there before may be stale.
         std::optional<std::unordered_set<std::string>> seen;
-        std::deque<ListedPart> parts;  // waiting for their event-loop turns
-        bool applying = false;         // a slice was applied this turn, or one waits
+        std::deque<ListedPart> parts;     // waiting for their event-loop turns
+        bool applying = false;            // a slice was applied this turn, or one waits
+        std::vector<ListedEntry> probes;  // probed while its parts wait: they follow them
     };
 
     void List(const std::string& folder);
@@ -133,7 +135,7 @@ class FolderLister {
     void QueuePart(const std::string& folder, ListedPart part);
     void ApplyNextPart(const std::string& folder);
     void ApplyPart(const std::string& folder, ListedPart part);
-    void ApplyFirstPart(const std::string& folder, std::vector<ListedEntry> entries, int error);
+    void ApplyFirstPart(const std::string& folder, ListedPart part);
     void MergePart(const std::string& folder, std::vector<ListedEntry> entries);
     void EndListing(const std::string& folder, std::uint64_t since);
     void ApplyEntry(const std::string& folder, const std::string& name,

@@ -123,6 +123,8 @@ struct FolderLister::Workers::State {
 };
 
 void FolderLister::Workers::State::Run() {
+    // Whatever the order needs per thread (a collator) is made before a listing waits for it.
+    order.key(std::string());
     std::unique_lock lock(mutex);
     for (;;) {
         wake.wait(lock, [&] { return stop || NextJob() != jobs.end(); });
@@ -147,11 +149,16 @@ void FolderLister::Workers::State::DoList(const std::string& folder) {
     if (!IsOpen(folder)) return;
     Watch(folder, folder);
     const std::uint64_t since = ++clock;
+    const std::size_t expected = SubfolderCount(folder);
     std::vector<ListedEntry> read, all;
     const auto began = std::chrono::steady_clock::now();
     auto sentAt = began;
     const auto send = [&](int error, bool last) {
-        ListedPart part{.since = since, .error = error, .last = last, .entries = std::move(read)};
+        ListedPart part{.since = since,
+                        .error = error,
+                        .last = last,
+                        .expected = all.empty() ? expected : 0,
+                        .entries = std::move(read)};
         read.clear();
         Order(order, part.entries);
         all.insert(all.end(), part.entries.begin(), part.entries.end());
