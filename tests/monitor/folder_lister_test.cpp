@@ -410,6 +410,14 @@ TEST_F(ListerTest, ABigFolderArrivesInPartsAndKeepsWhatChangesMeanwhile) {
     ASSERT_TRUE(queue.RunUntil([&] { return lister->Find(big)->complete; }));
     queue.Drain();
     EXPECT_EQ(Names(lister->Find(big)), expected);
+    // Probes made while parts still waited found their rows all the same.
+    const auto probed = [&] {
+        const auto& entries = lister->Find(big)->entries;
+        return std::none_of(entries.begin(), entries.end(), [](const ListedEntry& e) {
+            return e.subfolders == Subfolders::Unknown;
+        });
+    };
+    EXPECT_TRUE(queue.RunUntil(probed));
     EXPECT_GE(std::count_if(events.begin(), events.end(),
                             [](const std::string& e) { return e.starts_with("Arrived big"); }),
               2);
