@@ -34,7 +34,7 @@ class FolderModelTest : public QObject {
         const auto found = model_->NaitiUzel(dir_->path() + (rel.empty() ? "" : "/" + rel));
         return found.empty() ? QModelIndex() : found.front();
     }
-    // Expands the node and waits for its listing.
+    // Expands the node and waits for its listing, every part of it.
     QModelIndex Expand(FolderModel& model, const std::string& rel) {
         const auto found = model.NaitiUzel(dir_->path() + (rel.empty() ? "" : "/" + rel));
         if (found.empty()) return {};
@@ -42,7 +42,7 @@ class FolderModelTest : public QObject {
         if (model.canFetchMore(index)) model.fetchMore(index);
         const bool listed = QTest::qWaitFor([&] {
             const CachedFolder* folder = lister_->Find(model.FolderOf(index));
-            return folder && folder->listed;
+            return folder && folder->complete;
         });
         return listed ? index : QModelIndex();
     }

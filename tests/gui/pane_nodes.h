@@ -56,8 +56,11 @@ inline bool Expand(FolderPane* pane, const QModelIndex& node) {
     return probed || Settled(pane, node, false);
 }
 
-// Expands the path's nodes from the given node down; the last one, or invalid.
-inline QPersistentModelIndex Open(FolderPane* pane, QModelIndex node, const std::string& below) {
+// Expands the path's nodes from the given node down; the last one, or invalid. Held as a
+// persistent index: rows before it come and go while each expansion is waited for.
+inline QPersistentModelIndex Open(FolderPane* pane, const QModelIndex& from,
+                                  const std::string& below) {
+    QPersistentModelIndex node = from;
     if (!node.isValid() || !Expand(pane, node)) return {};
     std::size_t at = 0;
     while (node.isValid() && at < below.size()) {
