@@ -400,6 +400,14 @@ void FolderLister::ApplyProbes(const std::string& folder, std::vector<ListedEntr
                        std::make_move_iterator(probed.end()));
         return;
     }
+    if (probed.size() > kPartSlice) {  // many held back at once: a slice a turn
+        std::vector<ListedEntry> rest(std::make_move_iterator(probed.begin() + kPartSlice),
+                                      std::make_move_iterator(probed.end()));
+        probed.resize(kPartSlice);
+        workers_->Later([this, folder, rest = std::move(rest)]() mutable {
+            ApplyProbes(folder, std::move(rest));
+        });
+    }
     auto& entries = it->second.entries;
     std::vector<int> rows;
     std::vector<ListedEntry> changed;
