@@ -2,6 +2,8 @@
 // folders that are open (expanded somewhere), lists and probes them on worker threads, watches
 // them with its own change monitor and tells its observer what changed. Everything but the
 // disk work happens on the owner's thread: calls into the lister, the cache and the observer.
+// A folder's listing arrives in sorted parts: its first rows at once, the rest merged into
+// place as it is read.
 //
 // The top level is the folder "" whose entries are the roots, by their full paths, in the order
 // given; every other folder is sorted by the collation it was given (ties by bytes).
