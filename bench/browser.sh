@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Folder browser figures: a pane expanding a folder of FOLDERS subfolders (time to the first rows
-# and to the last expand button, longest stall of the event loop), a folder on a mount whose
-# server is stopped, and a burst of FILES file creations under a watched folder (notifications
-# delivered, time to the last one).
+# Folder browser figures: a pane expanding a folder of FOLDERS subfolders (time to the first rows,
+# to all rows and to the last expand button, longest stall of the event loop), a folder on a
+# mount whose server is stopped, and a burst of FILES file creations under a watched folder
+# (notifications delivered, time to the last one).
 #
 #   bash bench/browser.sh [FOLDERS] [FILES]
 #

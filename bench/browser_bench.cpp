@@ -1,6 +1,6 @@
 // Folder browser figures: expanding a folder of many subfolders in a pane (time to the first
-// rows and to the last expand button, longest stall of the event loop), a folder on a mount
-// that no longer answers, and a burst of file creations under a watched folder (notifications
+// rows, to all rows and to the last expand button, longest stall of the event loop), a folder on a
+// mount that no longer answers, and a burst of file creations under a watched folder (notifications
 // delivered, time to the last one). Run by browser.sh.
 #include <fcntl.h>
 #include <signal.h>
@@ -18,6 +18,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "browser/folder_model.h"
 #include "browser/folder_panes.h"
@@ -36,6 +37,8 @@ class StallMeter {
         since_.start();
     }
     qint64 LongestMs() const { return longest_; }
+    // The longest so far, and the count starts again.
+    qint64 TakeLongestMs() { return std::exchange(longest_, 0); }
 
   private:
     QTimer tick_;
@@ -99,7 +102,7 @@ void ExpandListed(const std::string& work, int folders) {
     clock.start();
     const QModelIndex root = pane.model->index(0, 0);
     pane.view.expand(root);
-    qint64 firstRows = -1;
+    qint64 firstRows = -1, allRows = -1, rowsStall = -1;
     const auto probed = [&] {
         const CachedFolder* f = pane.lister.Find(home);
         if (!f || !f->listed) return false;
@@ -109,7 +112,12 @@ void ExpandListed(const std::string& work, int folders) {
     };
     while (!probed()) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (firstRows < 0 && pane.model->rowCount(root) > 0) firstRows = clock.elapsed();
+        const int rows = pane.model->rowCount(root);
+        if (firstRows < 0 && rows > 0) firstRows = clock.elapsed();
+        if (allRows < 0 && rows == folders) {
+            allRows = clock.elapsed();
+            rowsStall = stalls.TakeLongestMs();
+        }
     }
     const qint64 total = clock.elapsed();
     int buttons = 0;
@@ -117,9 +125,11 @@ void ExpandListed(const std::string& work, int folders) {
         buttons += pane.model->hasChildren(pane.model->index(i, 0, root));
     std::printf(
         "lister: expand %d subfolders: %d rows, %d with expand buttons, first rows after %lld ms,"
-        " %lld ms to the last button, longest event-loop stall %lld ms\n",
+        " all rows after %lld ms, %lld ms to the last button; longest event-loop stall %lld ms"
+        " until all rows, %lld ms after\n",
         folders, pane.model->rowCount(root), buttons, static_cast<long long>(firstRows),
-        static_cast<long long>(total), static_cast<long long>(stalls.LongestMs()));
+        static_cast<long long>(allRows), static_cast<long long>(total),
+        static_cast<long long>(rowsStall), static_cast<long long>(stalls.LongestMs()));
 }
 
 // The FUSE server showing `at`, by its command line; 0 when none does.

@@ -1,11 +1,13 @@
 #include "browser/folder_model.h"
 
-#include <QCollator>
+#include <unicode/ucol.h>
+#include <unicode/ustring.h>
+
 #include <QGuiApplication>
 #include <QPalette>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <numeric>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -16,44 +18,68 @@
 namespace zd {
 namespace {
 
-// One collator per thread: a collator is not safe to share between threads.
-const QCollator& ThreadCollator() {
-    thread_local const QCollator collator = [] {
+// One collator per thread: a collator is not safe to share between threads. It orders as a
+// QCollator for the locale in numeric mode, letter case aside.
+UCollator* ThreadCollator() {
+    struct Collator {
+        UCollator* collator;
+        ~Collator() { ucol_close(collator); }
+    };
+    thread_local const Collator collator = [] {
         // The C locale compares code points alone; names still sort as a reader expects.
         const QLocale locale = QLocale().language() == QLocale::C
                                    ? QLocale(QLocale::English, QLocale::UnitedStates)
                                    : QLocale();
-        QCollator c(locale);
-        c.setNumericMode(true);
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator* c = ucol_open(locale.name().toLatin1().constData(), &status);
+        if (U_FAILURE(status)) {
+            status = U_ZERO_ERROR;
+            c = ucol_open("", &status);  // the root collation
+        }
+        ucol_setAttribute(c, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+        ucol_setAttribute(c, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+        ucol_setAttribute(c, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+        return Collator{c};
     }();
-    return collator;
+    return collator.collator;
+}
+
+// The collator's sort key of a name, without its closing zero. Bytes that are not UTF-8 count
+// as the replacement character, as they show.
+std::string SortKey(const std::string& name) {
+    std::vector<UChar> text(name.size() + 1);
+    std::int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(text.data(), static_cast<std::int32_t>(text.size()), &length, name.data(),
+                         static_cast<std::int32_t>(name.size()), 0xFFFD, nullptr, &status);
+    if (U_FAILURE(status)) length = 0;
+    std::string key(64, '\0');
+    const auto fill = [&] {
+        return ucol_getSortKey(ThreadCollator(), text.data(), length,
+                               reinterpret_cast<std::uint8_t*>(key.data()),
+                               static_cast<std::int32_t>(key.size()));
+    };
+    std::int32_t size = fill();
+    if (size > static_cast<std::int32_t>(key.size())) {
+        key.resize(static_cast<std::size_t>(size));
+        size = fill();
+    }
+    key.resize(size > 0 ? static_cast<std::size_t>(size) - 1 : 0);
+    return key;
+}
+
+// What a node keeps of its lister's entry: all but the sort key.
+ListedEntry WithoutKey(const ListedEntry& entry) {
+    return {.name = entry.name,
+            .link = entry.link,
+            .subfolders = entry.subfolders,
+            .error = entry.error};
 }
 
 }  // namespace
 
 NameOrder LocaleNameOrder() {
-    NameOrder order;
-    order.less = [](const std::string& a, const std::string& b) {
-        return ThreadCollator().compare(Q(a), Q(b)) < 0;
-    };
-    // A sort key per name, made once: a listing of many thousand names sorts in a fraction of
-    // the time pairwise comparisons take.
-    order.rank = [](const std::vector<std::string>& names) {
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(names.size());
-        for (const std::string& name : names)
-            keys.push_back(ThreadCollator().sortKey(Q(name)));
-        std::vector<std::size_t> ranks(names.size());
-        std::iota(ranks.begin(), ranks.end(), std::size_t{0});
-        std::sort(ranks.begin(), ranks.end(), [&](std::size_t a, std::size_t b) {
-            const int c = keys[a].compare(keys[b]);
-            return c != 0 ? c < 0 : names[a] < names[b];
-        });
-        return ranks;
-    };
-    return order;
+    return NameOrder{.key = SortKey};
 }
 
 struct FolderModel::Node {
@@ -86,7 +112,7 @@ FolderModel::~FolderModel() {
 std::unique_ptr<FolderModel::Node> FolderModel::NewNode(Node* parent,
                                                         const ListedEntry& entry) const {
     auto node = std::make_unique<Node>();
-    node->entry = entry;
+    node->entry = WithoutKey(entry);
     node->parent = parent;
     return node;
 }
@@ -302,6 +328,9 @@ void FolderModel::Apply(const ListerEvent& event) {
             case ListerEventKind::Listed:
                 Fill(node);
                 break;
+            case ListerEventKind::Arrived:
+                Merge(node, event.rows);
+                break;
             case ListerEventKind::Added:
                 // A row past those shown comes with the rest of the filling.
                 if (Shown(node, event.row) || !Filling(node)) Insert(node, event.row);
@@ -317,17 +346,9 @@ void FolderModel::Apply(const ListerEvent& event) {
                 else if (Shown(node, event.newRow))
                     Insert(node, event.newRow);
                 break;
-            case ListerEventKind::Subfolders: {
-                if (!Shown(node, event.row)) break;
-                Node* child = node->children.at(static_cast<std::size_t>(event.row)).get();
-                const QModelIndex index = IndexOf(child);
-                const bool button = hasChildren(index);
-                child->entry =
-                    lister_.Find(event.folder)->entries.at(static_cast<std::size_t>(event.row));
-                emit dataChanged(index, index);
-                if (hasChildren(index) != button) emit buttonChanged();
+            case ListerEventKind::Subfolders:
+                Refresh(node, event.rows);
                 break;
-            }
             case ListerEventKind::Gone:
                 Forget(node);
                 Empty(node);
@@ -335,6 +356,69 @@ void FolderModel::Apply(const ListerEvent& event) {
                 break;
         }
     }
+}
+
+// New rows of a listing's later part, at their rows in the lister's folder (ascending). They
+// are added at the end, then moved into their places in one layout change: a part spread over
+// a big folder costs one pass, not a shift of the rows behind each new one. A node still being
+// filled takes those among the rows it shows; the rest come with the filling.
+void FolderModel::Merge(Node* node, const std::vector<int>& rows) {
+    const CachedFolder* folder = lister_.Find(FolderOf(node));
+    const int shown = static_cast<int>(node->children.size());
+    std::vector<int> places;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!Filling(node) || rows[i] - static_cast<int>(i) < shown) places.push_back(rows[i]);
+    if (places.empty()) return;
+    const QModelIndex parent = IndexOf(node);
+    beginInsertRows(parent, shown, shown + static_cast<int>(places.size()) - 1);
+    for (const int row : places)
+        node->children.push_back(NewNode(node, folder->entries.at(static_cast<std::size_t>(row))));
+    Renumber(node, shown);
+    endInsertRows();
+
+    emit layoutAboutToBeChanged({QPersistentModelIndex(parent)},
+                                QAbstractItemModel::VerticalSortHint);
+    QModelIndexList from, to;
+    for (const QModelIndex& index : persistentIndexList())
+        if (index.parent() == parent) from.push_back(index);
+    // Into their places from the back, the rows before them moving down once.
+    auto& children = node->children;
+    std::vector<std::unique_ptr<Node>> added(
+        std::make_move_iterator(children.end() - std::ssize(places)),
+        std::make_move_iterator(children.end()));
+    std::size_t old = static_cast<std::size_t>(shown), write = children.size();
+    for (std::size_t j = places.size(); j-- > 0;) {
+        const auto place = static_cast<std::size_t>(places[j]);
+        while (write > place + 1)
+            children[--write] = std::move(children[--old]);
+        children[--write] = std::move(added[j]);
+    }
+    Renumber(node, places.front());
+    for (const QModelIndex& index : from)
+        to.push_back(IndexOf(NodeOf(index)));
+    changePersistentIndexList(from, to);
+    emit layoutChanged({QPersistentModelIndex(parent)}, QAbstractItemModel::VerticalSortHint);
+}
+
+// Rows whose subfolders, link mark or error changed: one change for them all, so that a view
+// repaints once instead of looking each row up.
+void FolderModel::Refresh(Node* node, const std::vector<int>& rows) {
+    const CachedFolder* folder = lister_.Find(FolderOf(node));
+    int first = -1, last = -1;
+    bool buttons = false;
+    for (const int row : rows) {
+        if (!Shown(node, row)) continue;
+        Node* child = node->children[static_cast<std::size_t>(row)].get();
+        const bool button = hasChildren(IndexOf(child));
+        child->entry = WithoutKey(folder->entries.at(static_cast<std::size_t>(row)));
+        buttons = buttons || hasChildren(IndexOf(child)) != button;
+        first = first < 0 ? row : std::min(first, row);
+        last = std::max(last, row);
+    }
+    if (first < 0) return;
+    const QModelIndex parent = IndexOf(node);
+    emit dataChanged(index(first, 0, parent), index(last, 0, parent));
+    if (buttons) emit buttonChanged();
 }
 
 void FolderModel::Insert(Node* node, int row) {

@@ -17,7 +17,7 @@
 namespace zd {
 
 // Names as a Linux file manager orders them: by the locale, numbers by value, letter case
-// aside. Safe to call from several threads at once.
+// aside (the locale's collation keys). Safe to call from several threads at once.
 NameOrder LocaleNameOrder();
 
 class FolderModel final : public QAbstractItemModel {
@@ -81,6 +81,8 @@ class FolderModel final : public QAbstractItemModel {
     void FillMore();
     static bool Shown(const Node* node, int row);
     bool Filling(const Node* node) const;
+    void Merge(Node* node, const std::vector<int>& rows);
+    void Refresh(Node* node, const std::vector<int>& rows);
     void Insert(Node* node, int row);
     void Remove(Node* node, int row);
     void Move(Node* node, int row, int newRow);

@@ -66,7 +66,7 @@ bool ForEachEntry(const std::string& path,
 }
 
 int ReadFolder(const std::string& path, std::vector<ListedEntry>& out,
-               const std::atomic<bool>& stop) {
+               const std::atomic<bool>& stop, const std::function<void()>& read) {
     const auto dir = OpenFolder(path);
     if (!dir) return errno;
     errno = 0;
@@ -74,11 +74,19 @@ int ReadFolder(const std::string& path, std::vector<ListedEntry>& out,
         if (stop) break;
         if (IsDots(e->d_name)) continue;
         const EntryKind kind = KindOf(::dirfd(dir.get()), e->d_name, e->d_type);
-        if (kind != EntryKind::Other)
+        if (kind != EntryKind::Other) {
             out.push_back({.name = e->d_name, .link = kind == EntryKind::FolderLink});
+            if (read) read();
+        }
         errno = 0;
     }
     return errno;  // a read that broke off midway (an I/O error, a server gone)
+}
+
+std::size_t SubfolderCount(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || st.st_nlink <= 2) return 0;
+    return static_cast<std::size_t>(st.st_nlink - 2);
 }
 
 void Probe(const std::string& path, ListedEntry& entry) {

@@ -27,6 +27,7 @@ enum class Subfolders {
 // One folder inside a listed folder.
 struct ListedEntry {
     std::string name;   // the bytes the file system gave
+    std::string key{};  // the name's sort key, set by the folder lister (see NameOrder)
     bool link = false;  // a symlink to a folder
     Subfolders subfolders = Subfolders::Unknown;
     int error = 0;  // errno when the folder cannot be opened (0: it can)
@@ -41,9 +42,13 @@ struct ListedEntry {
 
 // The folders and folder links of `path`, every name, in listing order, without their
 // subfolder state; errno when the folder cannot be read. Stops early, with what it has, once
-// `stop` is set.
+// `stop` is set. `read`, when given, is called after each entry added to `out` and may take
+// entries out of it (a listing sent on in parts).
 int ReadFolder(const std::string& path, std::vector<ListedEntry>& out,
-               const std::atomic<bool>& stop);
+               const std::atomic<bool>& stop, const std::function<void()>& read = {});
+// How many subfolders the folder's link count says it holds (each one's ".." links to it); 0
+// where the file system does not count them so. A hint for room to keep them in.
+std::size_t SubfolderCount(const std::string& path);
 // What lies below the folder `path` and whether it opens (sets subfolders and error).
 void Probe(const std::string& path, ListedEntry& entry);
 // The entry `name` of the folder `path` when it is a folder or a link to one (not probed); with

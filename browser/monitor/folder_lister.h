@@ -2,17 +2,22 @@
 // folders that are open (expanded somewhere), lists and probes them on worker threads, watches
 // them with its own change monitor and tells its observer what changed. Everything but the
 // disk work happens on the owner's thread: calls into the lister, the cache and the observer.
+// A folder's listing arrives in sorted parts: its first rows at once, the rest merged into
+// place as it is read.
 //
 // The top level is the folder "" whose entries are the roots, by their full paths, in the order
 // given; every other folder is sorted by the collation it was given (ties by bytes).
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "browser/monitor/file_system_monitor.h"
@@ -21,11 +26,13 @@
 namespace zd {
 
 enum class ListerEventKind {
-    Listed,      // the folder's first listing: `count` rows, or none and an error
+    Listed,      // the first part of the folder's first listing: `count` rows, or none and an
+                 // error
+    Arrived,     // a later part of a listing: new rows at `rows` (ascending, counted with them)
     Added,       // a row at `row`
     Removed,     // the row at `row`
     Renamed,     // the row at `row` got a new name and moves to `newRow` (counted without it)
-    Subfolders,  // the row at `row`: its subfolders, link mark or error changed
+    Subfolders,  // the rows at `rows` (ascending): their subfolders, link mark or error changed
     Gone,        // the folder went (deleted, moved away, unreadable mid-way): its `count` rows
                  // go and it is no longer open
 };
@@ -36,6 +43,7 @@ struct ListerEvent {
     int row = -1;
     int newRow = -1;
     int count = 0;
+    std::vector<int> rows{};
 };
 
 // Told of every change twice: before the cache changes and after (a model's begin and end).
@@ -44,20 +52,33 @@ struct ListerObserver {
 };
 
 struct CachedFolder {
-    bool listed = false;  // false while its first listing runs
-    int error = 0;        // errno of a listing that failed
+    bool listed = false;    // false until the first part of its first listing is in
+    bool complete = false;  // false while parts of a listing are still to come
+    int error = 0;          // errno of a listing that failed
     std::vector<ListedEntry> entries;
     int users = 0;  // how many times it was opened
 };
 
-// How names are ordered. Both are called on the worker threads and the owner's thread,
-// possibly at once.
+// How names are ordered: by a sort key made from each name (a locale's collation), compared
+// byte by byte, then by the names' own bytes, so that names equal under the collation still
+// differ. Keys are made on the worker threads as folders are read, and on the owner's thread
+// for a single name, possibly at once.
 struct NameOrder {
-    // True when a goes before b.
-    std::function<bool(const std::string& a, const std::string& b)> less;
-    // Optional: the positions of many names in `less` order, ties by bytes (faster where the
-    // collation has sort keys).
-    std::function<std::vector<std::size_t>(const std::vector<std::string>& names)> rank;
+    std::function<std::string(const std::string& name)> key;
+};
+
+// Whether entry a goes before entry b (both with their keys).
+bool EntryLess(const ListedEntry& a, const ListedEntry& b);
+
+// A part of a folder's listing as the workers send it: the first once a few hundred names are
+// read (or a moment passed), more as the reading goes on. A worker's clock orders what was read
+// when: a listing and the single entries read while it runs.
+struct ListedPart {
+    std::uint64_t since = 0;  // when the listing began, by the workers' clock
+    int error = 0;            // errno of a listing that failed or broke off (on the last part)
+    bool last = false;
+    std::size_t expected = 0;            // on the first part: how many it may hold in all
+    std::vector<ListedEntry> entries{};  // sorted, with their keys
 };
 
 class FolderLister {
@@ -93,10 +114,34 @@ class FolderLister {
     class Workers;
 
   private:
+    // A listing that was asked for and whose last part is not in yet, and what changed in its
+    // folder meanwhile: a name the watch told of after the listing began is decided by what
+    // was read of it then, whatever the listing's parts say.
+    struct Listing {
+        std::uint64_t wanted = 0;  // when the latest listing was asked for
+        std::uint64_t since = 0;   // when the listing whose parts arrive began
+        struct Told {
+            std::uint64_t at = 0;  // when it was read
+            std::optional<ListedEntry> entry;
+        };
+        std::map<std::string, Told> told;
+        // The names its parts held, kept when rows that were there before may be stale.
+        std::optional<std::unordered_set<std::string>> seen;
+        std::deque<ListedPart> parts;     // waiting for their event-loop turns
+        bool applying = false;            // a slice was applied this turn, or one waits
+        std::vector<ListedEntry> probes;  // probed while its parts wait: they follow them
+    };
+
+    void List(const std::string& folder);
     void OnChange(const std::string& path, TFileChangeType change);
-    void ApplyListing(const std::string& folder, int error, std::vector<ListedEntry> entries);
+    void QueuePart(const std::string& folder, ListedPart part);
+    void ApplyNextPart(const std::string& folder);
+    void ApplyPart(const std::string& folder, ListedPart part);
+    void ApplyFirstPart(const std::string& folder, ListedPart part);
+    void MergePart(const std::string& folder, std::vector<ListedEntry> entries);
+    void EndListing(const std::string& folder, std::uint64_t since);
     void ApplyEntry(const std::string& folder, const std::string& name,
-                    std::optional<ListedEntry> entry);
+                    std::optional<ListedEntry> entry, std::uint64_t at);
     void ApplyProbes(const std::string& folder, std::vector<ListedEntry> probed);
     void Rename(const std::string& folder, const std::string& from, const std::string& to);
     void Insert(const std::string& folder, ListedEntry entry);
@@ -105,12 +150,16 @@ class FolderLister {
     void Drop(const std::string& folder);
     void Notice(const std::string& path, TFileChangeType change);
     bool Hidden(const std::string& name) const { return !showHidden_ && name.starts_with('.'); }
-    bool Less(const std::string& a, const std::string& b) const;
+    ListedEntry Keyed(const std::string& name) const {
+        return {.name = name, .key = order_.key(name)};
+    }
+    int RowOf(const std::string& folder, const ListedEntry& keyed) const;
     void Send(const ListerEvent& event, const std::function<void()>& change);
 
     NameOrder order_;
     ListerObserver observer_;
     std::map<std::string, CachedFolder> folders_;
+    std::map<std::string, Listing> listings_;
     bool showHidden_ = false;
     std::string renamedFrom_;  // the first half of a rename, until its second arrives
     std::unique_ptr<Workers> workers_;

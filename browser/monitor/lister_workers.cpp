@@ -20,6 +20,11 @@ constexpr std::size_t kEntryWatchLimit = 2000;
 // Probes reach the owner in batches, at least this often while a big folder is probed.
 constexpr std::size_t kProbeBatch = 512;
 constexpr auto kProbeFlush = std::chrono::milliseconds(100);
+// A listing's first part goes once it holds this many names, or once this long passed with at
+// least one, so that the first rows of a big folder show at once; later parts go this often.
+constexpr std::size_t kFirstPart = 256;
+constexpr auto kFirstPartWait = std::chrono::milliseconds(30);
+constexpr auto kPartEvery = std::chrono::milliseconds(100);
 // Enough that one dead mount does not hold every listing up.
 constexpr int kWorkerCount = 3;
 // How long the lister waits, when it goes, for workers to finish what they are reading.
@@ -33,30 +38,16 @@ struct Job {
 
 }  // namespace
 
-bool NameLess(const NameOrder& order, const std::string& a, const std::string& b) {
-    if (order.less(a, b)) return true;
-    if (order.less(b, a)) return false;
-    return a < b;
-}
-
 namespace {
 
-void Sort(const NameOrder& order, std::vector<ListedEntry>& entries) {
-    if (!order.rank) {
-        std::sort(entries.begin(), entries.end(), [&](const ListedEntry& a, const ListedEntry& b) {
-            return NameLess(order, a.name, b.name);
-        });
-        return;
-    }
-    std::vector<std::string> names;
-    names.reserve(entries.size());
-    for (const ListedEntry& e : entries)
-        names.push_back(e.name);
-    std::vector<ListedEntry> sorted;
-    sorted.reserve(entries.size());
-    for (const std::size_t i : order.rank(names))
-        sorted.push_back(std::move(entries[i]));
-    entries = std::move(sorted);
+// Gives each entry its key and sorts them; a name read twice (a folder changing as it is read)
+// is kept once.
+void Order(const NameOrder& order, std::vector<ListedEntry>& entries) {
+    for (ListedEntry& e : entries)
+        e.key = order.key(e.name);
+    std::sort(entries.begin(), entries.end(), EntryLess);
+    const auto same = [](const ListedEntry& a, const ListedEntry& b) { return a.name == b.name; };
+    entries.erase(std::unique(entries.begin(), entries.end(), same), entries.end());
 }
 
 }  // namespace
@@ -88,6 +79,11 @@ struct FolderLister::Workers::State {
         jobs.push_back(std::move(job));
         wake.notify_one();
     }
+    // The first job that may start: not a listing of a folder being listed. Under the lock.
+    std::deque<Job>::iterator NextJob() {
+        return std::find_if(jobs.begin(), jobs.end(),
+                            [&](const Job& j) { return !j.list || !listing.contains(j.folder); });
+    }
     void Run();
     void DoList(const std::string& folder);
     void ProbeAll(const std::string& folder, std::vector<ListedEntry> entries);
@@ -117,6 +113,8 @@ struct FolderLister::Workers::State {
     // Watches by the open folder that holds them: its own and its entries'.
     std::map<std::string, std::set<std::string>> watches;
     std::set<std::string> mountPoints;
+    std::set<std::string> listing;  // folders a worker lists now
+    std::atomic<std::uint64_t> clock{0};
     std::atomic<bool> stop{false};
     int running = 0;
     const TMonitorChangeHandler handler;
@@ -125,31 +123,60 @@ struct FolderLister::Workers::State {
 };
 
 void FolderLister::Workers::State::Run() {
+    // Whatever the order needs per thread (a collator) is made before a listing waits for it.
+    order.key(std::string());
     std::unique_lock lock(mutex);
     for (;;) {
-        wake.wait(lock, [&] { return stop || !jobs.empty(); });
+        wake.wait(lock, [&] { return stop || NextJob() != jobs.end(); });
         if (stop) break;
-        const Job job = std::move(jobs.front());
-        jobs.pop_front();
+        const auto next = NextJob();
+        const Job job = std::move(*next);
+        jobs.erase(next);
         queued.erase(job);
+        if (job.list) listing.insert(job.folder);
         lock.unlock();
         job.list ? DoList(job.folder) : DoEntry(job.folder, job.name);
         lock.lock();
+        if (job.list && listing.erase(job.folder)) wake.notify_all();
     }
     --running;
     ended.notify_all();
 }
 
-// The folder is watched before it is read, so that nothing made meanwhile is missed.
+// The folder is watched before it is read, so that nothing made meanwhile is missed; what is
+// read goes in parts, each sorted, and is probed in name order once all is read.
 void FolderLister::Workers::State::DoList(const std::string& folder) {
     if (!IsOpen(folder)) return;
     Watch(folder, folder);
-    std::vector<ListedEntry> entries;
-    const int error = ReadFolder(folder, entries, stop);
+    const std::uint64_t since = ++clock;
+    const std::size_t expected = SubfolderCount(folder);
+    std::vector<ListedEntry> read, all;
+    const auto began = std::chrono::steady_clock::now();
+    auto sentAt = began;
+    const auto send = [&](int error, bool last) {
+        ListedPart part{.since = since,
+                        .error = error,
+                        .last = last,
+                        .expected = all.empty() ? expected : 0,
+                        .entries = std::move(read)};
+        read.clear();
+        Order(order, part.entries);
+        all.insert(all.end(), part.entries.begin(), part.entries.end());
+        Post([this, folder, part = std::move(part)]() mutable {
+            results.part(folder, std::move(part));
+        });
+        sentAt = std::chrono::steady_clock::now();
+    };
+    const int error = ReadFolder(folder, read, stop, [&] {
+        const auto now = std::chrono::steady_clock::now();
+        const bool due = all.empty() ? read.size() >= kFirstPart || now - began >= kFirstPartWait
+                                     : now - sentAt >= kPartEvery;
+        if (due) send(0, false);
+    });
     if (stop) return;
-    Sort(order, entries);
-    Post([this, folder, error, entries] { results.listed(folder, error, entries); });
-    if (error == 0) ProbeAll(folder, std::move(entries));
+    send(error, true);
+    std::sort(all.begin(), all.end(), EntryLess);
+    if (error == 0) ProbeAll(folder, std::move(all));
 }
 
 void FolderLister::Workers::State::ProbeAll(const std::string& folder,
@@ -184,12 +211,14 @@ void FolderLister::Workers::State::DoEntry(const std::string& folder, const std:
         roomToWatch = held == watches.end() || held->second.size() < kEntryWatchLimit;
     }
     if (roomToWatch) Watch(folder, path);
+    const std::uint64_t at = ++clock;
     std::optional<ListedEntry> entry = ReadEntry(folder, name);
     if (!entry)
         Unwatch(folder, path);
     else if (!IsMountPoint(path))
         Probe(path, *entry);
-    Post([this, folder, name, entry] { results.entry(folder, name, entry); });
+    if (entry && !folder.empty()) entry->key = order.key(name);  // the roots keep their order
+    Post([this, folder, name, entry, at] { results.entry(folder, name, entry, at); });
 }
 
 void FolderLister::Workers::State::Watch(const std::string& owner, const std::string& path) {
@@ -258,8 +287,14 @@ void FolderLister::Workers::SetMountPoints(std::set<std::string> mountPoints) {
     state_->mountPoints = std::move(mountPoints);
 }
 
-void FolderLister::Workers::List(const std::string& folder) {
+std::uint64_t FolderLister::Workers::List(const std::string& folder) {
+    const std::uint64_t asked = ++state_->clock;
     state_->Enqueue({true, folder, ""});
+    return asked;
+}
+
+void FolderLister::Workers::Later(std::function<void()> fn) {
+    state_->Post(std::move(fn));
 }
 
 void FolderLister::Workers::Entry(const std::string& folder, const std::string& name) {

@@ -17,16 +17,15 @@
 
 namespace zd {
 
-// Name order with ties broken by bytes, so that names equal under the collation still differ.
-bool NameLess(const NameOrder& order, const std::string& a, const std::string& b);
-
 class FolderLister::Workers {
   public:
     // Called on the owner's thread.
     struct Results {
-        std::function<void(const std::string& folder, int error, std::vector<ListedEntry>)> listed;
+        std::function<void(const std::string& folder, ListedPart)> part;
+        // The entry read at `at` by the workers' clock; none when it is not a folder (any
+        // more).
         std::function<void(const std::string& folder, const std::string& name,
-                           std::optional<ListedEntry>)>
+                           std::optional<ListedEntry>, std::uint64_t at)>
             entry;
         std::function<void(const std::string& folder, std::vector<ListedEntry>)> probed;
         std::function<void(const std::string& path, TFileChangeType)> changed;
@@ -41,8 +40,12 @@ class FolderLister::Workers {
     // watches it holds and the work queued for it.
     void SetOpen(const std::string& folder, bool open);
     void SetMountPoints(std::set<std::string> mountPoints);
-    // Lists the folder, sorted, then probes its entries.
-    void List(const std::string& folder);
+    // Lists the folder in sorted parts, then probes its entries; returns when it was asked for,
+    // by the workers' clock. A folder is listed by one worker at a time: a listing asked for
+    // while another runs starts when that one ends.
+    std::uint64_t List(const std::string& folder);
+    // Runs fn on the owner's thread, in a later event-loop turn, unless the workers are gone.
+    void Later(std::function<void()> fn);
     // Reads one entry of the folder and probes it.
     void Entry(const std::string& folder, const std::string& name);
     // Ends the watch of an entry that left the folder.

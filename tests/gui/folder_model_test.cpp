@@ -3,6 +3,8 @@
 // collapsing, and links marked as such.
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QCollator>
+#include <QItemSelectionModel>
 #include <QtTest>
 #include <filesystem>
 
@@ -32,7 +34,7 @@ class FolderModelTest : public QObject {
         const auto found = model_->NaitiUzel(dir_->path() + (rel.empty() ? "" : "/" + rel));
         return found.empty() ? QModelIndex() : found.front();
     }
-    // Expands the node and waits for its listing.
+    // Expands the node and waits for its listing, every part of it.
     QModelIndex Expand(FolderModel& model, const std::string& rel) {
         const auto found = model.NaitiUzel(dir_->path() + (rel.empty() ? "" : "/" + rel));
         if (found.empty()) return {};
@@ -40,7 +42,7 @@ class FolderModelTest : public QObject {
         if (model.canFetchMore(index)) model.fetchMore(index);
         const bool listed = QTest::qWaitFor([&] {
             const CachedFolder* folder = lister_->Find(model.FolderOf(index));
-            return folder && folder->listed;
+            return folder && folder->complete;
         });
         return listed ? index : QModelIndex();
     }
@@ -89,20 +91,26 @@ class FolderModelTest : public QObject {
         QCOMPARE(model_->PutUzla(Node("alpha")), dir_->path() + "/alpha");
     }
 
-    // Both ways of ordering agree, or rows would be looked for where they are not.
-    void sortKeysOrderAsComparisonsDo() {
+    // The keys order names as the locale's collator compares them (numbers by value, letter
+    // case aside), ties by bytes.
+    void keysOrderAsTheCollatorDoes() {
         const NameOrder order = LocaleNameOrder();
         const std::vector<std::string> names = {"b10", "B9",  "b9", "a",    "A",   "Ä",    "ä",
                                                 "z",   "10",  "9",  "é",    "e",   "Ж",    "ж",
                                                 "ab",  "a b", "",   "\xff", "x.1", "x.10", "x.2"};
+        QCollator collator(QLocale(QLocale::English, QLocale::UnitedStates));
+        collator.setNumericMode(true);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
         std::vector<std::string> compared = names;
         std::sort(compared.begin(), compared.end(), [&](const auto& a, const auto& b) {
-            return order.less(a, b) || (!order.less(b, a) && a < b);
+            const int c = collator.compare(QString::fromStdString(a), QString::fromStdString(b));
+            return c != 0 ? c < 0 : a < b;
         });
-        std::vector<std::string> ranked;
-        for (const std::size_t i : order.rank(names))
-            ranked.push_back(names[i]);
-        QCOMPARE(ranked, compared);
+        std::vector<std::string> keyed = names;
+        std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+            return EntryLess({.name = a, .key = order.key(a)}, {.name = b, .key = order.key(b)});
+        });
+        QCOMPARE(keyed, compared);
     }
 
     void rowsFollowTheDisk() {
@@ -155,6 +163,50 @@ class FolderModelTest : public QObject {
         dir_->Mkdir("a-first");
         QTRY_COMPARE(Rows(*model_, root), expected);
         QVERIFY2(biggest < 2100, std::to_string(biggest).c_str());
+    }
+
+    // A folder's listing comes in parts: the first rows at once, the rest merged into their
+    // places, with the selection and persistent indexes kept on their nodes and the model
+    // tester looking at every change; what changes on the disk meanwhile ends up in the rows.
+    void aListingArrivesInPartsMergedIntoPlace() {
+        QStringList expected;
+        for (int i = 0; i < 700; ++i) {
+            const std::string name = (i % 2 ? "P" : "p") + std::to_string(i);
+            dir_->Mkdir(name);
+            if (i != 350) expected << QString::fromStdString(name);
+        }
+        expected << "new";
+        QCollator collator(QLocale(QLocale::English, QLocale::UnitedStates));
+        collator.setNumericMode(true);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::sort(expected.begin(), expected.end(),
+                  [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+        QItemSelectionModel selection(model_.get());
+        ShowRoot();
+        const QModelIndex root = Node("");
+        int inserts = 0, layouts = 0, firstRows = 0;
+        QPersistentModelIndex kept;
+        QString keptName;
+        const QObject scope;  // the connections end with the test
+        connect(model_.get(), &QAbstractItemModel::layoutChanged, &scope, [&] { ++layouts; });
+        connect(model_.get(), &QAbstractItemModel::rowsInserted, &scope,
+                [&](const QModelIndex& parent) {
+                    if (parent != root || inserts++ > 0) return;
+                    // The first rows: the rest is still to come when the disk changes.
+                    firstRows = model_->rowCount(root);
+                    kept = model_->index(firstRows / 2, 0, root);
+                    keptName = kept.data().toString();
+                    selection.select(kept, QItemSelectionModel::Select);
+                    fs::remove(dir_->path() + "/p350");
+                    dir_->Mkdir("new");
+                });
+        model_->fetchMore(root);
+        QTRY_COMPARE(Rows(*model_, root), expected);
+        QVERIFY(firstRows < 700);
+        QCOMPARE(model_->index(kept.row(), 0, root).data().toString(), keptName);
+        QCOMPARE(selection.selectedIndexes(), QModelIndexList{QModelIndex(kept)});
+        QVERIFY(layouts >= 1);
+        QVERIFY(inserts >= 2);
     }
 
     void twoModelsShareOneListingAndCollapseApart() {

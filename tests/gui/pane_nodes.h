@@ -37,11 +37,11 @@ inline bool HasButton(const FolderPane* pane, const QModelIndex& node) {
     return pane->Model()->hasChildren(node);
 }
 
-// Whether the node's folder is listed and its rows are there; with `probed`, every row's
-// button is known too.
+// Whether the node's folder is listed, every part of it, and its rows are there; with `probed`,
+// every row's button is known too.
 inline bool Settled(const FolderPane* pane, const QModelIndex& node, bool probed) {
     const CachedFolder* folder = pane->Model()->Lister().Find(pane->Model()->FolderOf(node));
-    if (!folder || !folder->listed) return false;
+    if (!folder || !folder->complete) return false;
     for (const ListedEntry& entry : folder->entries)
         if (probed && entry.subfolders == Subfolders::Unknown && entry.error == 0) return false;
     return pane->Model()->rowCount(node) == static_cast<int>(folder->entries.size());
@@ -56,8 +56,11 @@ inline bool Expand(FolderPane* pane, const QModelIndex& node) {
     return probed || Settled(pane, node, false);
 }
 
-// Expands the path's nodes from the given node down; the last one, or invalid.
-inline QPersistentModelIndex Open(FolderPane* pane, QModelIndex node, const std::string& below) {
+// Expands the path's nodes from the given node down; the last one, or invalid. Held as a
+// persistent index: rows before it come and go while each expansion is waited for.
+inline QPersistentModelIndex Open(FolderPane* pane, const QModelIndex& from,
+                                  const std::string& below) {
+    QPersistentModelIndex node = from;
     if (!node.isValid() || !Expand(pane, node)) return {};
     std::size_t at = 0;
     while (node.isValid() && at < below.size()) {

@@ -4,15 +4,19 @@
 // what a model over it relies on.
 #include "browser/monitor/folder_lister.h"
 
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "tests/monitor/monitor_fixture.h"
 #include "tests/support/test_mounts.h"
@@ -23,8 +27,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool CaseInsensitiveLess(const std::string& a, const std::string& b) {
-    return ::strcasecmp(a.c_str(), b.c_str()) < 0;
+// Letter case aside, as strcasecmp orders.
+std::string CaseInsensitiveKey(const std::string& name) {
+    std::string key = name;
+    for (char& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
 }
 
 std::vector<std::string> Names(const CachedFolder* folder) {
@@ -42,8 +50,8 @@ class ListerTest : public ::testing::Test {
         observer.before = [this](const ListerEvent& e) { Before(e); };
         observer.after = [this](const ListerEvent& e) { After(e); };
         lister = std::make_unique<FolderLister>(
-            [q = &queue](std::function<void()> fn) { q->Post(std::move(fn)); },
-            NameOrder{CaseInsensitiveLess, {}}, observer);
+            [this](std::function<void()> fn) { Post(std::move(fn)); },
+            NameOrder{CaseInsensitiveKey}, observer);
     }
     void TearDown() override {
         if (!lister) return;
@@ -54,7 +62,7 @@ class ListerTest : public ::testing::Test {
     // The folder's rows once its listing and probes are in.
     void OpenAndSettle(const std::string& folder) {
         lister->Open(folder);
-        ASSERT_TRUE(queue.RunUntil([&] { return lister->Find(folder)->listed; }));
+        ASSERT_TRUE(queue.RunUntil([&] { return lister->Find(folder)->complete; }));
         queue.Drain();
         events.clear();
     }
@@ -74,6 +82,29 @@ class ListerTest : public ::testing::Test {
             static_cast<std::size_t>(lister->RowOf(folder, name)));
     }
 
+    // Once armed, what the first worker to post then posts later is held back until released:
+    // the rest of a listing comes after what the watch told meanwhile.
+    void HoldTheListing() {
+        const std::lock_guard lock(hold_.mutex);
+        hold_.armed = true;
+    }
+    // Whether a call was held back within `timeout`.
+    bool Held(std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        for (;; std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+            const std::lock_guard lock(hold_.mutex);
+            if (!hold_.calls.empty()) return true;
+            if (std::chrono::steady_clock::now() > end) return false;
+        }
+    }
+    void Release() {
+        const std::lock_guard lock(hold_.mutex);
+        hold_.armed = false;
+        for (auto& call : hold_.calls)
+            queue.Post(std::move(call));
+        hold_.calls.clear();
+    }
+
     TempDir dir;
     CallQueue queue;
     std::unique_ptr<FolderLister> lister;
@@ -81,6 +112,25 @@ class ListerTest : public ::testing::Test {
     std::map<std::string, std::vector<std::string>> mirror;
 
   private:
+    struct {
+        std::mutex mutex;
+        bool armed = false;
+        std::optional<std::thread::id> from;
+        std::vector<std::function<void()>> calls;
+    } hold_;
+
+    void Post(std::function<void()> fn) {
+        {
+            const std::lock_guard lock(hold_.mutex);
+            if (hold_.armed && !hold_.from) {
+                hold_.from = std::this_thread::get_id();
+            } else if (hold_.armed && hold_.from == std::this_thread::get_id()) {
+                hold_.calls.push_back(std::move(fn));
+                return;
+            }
+        }
+        queue.Post(std::move(fn));
+    }
     std::string NameAt(const ListerEvent& e, int row) const {
         return lister->Find(e.folder)->entries.at(static_cast<std::size_t>(row)).name;
     }
@@ -115,6 +165,11 @@ class ListerTest : public ::testing::Test {
                 EXPECT_EQ(static_cast<std::size_t>(e.count), rows.size());
                 events.push_back("Listed " + Rel(e.folder));
                 break;
+            case ListerEventKind::Arrived:
+                for (const int row : e.rows)
+                    rows.insert(rows.begin() + row, NameAt(e, row));
+                events.push_back("Arrived " + Rel(e.folder) + " " + std::to_string(e.rows.size()));
+                break;
             case ListerEventKind::Added:
                 rows.insert(rows.begin() + e.row, NameAt(e, e.row));
                 events.push_back("Added " + Rel(e.folder) + " " + NameAt(e, e.row));
@@ -124,7 +179,8 @@ class ListerTest : public ::testing::Test {
                 events.back() += " " + NameAt(e, e.newRow);
                 break;
             case ListerEventKind::Subfolders:
-                events.push_back("Subfolders " + Rel(e.folder) + " " + NameAt(e, e.row));
+                for (const int row : e.rows)
+                    events.push_back("Subfolders " + Rel(e.folder) + " " + NameAt(e, row));
                 break;
             default:
                 break;
@@ -141,7 +197,7 @@ TEST_F(ListerTest, ListsFoldersAndFolderLinksInNameOrderWithWhatIsBelowThem) {
     fs::create_symlink(dir / "nowhere", dir / "broken");
 
     lister->Open(dir.path());
-    ASSERT_TRUE(queue.RunUntil([&] { return lister->Find(dir.path())->listed; }));
+    ASSERT_TRUE(queue.RunUntil([&] { return lister->Find(dir.path())->complete; }));
     EXPECT_EQ(Names(lister->Find(dir.path())),
               (std::vector<std::string>{"A", "b", "c10", "c9", "toA"}));
     queue.Drain();
@@ -160,7 +216,7 @@ TEST_F(ListerTest, ListsFoldersAndFolderLinksInNameOrderWithWhatIsBelowThem) {
 
     events.clear();
     lister->SetShowHidden(true);
-    Expect({"Added . .hidden", "Subfolders . .hidden"});
+    Expect({"Arrived . 1", "Subfolders . .hidden"});
     lister->SetShowHidden(false);
     Expect({"Removed . .hidden"});
 }
@@ -307,6 +363,64 @@ TEST(ListerDisk, UnreadableFoldersSayWhy) {
     ::chmod((dir / "shut").c_str(), 0755);
     if (!child.ran) GTEST_SKIP() << child.why;
     EXPECT_EQ(child.text, std::to_string(EACCES) + " " + std::to_string(EACCES));
+}
+
+// A big folder shows its first rows while the rest is still read; the rest arrives in parts
+// merged into their places, and what changes on the disk meanwhile is neither lost nor shown
+// twice, whichever comes first: the part that read a name or the watch's word on it.
+TEST_F(ListerTest, ABigFolderArrivesInPartsAndKeepsWhatChangesMeanwhile) {
+    std::vector<std::string> expected;
+    for (int i = 0; i < 12000; ++i) {
+        const std::string name = (i % 3 ? "N" : "n") + std::to_string(i);
+        dir.Mkdir("big/" + name);
+        expected.push_back(name);
+    }
+    const std::string big = dir / "big";
+    HoldTheListing();
+    lister->Open(big);
+    ASSERT_TRUE(queue.RunUntil([&] { return lister->Find(big)->listed; }));
+    EXPECT_LT(lister->Find(big)->entries.size(), 1000u);  // the first part only
+    EXPECT_EQ(events, std::vector<std::string>{"Listed big"});
+    ASSERT_TRUE(Held());  // the rest is read
+
+    const auto gone = [&](const std::string& name) { std::erase(expected, name); };
+    for (const char* name : {"n0", "N11999", "n6000", "N4"}) {
+        fs::remove(dir / ("big/" + std::string(name)));
+        gone(name);
+    }
+    fs::rename(dir / "big/N5", dir / "big/renamed");
+    gone("N5");
+    fs::rename(dir / "big/N7", dir / "big/n9");  // over a name that was there
+    gone("N7");
+    for (const char* name : {"new", "a-first", "zz-last", "renamed"}) {
+        if (name != std::string("renamed")) dir.Mkdir("big/" + std::string(name));
+        expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+        return EntryLess({.name = a, .key = CaseInsensitiveKey(a)},
+                         {.name = b, .key = CaseInsensitiveKey(b)});
+    });
+    // What the watch tells is in before the rest of the listing, which read the old names.
+    queue.RunUntil([&] {
+        return lister->RowOf(big, "new") >= 0 && lister->RowOf(big, "renamed") >= 0 &&
+               lister->RowOf(big, "zz-last") >= 0 && lister->RowOf(big, "a-first") >= 0;
+    });
+    queue.Drain();
+    Release();
+    ASSERT_TRUE(queue.RunUntil([&] { return lister->Find(big)->complete; }));
+    queue.Drain();
+    EXPECT_EQ(Names(lister->Find(big)), expected);
+    // Probes made while parts still waited found their rows all the same.
+    const auto probed = [&] {
+        const auto& entries = lister->Find(big)->entries;
+        return std::none_of(entries.begin(), entries.end(), [](const ListedEntry& e) {
+            return e.subfolders == Subfolders::Unknown;
+        });
+    };
+    EXPECT_TRUE(queue.RunUntil(probed));
+    EXPECT_GE(std::count_if(events.begin(), events.end(),
+                            [](const std::string& e) { return e.starts_with("Arrived big"); }),
+              2);
 }
 
 TEST_F(ListerTest, GoesAwayWhileListingAndProbing) {
