@@ -268,7 +268,7 @@ void TAAForm1::TikStatusUi() {
     } else {
         OsvoboditUdalennye(app_);
     }
-    tasksPage_->RepaintTasks();
+    tasksPage_->TasksReset();
     status_->SetClock(Q(TekstStatus(app_)));
     if (isVisible() && app_.run.ProgressWindowShown && isActiveWindow()) {
         progress_->BringToFront();

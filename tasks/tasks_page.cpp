@@ -169,10 +169,6 @@ void TasksPage::TaskMeasured(AListZadan* configured, qint64 sizeO, qint64 sizeK)
     model_->Repaint();
 }
 
-void TasksPage::RepaintTasks() {
-    model_->Reset();
-}
-
 void TasksPage::TasksReset() {
     model_->Reset();
 }
@@ -206,7 +202,7 @@ void TasksPage::NormVremya() {
 void TasksPage::Connect(QtBridge& bridge) {
     connect(&bridge, &QtBridge::historyAdded, this, &TasksPage::HistoryAdded);
     connect(&bridge, &QtBridge::historyChanged, this, &TasksPage::HistoryChanged);
-    connect(&bridge, &QtBridge::taskListRepaint, this, &TasksPage::RepaintTasks);
+    connect(&bridge, &QtBridge::taskListRepaint, this, &TasksPage::TasksReset);
     connect(&bridge, &QtBridge::taskMeasured, this, &TasksPage::TaskMeasured);
     connect(&bridge, &QtBridge::enableRunControls, this, &TasksPage::EnableRunControls);
 }

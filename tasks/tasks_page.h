@@ -30,10 +30,9 @@ class TasksPage final : public QWidget {
     // Reactions to the engine, connected to the bridge's signals by Connect.
     void HistoryAdded(const PLisZadany& entry, bool fromHistory);
     void HistoryChanged(const PLisZadany& entry);
-    void RepaintTasks();
     // Sizes measured after a run for a configured task, unless it is gone meanwhile.
     void TaskMeasured(AListZadan* configured, qint64 sizeO, qint64 sizeK);
-    // After the data file was read.
+    // The list shown anew: after the data file was read, or after the scheduler took tasks out.
     void TasksReset();
     // Wraps a change of the list that did not come from this page (the data file was saved by
     // another program): the selection stays on the same tasks, and a task that is gone leaves
