@@ -191,12 +191,14 @@ bool Mirrored(const Options& o, const DirEntry& e) {
     return !IsTempName(e.name) && (limit <= 0 || e.size < limit);
 }
 
-std::int64_t RazmerPapki(App& app, const std::string& folder) {
+std::int64_t RazmerPapki(App& app, const std::string& folder, const ScanFilter& filter) {
     std::int64_t total = 0;
     const std::string p = DobavSlash(folder);
     for (const DirEntry& e : app.fs.ListFolder(folder).entries) {
-        if (e.kind == EntryKind::Folder) {
-            if (!e.hidden) total += RazmerPapki(app, p + e.name);
+        const bool isFolder = e.kind == EntryKind::Folder;
+        if (filter.Excludes(folder, e.name, isFolder)) continue;
+        if (isFolder) {
+            if (!e.hidden) total += RazmerPapki(app, p + e.name, filter);
         } else {
             total += e.size;
         }

@@ -63,8 +63,9 @@ bool LeftOut(const Options& o, const AListFiles& e);
 // Whether a run mirrors the entry of a listing: a file or symlink inside the size limit (not a
 // temporary file of a copy), or a folder that is not hidden unless hidden folders are wanted.
 bool Mirrored(const Options& o, const DirEntry& e);
-// Bytes of all files under folder, hidden ones included, not entering hidden subfolders.
-std::int64_t RazmerPapki(App& app, const std::string& folder);
+// Bytes of all files under folder, hidden ones included, not entering hidden subfolders, nor
+// counting what filter leaves out (its top is folder).
+std::int64_t RazmerPapki(App& app, const std::string& folder, const ScanFilter& filter = {});
 
 void PeremeshatSpisok(SpisokFiles& list);
 

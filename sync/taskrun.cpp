@@ -523,12 +523,15 @@ void ObnovRazmery(App& app, QueuedRun& task, std::int64_t& sourceTotal, std::int
     task.SizeK = 0;
     const PutiZadachi& p = task.Puti;
     MarkFailedSide(task, ProverkaZadan(app, task, p));
+    // What the task's patterns leave out is not counted on either side: the sizes compare what
+    // the task mirrors.
+    const ExcludeRules rules = RulesOfTask(app, task);
     if (task.SizeO >= 0 && app.fs.IsFolder(p.otkuda)) {
-        task.SizeO = RazmerPapki(app, p.otkuda);
+        task.SizeO = RazmerPapki(app, p.otkuda, {&rules, p.otkuda});
         sourceTotal += task.SizeO;
     }
     if (task.SizeK >= 0 && app.fs.IsFolder(p.kopiya)) {
-        task.SizeK = RazmerPapki(app, p.kopiya);
+        task.SizeK = RazmerPapki(app, p.kopiya, {&rules, p.kopiya});
         destTotal += task.SizeK;
     }
 }

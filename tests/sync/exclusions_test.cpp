@@ -176,6 +176,34 @@ TEST_F(Exclusions, TheirCopiesAreLeftAloneUnlessTheTaskDeletesThem) {
     }
 }
 
+// The task's sizes leave out what its patterns exclude, on both sides, so that a mirror with
+// nothing left to do is called identical however its excluded entries differ.
+TEST_F(Exclusions, AMirrorWithNothingToDoIsIdenticalWhateverItsExcludedEntriesHold) {
+    for (const bool deleteExcluded : {false, true}) {
+        SCOPED_TRACE(deleteExcluded);
+        std::filesystem::remove_all(dir / "s");
+        std::filesystem::remove_all(dir / "d");
+        dir.Write("s/f", "f");
+        dir.Write("s/a.tmp", "a longer text");
+        dir.Write("s/cache/x", "x");
+        dir.Write("d/s/old.tmp", "x");
+        Run({"*.tmp", "cache/"}, deleteExcluded);
+
+        AListZadan configured;
+        QueuedRun& t = Queue("s", "d");
+        t.excludePatterns = {"*.tmp", "cache/"};
+        t.deleteExcluded = deleteExcluded;
+        t.OsnZadan = &configured;
+        std::string result;
+        ASSERT_TRUE(AnalizZadan(app, t, "", result));
+        EXPECT_EQ(t.kud + t.kei + t.kzm, 0);
+        EXPECT_EQ(result, app.strtab(kMsgFoldersIdentical));
+        EXPECT_EQ(configured.SizeO, 1);
+        EXPECT_EQ(configured.SizeK, 1);
+        app.LisZapusk.clear();
+    }
+}
+
 // The guard against mirroring an empty source (a drive not mounted) counts what the run
 // mirrors: a source holding only excluded entries is empty; a copy holding only excluded
 // entries it leaves alone is.
