@@ -15,13 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <utility>
 
 #include "browser/folder_model.h"
 #include "browser/folder_panes.h"
+#include "tests/support/test_mounts.h"
 
 namespace {
 
@@ -132,18 +132,6 @@ void ExpandListed(const std::string& work, int folders) {
         static_cast<long long>(rowsStall), static_cast<long long>(stalls.LongestMs()));
 }
 
-// The FUSE server showing `at`, by its command line; 0 when none does.
-pid_t FuseServerOf(const std::string& at) {
-    for (const auto& proc : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream in(proc.path() / "cmdline");
-        std::string line;
-        std::getline(in, line, '\n');
-        if (line.find("bindfs") != std::string::npos && line.find(at) != std::string::npos)
-            return static_cast<pid_t>(std::atoi(proc.path().filename().c_str()));
-    }
-    return 0;
-}
-
 // A folder on a mount whose server is stopped (it never answers), expanded through the lister
 // while a folder beside it is expanded too.
 void ExpandDeadMount(const std::string& work) {
@@ -151,11 +139,13 @@ void ExpandDeadMount(const std::string& work) {
     std::filesystem::create_directories(served + "/inside");
     std::filesystem::create_directories(dead);
     std::filesystem::create_directories(work + "/beside/x");
-    if (std::system(("bindfs '" + served + "' '" + dead + "'").c_str()) != 0) {
-        std::printf("dead mount: bindfs could not mount (root and bindfs are needed)\n");
+    std::string why;
+    auto mount = test::TestMount::Make(test::DriveKind::Bindfs, dead, served, why);
+    if (!mount) {
+        std::printf("dead mount: %s (root and bindfs are needed)\n", why.c_str());
         return;
     }
-    const pid_t server = FuseServerOf(dead);
+    const pid_t server = mount->BindfsServer();
     ::kill(server, SIGSTOP);
     std::this_thread::sleep_for(std::chrono::seconds(2));  // what the kernel cached runs out
     auto pane = std::make_unique<ListedPane>(work);
@@ -177,8 +167,7 @@ void ExpandDeadMount(const std::string& work) {
     pane.reset();
     const qint64 gone = clock.elapsed();
     ::kill(server, SIGCONT);
-    if (std::system(("fusermount -uz '" + dead + "'").c_str()) != 0)
-        std::printf("dead mount: %s is still mounted\n", dead.c_str());
+    if (!mount->Unmount()) std::printf("dead mount: %s is still mounted\n", dead.c_str());
     std::printf(
         "lister: a mount that does not answer, expanded: longest event-loop stall %lld ms over"
         " 3 s, a folder beside it listed after %lld ms, the lister gone after %lld ms\n",

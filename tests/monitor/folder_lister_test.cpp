@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -315,18 +314,6 @@ TEST_F(ListerTest, ChangesToldByTheProgramAreReadAgain) {
     EXPECT_GE(lister->RowOf(dir / "in", "made"), 0);
 }
 
-// The FUSE server that shows `at`, by its command line; 0 when none does.
-pid_t FuseServerOf(const std::string& at) {
-    for (const auto& proc : fs::directory_iterator("/proc")) {
-        std::ifstream in(proc.path() / "cmdline");
-        std::string line;
-        std::getline(in, line, '\n');
-        if (line.find("bindfs") != std::string::npos && line.find(at) != std::string::npos)
-            return static_cast<pid_t>(std::atoi(proc.path().filename().c_str()));
-    }
-    return 0;
-}
-
 TEST_F(ListerTest, AMountThatNoLongerAnswersHoldsUpNothingElse) {
     dir.Mkdir("scratch/inside");
     dir.Mkdir("dead");
@@ -334,7 +321,7 @@ TEST_F(ListerTest, AMountThatNoLongerAnswersHoldsUpNothingElse) {
     std::string why;
     auto mount = TestMount::Make(DriveKind::Bindfs, dir / "dead", dir / "scratch", why);
     if (!mount) GTEST_SKIP() << why;
-    const pid_t server = FuseServerOf(dir / "dead");
+    const pid_t server = mount->BindfsServer();
     ASSERT_GT(server, 0);
     ASSERT_EQ(::kill(server, SIGSTOP), 0);
     std::this_thread::sleep_for(std::chrono::seconds(2));  // what the kernel cached runs out

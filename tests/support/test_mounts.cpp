@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string_view>
 
 extern char** environ;
@@ -236,6 +238,17 @@ bool TestMount::Unmount() {
     // waits for them.
     mounted_ = ::umount2(at_.c_str(), 0) != 0 && ::umount2(at_.c_str(), MNT_DETACH) != 0;
     return !mounted_;
+}
+
+pid_t TestMount::BindfsServer() const {
+    for (const auto& proc : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream in(proc.path() / "cmdline");
+        std::string line;
+        std::getline(in, line, '\n');
+        if (line.find("bindfs") != std::string::npos && line.find(at_) != std::string::npos)
+            return static_cast<pid_t>(std::atoi(proc.path().filename().c_str()));
+    }
+    return 0;
 }
 
 TestMount::~TestMount() {

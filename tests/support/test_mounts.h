@@ -31,6 +31,9 @@ class TestMount {
     // Unmounts now (the folder beneath shows again); true when it worked.
     bool Unmount();
     const std::string& at() const { return at_; }
+    // The bindfs server showing this drive, found by its command line; 0 when none does. A
+    // test stops it to have a mount that never answers.
+    pid_t BindfsServer() const;
 
   private:
     TestMount(std::string at, std::string loop) : at_(std::move(at)), loop_(std::move(loop)) {}
